@@ -1,0 +1,42 @@
+# Flags and definitions shared by every target of the project.
+function(kal_project_target target)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  target_compile_options(${target} PRIVATE -Wall -Wextra
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>
+    # __FILE__ names the file as it stands in the tree (widgets/ruk-x.cc).
+    -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+  target_compile_definitions(${target} PRIVATE
+    GDK_PIXBUF_DISABLE_DEPRECATION_WARNINGS
+    GLIB_DISABLE_DEPRECATION_WARNINGS
+    KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KAL_BUILD_DIR="${PROJECT_BINARY_DIR}")
+  target_link_libraries(${target} PRIVATE PkgConfig::GTK2 PkgConfig::TDB)
+endfunction()
+
+# One static library per subsystem folder. Sources are picked up by glob so
+# that a new type is one new header/source pair and nothing else.
+function(kal_add_subsystem target domain)
+  set(dirs ${ARGN})
+  if(NOT dirs)
+    set(dirs .)
+  endif()
+  set(sources)
+  foreach(dir ${dirs})
+    file(GLOB found CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cc ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cc$")
+  if(NOT sources)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}-empty.cc)
+    file(WRITE ${stub} "// no sources yet\n")
+    set(sources ${stub})
+  endif()
+  add_library(${target} STATIC ${sources})
+  kal_project_target(${target})
+  if(domain)
+    target_compile_definitions(${target} PRIVATE G_LOG_DOMAIN="${domain}")
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    KAL_VERSION="${KAL_VERSION}" KAL_VELK_VERSION="${KAL_VELK_VERSION}")
+endfunction()

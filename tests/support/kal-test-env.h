@@ -1,0 +1,105 @@
+// Test fixtures shared by every test program.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <glib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kal::test {
+
+// The source tree's tests/data directory.
+std::string data_dir();
+// The build directory (where kalmora and kalmora-probe are).
+std::string build_dir();
+
+// Gives the test a throw-away HOME and XDG base directories below one
+// temporary folder, removed again afterwards. Set up before the code under
+// test asks GLib for any of them: GLib and this project read them once per
+// process, and ctest runs every test in a process of its own.
+class HomeTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The temporary root; home is root/home, XDG_CONFIG_HOME root/home/.config,
+  // XDG_DATA_HOME root/home/.local/share, XDG_CACHE_HOME root/home/.cache,
+  // XDG_CONFIG_DIRS root/etc/xdg, XDG_DATA_DIRS root/usr/share plus the
+  // machine's /usr/share (so the shared MIME database and icon themes stay
+  // visible unless a test replaces the variable).
+  const std::string& root() const { return root_; }
+  std::string home() const { return root_ + "/home"; }
+  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+
+  // Writes a file below root(), creating its folders.
+  std::string write_file(const std::string& relative, const std::string& contents, int mode = 0644);
+  std::string read_file(const std::string& path_or_relative) const;
+
+ private:
+  std::string root_;
+};
+
+// Removes a directory tree (no links followed).
+void remove_tree(const std::string& path);
+
+// Collects GLib log messages while it lives, so tests can assert the
+// criticals and warnings a call logs. Error-level messages still abort.
+class LogCapture {
+ public:
+  struct Message {
+    std::string domain;
+    GLogLevelFlags level;
+    std::string text;
+  };
+
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<Message>& messages() const { return messages_; }
+  // Number of messages at that level (G_LOG_LEVEL_CRITICAL, ...) whose text
+  // contains the fragment.
+  int count(GLogLevelFlags level, const std::string& fragment = "") const;
+  bool has(GLogLevelFlags level, const std::string& fragment) const { return count(level, fragment) > 0; }
+  void clear() { messages_.clear(); }
+  std::string dump() const;
+
+ private:
+  static void handler(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data);
+  std::vector<Message> messages_;
+  GLogFunc old_handler_ = nullptr;
+  gpointer old_data_ = nullptr;
+  GLogLevelFlags old_fatal_ = GLogLevelFlags(0);
+};
+
+// Result of a command run to completion.
+struct CommandResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+// Runs argv (argv[0] looked up in PATH) with the given extra environment
+// ("NAME=VALUE"), feeding no standard input.
+CommandResult run_command(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& env = {});
+
+// The uid/gid an unprivileged run uses: the caller's own when not root,
+// else "nobody".
+uid_t unprivileged_uid();
+gid_t unprivileged_gid();
+// True when running as root, so permission checks only show as another user.
+bool running_as_root();
+// Hands a tree to the unprivileged user (a no-op when not root).
+void give_to_unprivileged(const std::string& path);
+// Runs argv as the unprivileged user (permissions apply even under CI's root).
+CommandResult run_command_unprivileged(const std::vector<std::string>& argv,
+                                       const std::vector<std::string>& env = {});
+// Runs fn in a forked child as the unprivileged user; returns its return
+// value (or 128 + signal).
+int run_unprivileged(const std::function<int()>& fn);
+
+}  // namespace kal::test

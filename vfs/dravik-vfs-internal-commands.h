@@ -3,14 +3,45 @@
 // these tools run as the program's own executable.
 #pragma once
 
+#include <gdk/gdk.h>
 #include <glib.h>
 
 G_BEGIN_DECLS
+
+// The tools' entries (argv[0] is the tool's dashed name; the result is the
+// exit status). Each lives in commands/.
+int dravik_vfs_mime_cleaner_main(int argc, char** argv);
+int dravik_sendto_email_main(int argc, char** argv);
+int dravik_vfs_pixbuf_thumbnailer_main(int argc, char** argv);
 
 // Runs the tool called NAME (dashed form) with argc/argv, argv[0] being the
 // tool's name. Returns its exit status, or 1000 when there is no such tool.
 int dravik_vfs_run_internal_command(const gchar* name, int argc, gchar** argv);
 
 gboolean dravik_vfs_is_internal_command(const gchar* name);
+
+// What a command line starts with.
+typedef enum {
+  DRAVIK_VFS_COMMAND_INTERNAL = 0,  // an internal command
+  DRAVIK_VFS_COMMAND_PROGRAM = 1,   // a bare program name
+  DRAVIK_VFS_COMMAND_PATH = 2,      // a path ("/..." or "./...")
+} DravikVfsCommandClass;
+
+DravikVfsCommandClass dravik_vfs_classify_command(const gchar* command_line);
+
+// The GLib spawn calls, except that a vector whose first word is an
+// internal command starts the own executable with "--internal-command" in
+// front.
+gboolean dravik_vfs_spawn_sync(gchar** argv, GSpawnFlags flags);
+gboolean dravik_vfs_spawn_async(const gchar* working_directory, gchar** argv, gchar** envp,
+                                GSpawnFlags flags, GPid* child_pid, GError** error);
+gboolean dravik_vfs_spawn_on_screen(GdkScreen* screen, const gchar* working_directory,
+                                    gchar** argv, gchar** envp, GSpawnFlags flags,
+                                    GPid* child_pid, GError** error);
+
+// Runs a command line through the shell in a child at nice value NICE_VALUE
+// (an increment) and waits for it: TRUE when it exited with status 0.
+// Blocks the calling thread; for worker threads.
+gboolean dravik_vfs_run_command_niced(const gchar* command_line, int nice_value);
 
 G_END_DECLS

@@ -1,0 +1,72 @@
+// Starting and stopping the file-system layer, and the small utilities the
+// whole layer shares.
+//
+// dravik_vfs_init / dravik_vfs_shutdown count: the entry point and the
+// internal commands each bracket their work with one pair, and the layer
+// is torn down by the last shutdown.
+#pragma once
+
+#include <glib-object.h>
+
+#include "vfs/dravik-vfs-path.h"
+
+G_BEGIN_DECLS
+
+typedef struct _DravikVfsMimeInfo DravikVfsMimeInfo;
+
+void dravik_vfs_init(void);
+void dravik_vfs_shutdown(void);
+
+// The well-known MIME records, compared by identity throughout the layer.
+// Set while the layer is up (NULL before dravik_vfs_init).
+extern DravikVfsMimeInfo* dravik_vfs_mime_inode_directory;
+extern DravikVfsMimeInfo* dravik_vfs_mime_application_x_desktop;
+extern DravikVfsMimeInfo* dravik_vfs_mime_application_x_executable;
+extern DravikVfsMimeInfo* dravik_vfs_mime_application_x_shellscript;
+extern DravikVfsMimeInfo* dravik_vfs_mime_application_octet_stream;
+
+// g_type_register_static with the interned name and a type description of
+// only these four values; every class of the layer registers through it.
+GType dravik_vfs_type_register_simple(GType type_parent, const gchar* type_name, guint class_size,
+                                      gpointer class_init, guint instance_size,
+                                      gpointer instance_init);
+
+// "~", "~/rest", "~user/rest"; other names are copied. Fails with
+// G_FILE_ERROR_INVAL ("Invalid path", "Unknown user \"%s\"").
+gchar* dravik_vfs_expand_filename(const gchar* filename, GError** error) G_GNUC_MALLOC;
+
+// "%lu B", "%0.1f kB", "%0.1f MB", "%0.1f GB". Without a buffer, a new one
+// of 32 bytes is allocated (free it with g_free). Returns the buffer.
+gchar* dravik_vfs_humanize_size(guint64 size, gchar* buffer, gsize buflen);
+
+// For the layer's own use.
+
+// Unsets the values from the last to the first, then frees the array.
+void _dravik_vfs_g_values_free(GValue* values, guint n_values);
+
+// G_FILE_ERROR from an errno value, with the system's text ("%s"), or with
+// a formatted prefix ("%s: %s").
+void _dravik_vfs_set_g_error_from_errno(GError** error, gint serrno);
+void _dravik_vfs_set_g_error_from_errno_format(GError** error, gint serrno, const gchar* format,
+                                               ...) G_GNUC_PRINTF(3, 4);
+void _dravik_vfs_set_g_error_from_current_errno(GError** error);
+// G_FILE_ERROR_NOSYS "Operation not supported".
+void _dravik_vfs_set_g_error_not_supported(GError** error);
+// FALSE with "Operation not supported" when any path is a trash path.
+gboolean _dravik_vfs_check_only_local(DravikVfsPathList* path_list, GError** error);
+
+// Decodes %XX escapes. LENGTH -1 means the text's own length. Fails with
+// G_CONVERT_ERROR_BAD_URI "Invalidly escaped characters" on a malformed
+// escape, an escaped NUL, an escaped character from ILLEGAL_CHARACTERS, or
+// (with ASCII_MUST_NOT_BE_ESCAPED) an escaped printable ASCII character.
+gchar* _dravik_vfs_unescape_uri_string(const gchar* escaped_string, gssize length,
+                                       const gchar* illegal_characters,
+                                       gboolean ascii_must_not_be_escaped,
+                                       GError** error) G_GNUC_MALLOC;
+
+// Sets KEY in the "Desktop Entry" group of a desktop file, in the variant
+// of the user's language when the file has one, keeping the rest.
+gboolean _dravik_vfs_desktop_file_set_value(const gchar* filename, const gchar* key,
+                                            const gchar* value, GError** error);
+
+G_END_DECLS

@@ -8,6 +8,10 @@ function(kal_project_target target)
   target_compile_definitions(${target} PRIVATE
     GDK_PIXBUF_DISABLE_DEPRECATION_WARNINGS
     GLIB_DISABLE_DEPRECATION_WARNINGS
+    # The product's one message catalogue (glib/gi18n-lib.h uses it).
+    GETTEXT_PACKAGE="Kalmora"
+    KAL_VERSION="${KAL_VERSION}"
+    KAL_VELK_VERSION="${KAL_VELK_VERSION}"
     KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KAL_BUILD_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${target} PRIVATE PkgConfig::GTK2 PkgConfig::TDB)
@@ -37,6 +41,4 @@ function(kal_add_subsystem target domain)
   if(domain)
     target_compile_definitions(${target} PRIVATE G_LOG_DOMAIN="${domain}")
   endif()
-  target_compile_definitions(${target} PRIVATE
-    KAL_VERSION="${KAL_VERSION}" KAL_VELK_VERSION="${KAL_VELK_VERSION}")
 endfunction()

@@ -1,6 +1,185 @@
 #include "vfs/dravik-vfs-internal-commands.h"
 
-// The table is filled in as the tools land.
-int dravik_vfs_run_internal_command(const gchar*, int, gchar**) { return 1000; }
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-gboolean dravik_vfs_is_internal_command(const gchar*) { return FALSE; }
+#include "config/kal-check.h"
+#include "config/kal-holders.h"
+
+extern char** environ;
+
+namespace {
+
+struct InternalCommand {
+  const gchar* name;
+  int (*main_func)(int argc, char** argv);
+};
+
+// Stored with underscores; the names are matched in their dashed form,
+// which the first look-up makes.
+InternalCommand internal_commands[] = {
+    {"kalmora_vfs_mime_cleaner_1", dravik_vfs_mime_cleaner_main},
+    {"kalmora_sendto_email", dravik_sendto_email_main},
+    {"kalmora_vfs_pixbuf_thumbnailer_1", dravik_vfs_pixbuf_thumbnailer_main},
+    {nullptr, nullptr},
+};
+
+// Look-ups come from the main thread and from worker threads at once, so
+// the one-time conversion is complete before anybody reads the table.
+const InternalCommand* dravik_vfs_internal_command_lookup(const gchar* name) {
+  static gsize converted = 0;
+  if (g_once_init_enter(&converted)) {
+    for (InternalCommand* c = internal_commands; c->name != nullptr; ++c) {
+      gchar* dashed = g_strdup(c->name);
+      for (gchar* s = dashed; *s != '\0'; ++s)
+        if (*s == '_') *s = '-';
+      c->name = dashed;  // kept for the life of the process
+    }
+    g_once_init_leave(&converted, 1);
+  }
+  if (name == nullptr) return nullptr;
+  for (const InternalCommand* c = internal_commands; c->name != nullptr; ++c)
+    if (strcmp(c->name, name) == 0) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+int dravik_vfs_run_internal_command(const gchar* name, int argc, gchar** argv) {
+  const InternalCommand* command = dravik_vfs_internal_command_lookup(name);
+  if (command == nullptr) return 1000;
+  return command->main_func(argc, argv);
+}
+
+gboolean dravik_vfs_is_internal_command(const gchar* name) {
+  return dravik_vfs_internal_command_lookup(name) != nullptr;
+}
+
+namespace {
+
+// The executable that internal commands are started through.
+const gchar* own_program_path() {
+  static gchar* path = nullptr;
+  static gsize done = 0;
+  if (g_once_init_enter(&done)) {
+    path = g_file_read_link("/proc/self/exe", nullptr);
+    if (path == nullptr) path = g_strdup(g_get_prgname() ? g_get_prgname() : "kalmora");
+    g_once_init_leave(&done, 1);
+  }
+  return path;
+}
+
+// Where bare program names of thumbnailer command lines are looked for.
+const gchar* libexec_dir() {
+  return "/usr/lib/rpm";
+}
+
+gboolean dravik_vfs_internal_command_spawn(gboolean synchronous, const gchar* working_directory,
+                                           gchar** argv, gchar** envp, GSpawnFlags flags,
+                                           GPid* child_pid, GError** error) {
+  gchar** vector = argv;
+  gchar** own_vector = nullptr;
+  if (argv != nullptr && argv[0] != nullptr && dravik_vfs_is_internal_command(argv[0])) {
+    guint n = g_strv_length(argv);
+    own_vector = g_new(gchar*, n + 3);
+    own_vector[0] = const_cast<gchar*>(own_program_path());
+    own_vector[1] = const_cast<gchar*>("--internal-command");
+    for (guint i = 0; i < n; ++i) own_vector[i + 2] = argv[i];
+    own_vector[n + 2] = nullptr;
+    vector = own_vector;
+  }
+  gboolean result;
+  if (synchronous)
+    result = g_spawn_sync(working_directory, vector, envp, flags, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, error);
+  else
+    result = g_spawn_async(working_directory, vector, envp, flags, nullptr, nullptr, child_pid,
+                           error);
+  g_free(own_vector);  // the strings are the caller's
+  return result;
+}
+
+}  // namespace
+
+gboolean dravik_vfs_spawn_sync(gchar** argv, GSpawnFlags flags) {
+  return dravik_vfs_internal_command_spawn(TRUE, nullptr, argv, nullptr, flags, nullptr, nullptr);
+}
+
+gboolean dravik_vfs_spawn_async(const gchar* working_directory, gchar** argv, gchar** envp,
+                                GSpawnFlags flags, GPid* child_pid, GError** error) {
+  return dravik_vfs_internal_command_spawn(FALSE, working_directory, argv, envp, flags, child_pid,
+                                           error);
+}
+
+gboolean dravik_vfs_spawn_on_screen(GdkScreen*, const gchar* working_directory, gchar** argv,
+                                    gchar** envp, GSpawnFlags flags, GPid* child_pid,
+                                    GError** error) {
+  return dravik_vfs_spawn_async(working_directory, argv, envp, flags, child_pid, error);
+}
+
+DravikVfsCommandClass dravik_vfs_classify_command(const gchar* command_line) {
+  if (command_line == nullptr) return DRAVIK_VFS_COMMAND_PROGRAM;
+  const gchar* blank = strchr(command_line, ' ');
+  kal::GChars first(blank ? g_strndup(command_line, blank - command_line) : g_strdup(command_line));
+  if (dravik_vfs_is_internal_command(first.get())) return DRAVIK_VFS_COMMAND_INTERNAL;
+  if (first.get()[0] == '/' || first.get()[0] == '.') return DRAVIK_VFS_COMMAND_PATH;
+  return DRAVIK_VFS_COMMAND_PROGRAM;
+}
+
+// The command line is finished in the parent: this program is threaded, so
+// between fork and exec the child may only make async-signal-safe calls
+// (no allocation, no locks another thread may have held at the fork).
+gboolean dravik_vfs_run_command_niced(const gchar* command_line, int nice_value) {
+  kal_return_val_if_fail(command_line != NULL, FALSE);
+
+  kal::GChars full;
+  switch (dravik_vfs_classify_command(command_line)) {
+    case DRAVIK_VFS_COMMAND_INTERNAL: {
+      // Our own path may hold blanks or shell characters.
+      kal::GChars quoted(g_shell_quote(own_program_path()));
+      full.reset(g_strconcat(quoted.get(), " --internal-command ", command_line, nullptr));
+      break;
+    }
+    case DRAVIK_VFS_COMMAND_PROGRAM: {
+      // A bare name is looked for only in the auxiliary-programs folder.
+      kal::GChars quoted(g_shell_quote(libexec_dir()));
+      full.reset(g_build_path("/", quoted.get(), command_line, nullptr));
+      break;
+    }
+    case DRAVIK_VFS_COMMAND_PATH:
+      full.reset(g_strdup(command_line));
+      break;
+  }
+
+  char sh[] = "/bin/sh";
+  char dash_c[] = "-c";
+  char* shell_argv[] = {sh, dash_c, full.get(), nullptr};
+  char** envp = environ;
+
+  pid_t pid = fork();
+  if (pid < 0) return FALSE;
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to exec.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (nice_value != 0) {
+      errno = 0;
+      (void)nice(nice_value);
+    }
+    execve(sh, shell_argv, envp);
+    _exit(127);
+  }
+
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0) return FALSE;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}

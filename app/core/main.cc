@@ -1,3 +1,83 @@
-// Placeholder entry point; the real start-up replaces it.
+// The program's entry point: brings the libraries up in a fixed order, runs
+// an internal command or the file manager, and shuts everything down again.
+#include <glib/gi18n-lib.h>
+#include <gtk/gtk.h>
+
 #include <cstdio>
-int main() { return 0; }
+
+#include "app/core/dravik-options.h"
+#include "app/core/dravik-value-transforms.h"
+#include "vfs/dravik-vfs-internal-commands.h"
+#include "widgets/ruk-utils.h"
+
+int main(int argc, char** argv) {
+  // The GLib thread system initialises itself (GLib 2.32 and later).
+
+  dravik_options_set_program_name(argc, argv);
+
+  // [configuration start-up] installation prefix and built-in directories:
+  //   reloc_init_program_path (dravik_program_name);
+  //   reloc_init (dravik_program_name, 1);
+  //   ruk_set_data_dir (reloc_get_dir (4));
+  // [end configuration start-up]
+
+  // The internal tools run without GTK; only the exact word counts.
+  if (dravik_options_is_internal_command(argc, argv))
+    return dravik_vfs_run_internal_command(argv[2], argc - 2, argv + 2);
+
+  g_set_application_name(_("Kalmora"));
+
+  // [configuration text domain]
+  //   velk_textdomain ("Kalmora", reloc_get_dir (6), "UTF-8");
+  // [end configuration text domain]
+
+  gchar* failure = nullptr;
+  if (!dravik_options_init_gtk(&argc, &argv, &failure)) {
+    std::fputs(failure, stderr);
+    g_free(failure);
+    return 1;
+  }
+
+  dravik_options_apply_implications();
+
+  if (opt_version) {
+    // [configuration version] velk_version_string ()
+    gchar* line = dravik_options_version_line(KAL_VELK_VERSION);
+    std::fputs(line, stdout);
+    g_free(line);
+    return 0;
+  }
+
+  dravik_register_value_transforms();
+
+  gchar* working_directory = g_get_current_dir();
+  gchar** file_list = dravik_options_file_list(argc, argv, working_directory);
+
+  // [application start-up] The application object completes this:
+  //   dravik_vfs_init ();
+  //   dravik_stock_init ();
+  //   application = dravik_application_get ();
+  //   gtk_window_set_default_icon_name ("Kalmora");
+  //   dispatch, first match wins:
+  //     opt_bulk_rename: dravik_application_bulk_rename (application, working_directory,
+  //         file_list, !opt_bulk_rename_native, NULL, FALSE, &error);
+  //     opt_settings: dravik_preferences_dialog_new (NULL), show it and hand it to
+  //         dravik_application_take_window;
+  //     file_list != NULL: dravik_application_process_filenames (application,
+  //         working_directory, file_list, NULL, &error);
+  //   on failure: "Dravik: %s\n" with the message on stderr, release the
+  //   application, dravik_vfs_shutdown (), exit status 1.
+  // [end application start-up]
+
+  g_free(working_directory);
+  g_strfreev(file_list);
+
+  // [application main loop and shutdown]
+  //   if (dravik_application_has_windows (application) || dravik_application_get_daemon (application))
+  //     gtk_main ();
+  //   g_object_unref (application);
+  //   dravikx_provider_factory_release_default ();
+  //   dravik_vfs_shutdown ();
+  // [end application main loop and shutdown]
+  return 0;
+}

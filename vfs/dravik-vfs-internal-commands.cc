@@ -9,6 +9,7 @@
 
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
+#include "config/reloc.h"
 
 extern char** environ;
 
@@ -61,21 +62,21 @@ gboolean dravik_vfs_is_internal_command(const gchar* name) {
 
 namespace {
 
-// The executable that internal commands are started through.
+// The executable that internal commands are started through. The entry
+// point records it; a process that did not (a test program) records it on
+// the first use.
 const gchar* own_program_path() {
-  static gchar* path = nullptr;
-  static gsize done = 0;
-  if (g_once_init_enter(&done)) {
-    path = g_file_read_link("/proc/self/exe", nullptr);
-    if (path == nullptr) path = g_strdup(g_get_prgname() ? g_get_prgname() : "kalmora");
-    g_once_init_leave(&done, 1);
+  const gchar* path = reloc_get_program_path();
+  if (path == nullptr) {
+    reloc_init_program_path(g_get_prgname());
+    path = reloc_get_program_path();
   }
   return path;
 }
 
 // Where bare program names of thumbnailer command lines are looked for.
 const gchar* libexec_dir() {
-  return "/usr/lib/rpm";
+  return reloc_get_dir(RELOC_LIBEXECDIR);
 }
 
 gboolean dravik_vfs_internal_command_spawn(gboolean synchronous, const gchar* working_directory,

@@ -13,7 +13,7 @@ GdkPixbuf* ruk_gdk_pixbuf_colorize(const GdkPixbuf* src, const GdkColor* color) 
 // min(255, c + c / 8 + 24) per colour channel.
 GdkPixbuf* ruk_gdk_pixbuf_brighten(const GdkPixbuf* src) G_GNUC_MALLOC;
 // Always with alpha; opacity scaled to PERCENT (0 to 100).
-GdkPixbuf* ruk_gdk_pixbuf_lucent(const GdkPixbuf* src, guint percent) G_GNUC_MALLOC;
+GdkPixbuf* ruk_gdk_pixbuf_lucent(const GdkPixbuf* src, gint percent) G_GNUC_MALLOC;
 // SRC inside FRAME, whose borders are LEFT, TOP, RIGHT and BOTTOM pixels
 // wide; the frame must be larger than its borders in both directions.
 GdkPixbuf* ruk_gdk_pixbuf_frame(GdkPixbuf* src, GdkPixbuf* frame, gint left_offset,

@@ -122,12 +122,14 @@ void mutual_handler_destroyed(gpointer data, GClosure*) {
     // The other link's handler lives on the object this link writes to.
     RukBindingLink* other = link_data->link == &binding->direct ? &binding->reverse : &binding->direct;
     GObject* other_source = link_data->link->dst_object;
+    GObject* own_source = other->dst_object;
     gulong other_handler = other->handler;
     binding->direct.handler = 0;
     binding->reverse.handler = 0;
-    // A handler of an object being finalized is already on its way out
-    // (and then no longer counts as connected); its destroy still comes.
-    if (g_signal_handler_is_connected(other_source, other_handler))
+    // With both ends on one object, that object's finalization (or the
+    // unbind call) takes the other handler away itself; disconnecting it
+    // from here would pull it out from under the toolkit's handler walk.
+    if (other_source != own_source && g_signal_handler_is_connected(other_source, other_handler))
       g_signal_handler_disconnect(other_source, other_handler);
   }
   delete link_data;
@@ -146,8 +148,8 @@ RukBinding* ruk_binding_new_full(gpointer src_object,
                                  RukBindingTransform transform,
                                  GDestroyNotify destroy_notify,
                                  gpointer user_data) {
-  kal_return_val_if_fail(G_IS_OBJECT(src_object), nullptr);
-  kal_return_val_if_fail(G_IS_OBJECT(dst_object), nullptr);
+  kal_return_val_if_fail(G_IS_OBJECT (src_object), nullptr);
+  kal_return_val_if_fail(G_IS_OBJECT (dst_object), nullptr);
 
   GObject* src = G_OBJECT(src_object);
   GObject* dst = G_OBJECT(dst_object);
@@ -200,8 +202,8 @@ RukMutualBinding* ruk_mutual_binding_new_full(gpointer object1,
                                               RukBindingTransform reverse_transform,
                                               GDestroyNotify destroy_notify,
                                               gpointer user_data) {
-  kal_return_val_if_fail(G_IS_OBJECT(object1), nullptr);
-  kal_return_val_if_fail(G_IS_OBJECT(object2), nullptr);
+  kal_return_val_if_fail(G_IS_OBJECT (object1), nullptr);
+  kal_return_val_if_fail(G_IS_OBJECT (object2), nullptr);
 
   GObject* first = G_OBJECT(object1);
   GObject* second = G_OBJECT(object2);
@@ -257,7 +259,12 @@ RukMutualBinding* ruk_mutual_binding_new_with_negation(gpointer object1,
 
 void ruk_mutual_binding_unbind(RukMutualBinding* binding) {
   kal_return_if_fail(binding != NULL);
-  if (mutual_state(binding)->ended) return;
+  MutualState* state = mutual_state(binding);
+  if (state->ended) return;
   // The reverse link writes to the first object; the direct handler lives there.
-  g_signal_handler_disconnect(binding->reverse.dst_object, binding->direct.handler);
+  GObject* first = binding->reverse.dst_object;
+  GObject* second = binding->direct.dst_object;
+  gulong reverse_handler = binding->reverse.handler;
+  g_signal_handler_disconnect(first, binding->direct.handler);
+  if (first == second) g_signal_handler_disconnect(second, reverse_handler);
 }

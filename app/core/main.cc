@@ -7,6 +7,8 @@
 
 #include "app/core/dravik-options.h"
 #include "app/core/dravik-value-transforms.h"
+#include "config/reloc.h"
+#include "config/velk-utils.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "widgets/ruk-utils.h"
 
@@ -15,11 +17,12 @@ int main(int argc, char** argv) {
 
   dravik_options_set_program_name(argc, argv);
 
-  // [configuration start-up] installation prefix and built-in directories:
-  //   reloc_init_program_path (dravik_program_name);
-  //   reloc_init (dravik_program_name, 1);
-  //   ruk_set_data_dir (reloc_get_dir (4));
-  // [end configuration start-up]
+  // The executable lives in the installation's program directory; every
+  // built-in directory moves along with it (and is registered with the
+  // resource look-up when the installation is not under /usr).
+  reloc_init_program_path(dravik_program_name);
+  reloc_init(dravik_program_name, RELOC_BINDIR);
+  ruk_set_data_dir(reloc_get_dir(RELOC_DATADIR));
 
   // The internal tools run without GTK; only the exact word counts.
   if (dravik_options_is_internal_command(argc, argv))
@@ -27,9 +30,7 @@ int main(int argc, char** argv) {
 
   g_set_application_name(_("Kalmora"));
 
-  // [configuration text domain]
-  //   velk_textdomain ("Kalmora", reloc_get_dir (6), "UTF-8");
-  // [end configuration text domain]
+  velk_textdomain("Kalmora", reloc_get_dir(RELOC_LOCALEDIR), "UTF-8");
 
   gchar* failure = nullptr;
   if (!dravik_options_init_gtk(&argc, &argv, &failure)) {
@@ -41,8 +42,7 @@ int main(int argc, char** argv) {
   dravik_options_apply_implications();
 
   if (opt_version) {
-    // [configuration version] velk_version_string ()
-    gchar* line = dravik_options_version_line(KAL_VELK_VERSION);
+    gchar* line = dravik_options_version_line(velk_version_string());
     std::fputs(line, stdout);
     g_free(line);
     return 0;

@@ -29,8 +29,15 @@ void ruk_gtk_radio_action_set_current_value(GtkRadioAction* action, gint value) 
       return;
     }
   }
-  for (GSList* l = group; l != nullptr; l = l->next)
-    gtk_toggle_action_set_active(GTK_TOGGLE_ACTION(l->data), FALSE);
+  // GTK refuses to switch off the active member of a radio group directly.
+  // A stand-in member carrying the value takes the activation (so "changed"
+  // reports the value asked for) and leaves the group again, so that no
+  // action of the group stays active.
+  GtkRadioAction* none = gtk_radio_action_new("ruk-radio-action-none", nullptr, nullptr, nullptr, value);
+  gtk_radio_action_set_group(none, group);
+  gtk_toggle_action_set_active(GTK_TOGGLE_ACTION(none), TRUE);
+  gtk_radio_action_set_group(none, nullptr);
+  g_object_unref(none);
 }
 
 gboolean ruk_icon_is_loadable(const gchar* icon) {

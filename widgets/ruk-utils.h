@@ -52,8 +52,9 @@ void ruk_set_data_dir(const gchar* dir);
 const gchar* ruk_get_data_dir(void);
 
 // Constant callbacks for interface and class slots a type leaves empty.
-// Store them with a cast to the slot's type, e.g.
-//   iface->set_ui_manager = reinterpret_cast<decltype(iface->set_ui_manager)>(ruk_noop);
+// Store them through G_CALLBACK with a cast to the slot's type (a direct
+// cast between function types warns), e.g.
+//   iface->set_ui_manager = reinterpret_cast<decltype(iface->set_ui_manager)>(G_CALLBACK(ruk_noop));
 void ruk_noop(void);
 gpointer ruk_noop_null(void);
 gboolean ruk_noop_true(void);

@@ -288,6 +288,9 @@ bool save_screenshot(GtkWidget* widget, const std::string& png_path) {
 
 DialogAnswerer::DialogAnswerer(std::vector<int> responses)
     : responses_(responses.begin(), responses.end()) {
+  // Signals exist once their class does; the answerer may come before the
+  // first widget of the process.
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
   signal_id_ = g_signal_lookup("map", GTK_TYPE_WIDGET);
   hook_ = g_signal_add_emission_hook(signal_id_, 0, &DialogAnswerer::on_map, this, nullptr);
 }

@@ -88,32 +88,58 @@ std::string HomeTest::read_file(const std::string& p) const {
   return result;
 }
 
+namespace {
+// The innermost live capture; GLib hands back the previous default handler
+// but not its data, so the chain is kept here.
+LogCapture* innermost_capture = nullptr;
+}  // namespace
+
 LogCapture::LogCapture() {
+  g_mutex_init(&lock_);
+  outer_ = innermost_capture;
+  innermost_capture = this;
   old_handler_ = g_log_set_default_handler(&LogCapture::handler, this);
   // Criticals and warnings are what tests assert; they must not abort.
   old_fatal_ = g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK & ~G_LOG_FLAG_RECURSION));
 }
 
 LogCapture::~LogCapture() {
-  g_log_set_default_handler(old_handler_, old_data_);
+  g_log_set_default_handler(old_handler_, old_handler_ == &LogCapture::handler ? outer_ : nullptr);
   g_log_set_always_fatal(old_fatal_);
+  innermost_capture = outer_;
+  g_mutex_clear(&lock_);
 }
 
 void LogCapture::handler(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data) {
   auto* self = static_cast<LogCapture*>(data);
+  g_mutex_lock(&self->lock_);
   self->messages_.push_back({domain ? domain : "", GLogLevelFlags(level & G_LOG_LEVEL_MASK), message ? message : ""});
+  g_mutex_unlock(&self->lock_);
+}
+
+std::vector<LogCapture::Message> LogCapture::messages() const {
+  g_mutex_lock(&lock_);
+  std::vector<Message> copy = messages_;
+  g_mutex_unlock(&lock_);
+  return copy;
+}
+
+void LogCapture::clear() {
+  g_mutex_lock(&lock_);
+  messages_.clear();
+  g_mutex_unlock(&lock_);
 }
 
 int LogCapture::count(GLogLevelFlags level, const std::string& fragment) const {
   int n = 0;
-  for (const auto& m : messages_)
+  for (const auto& m : messages())
     if ((m.level & level) && m.text.find(fragment) != std::string::npos) ++n;
   return n;
 }
 
 std::string LogCapture::dump() const {
   std::ostringstream out;
-  for (const auto& m : messages_) out << "[" << m.domain << " " << int(m.level) << "] " << m.text << "\n";
+  for (const auto& m : messages()) out << "[" << m.domain << " " << int(m.level) << "] " << m.text << "\n";
   return out.str();
 }
 

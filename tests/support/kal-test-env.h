@@ -46,6 +46,8 @@ void remove_tree(const std::string& path);
 
 // Collects GLib log messages while it lives, so tests can assert the
 // criticals and warnings a call logs. Error-level messages still abort.
+// Captures nest (the inner one sees the messages while it lives) and take
+// messages from any thread.
 class LogCapture {
  public:
   struct Message {
@@ -59,19 +61,21 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  const std::vector<Message>& messages() const { return messages_; }
+  // A copy: worker threads may still be logging.
+  std::vector<Message> messages() const;
   // Number of messages at that level (G_LOG_LEVEL_CRITICAL, ...) whose text
   // contains the fragment.
   int count(GLogLevelFlags level, const std::string& fragment = "") const;
   bool has(GLogLevelFlags level, const std::string& fragment) const { return count(level, fragment) > 0; }
-  void clear() { messages_.clear(); }
+  void clear();
   std::string dump() const;
 
  private:
   static void handler(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data);
+  mutable GMutex lock_;
   std::vector<Message> messages_;
   GLogFunc old_handler_ = nullptr;
-  gpointer old_data_ = nullptr;
+  LogCapture* outer_ = nullptr;  // the capture this one replaced, if any
   GLogLevelFlags old_fatal_ = GLogLevelFlags(0);
 };
 

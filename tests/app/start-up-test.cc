@@ -1,0 +1,254 @@
+// The command line of the program, in-process (option table, file list,
+// version line) and end to end through the built executable.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/dravik-options.h"
+#include "config/kal-holders.h"
+#include "tests/support/kal-test-env.h"
+
+namespace {
+
+using kal::test::run_command;
+
+std::string kalmora() { return kal::test::build_dir() + "/kalmora"; }
+
+bool have_display() {
+  const char* display = g_getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
+
+// Parses argv with the option table alone (no GTK), as start-up does.
+bool parse(std::vector<std::string> args, int* argc_out = nullptr, std::vector<std::string>* rest = nullptr,
+           std::string* message = nullptr) {
+  args.insert(args.begin(), "kalmora");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int argc = int(args.size());
+  char** v = argv.data();
+  GOptionContext* context = g_option_context_new(nullptr);
+  g_option_context_add_main_entries(context, dravik_option_entries, "Kalmora");
+  kal::Error error;
+  bool ok = g_option_context_parse(context, &argc, &v, error.out());
+  g_option_context_free(context);
+  if (message) *message = error.message();
+  if (argc_out) *argc_out = argc;
+  if (rest)
+    for (int i = 1; i < argc; ++i) rest->push_back(v[i]);
+  return ok;
+}
+
+TEST(StartUpOptions, TableOrderNamesAndFlags) {
+  struct Entry {
+    const char* long_name;
+    char short_name;
+    GOptionArg arg;
+    bool hidden;
+  } expected[] = {
+      {"internal-command", 0, G_OPTION_ARG_STRING, false},
+      {"bulk-rename", 'B', G_OPTION_ARG_NONE, false},
+      {"bulk-rename-native", 'N', G_OPTION_ARG_NONE, false},
+      {"settings", 'S', G_OPTION_ARG_NONE, false},
+      {"desktop", 'D', G_OPTION_ARG_NONE, false},
+      {"daemon", 0, G_OPTION_ARG_NONE, false},
+      {"sm-client-id", 0, G_OPTION_ARG_STRING, true},
+      {"quit", 'q', G_OPTION_ARG_NONE, false},
+      {"version", 'V', G_OPTION_ARG_NONE, false},
+  };
+  size_t i = 0;
+  for (; dravik_option_entries[i].long_name != nullptr; ++i) {
+    ASSERT_LT(i, std::size(expected));
+    const auto& e = dravik_option_entries[i];
+    SCOPED_TRACE(e.long_name);
+    EXPECT_STREQ(e.long_name, expected[i].long_name);
+    EXPECT_EQ(e.short_name, expected[i].short_name);
+    EXPECT_EQ(e.arg, expected[i].arg);
+    EXPECT_EQ((e.flags & G_OPTION_FLAG_HIDDEN) != 0, expected[i].hidden);
+    EXPECT_EQ(e.description == nullptr, expected[i].hidden);
+  }
+  EXPECT_EQ(i, std::size(expected));
+}
+
+TEST(StartUpOptions, NativeBulkRenameImpliesBulkRename) {
+  ASSERT_TRUE(parse({"-N"}));
+  EXPECT_FALSE(opt_bulk_rename);
+  dravik_options_apply_implications();
+  EXPECT_TRUE(opt_bulk_rename);
+  EXPECT_TRUE(opt_bulk_rename_native);
+}
+
+TEST(StartUpOptions, QuitAndSessionIdAreAcceptedAndKeepTheFiles) {
+  int argc = 0;
+  std::vector<std::string> rest;
+  ASSERT_TRUE(parse({"-q", "--sm-client-id", "abc", "one", "--desktop", "two"}, &argc, &rest));
+  EXPECT_TRUE(opt_quit);
+  EXPECT_STREQ(opt_sm_client_id, "abc");
+  EXPECT_TRUE(opt_desktop);
+  EXPECT_EQ(rest, (std::vector<std::string>{"one", "two"}));
+}
+
+TEST(StartUpOptions, InternalCommandOnlyAsTheWholeFirstWordWithAName) {
+  struct Case {
+    std::vector<const char*> argv;
+    bool expected;
+  } cases[] = {
+      {{"kalmora", "--internal-command", "x"}, true},
+      {{"kalmora", "--internal-command", "x", "a", "b"}, true},
+      {{"kalmora", "--internal-command"}, false},
+      {{"kalmora", "--internal-command=x"}, false},
+      {{"kalmora", "--internal-command=x", "y"}, false},
+      {{"kalmora", "-B", "--internal-command", "x"}, false},
+      {{"kalmora"}, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : "(none)");
+    std::vector<char*> argv;
+    for (const char* a : c.argv) argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    EXPECT_EQ(dravik_options_is_internal_command(int(c.argv.size()), argv.data()), c.expected);
+  }
+}
+
+TEST(StartUpOptions, EqualsFormOfInternalCommandIsOnlyParsed) {
+  std::vector<std::string> rest;
+  ASSERT_TRUE(parse({"--internal-command=nosuch"}, nullptr, &rest));
+  EXPECT_STREQ(opt_internal_command, "nosuch");
+  EXPECT_TRUE(rest.empty());
+}
+
+TEST(StartUpOptions, ProgramNameIsTheFirstArgumentOrTheProduct) {
+  char name[] = "/opt/x/bin/kalmora";
+  char* argv[] = {name, nullptr};
+  dravik_options_set_program_name(0, argv);
+  EXPECT_STREQ(dravik_program_name, "Kalmora");
+  dravik_options_set_program_name(1, argv);
+  EXPECT_EQ(dravik_program_name, name);
+}
+
+std::vector<std::string> list_of(gchar** list) {
+  std::vector<std::string> out;
+  for (gchar** p = list; p && *p; ++p) out.push_back(*p);
+  return out;
+}
+
+TEST(StartUpOptions, FileListFromArgumentsBulkRenameDaemonOrWorkingDirectory) {
+  char prog[] = "kalmora", a[] = "a", b[] = "b dir";
+  char* with_files[] = {prog, a, b, nullptr};
+  char* none[] = {prog, nullptr};
+
+  kal::GStrv files(dravik_options_file_list(3, with_files, "/cwd"));
+  EXPECT_EQ(list_of(files.get()), (std::vector<std::string>{"a", "b dir"}));
+
+  kal::GStrv plain(dravik_options_file_list(1, none, "/cwd"));
+  EXPECT_EQ(list_of(plain.get()), (std::vector<std::string>{"/cwd"}));
+
+  opt_daemon = TRUE;
+  EXPECT_EQ(dravik_options_file_list(1, none, "/cwd"), nullptr);
+  kal::GStrv daemon_files(dravik_options_file_list(2, with_files, "/cwd"));
+  EXPECT_EQ(list_of(daemon_files.get()), (std::vector<std::string>{"a"}));
+
+  // Bulk rename wins over daemon and opens on an empty list.
+  opt_bulk_rename = TRUE;
+  kal::GStrv empty(dravik_options_file_list(1, none, "/cwd"));
+  ASSERT_NE(empty.get(), nullptr);
+  EXPECT_EQ(empty.get()[0], nullptr);
+}
+
+TEST(StartUpOptions, VersionLineAndFailureTexts) {
+  kal::GChars line(dravik_options_version_line("4.8.0"));
+  EXPECT_EQ(std::string(line.get()), std::string("Kalmora ") + KAL_VERSION + " (Velk 4.8.0)\n\n");
+
+  GError* error = g_error_new_literal(G_OPTION_ERROR, G_OPTION_ERROR_UNKNOWN_OPTION, "Unknown option --x");
+  kal::GChars parse_failure(dravik_options_init_failure_message(error, ":3"));
+  g_error_free(error);
+  EXPECT_STREQ(parse_failure.get(), "Dravik: Unknown option --x\n");
+  kal::GChars display(dravik_options_init_failure_message(nullptr, ":3"));
+  EXPECT_STREQ(display.get(), "Dravik: Failed to open display: :3\n");
+  kal::GChars no_name(dravik_options_init_failure_message(nullptr, nullptr));
+  EXPECT_STREQ(no_name.get(), "Dravik: Failed to open display:  \n");
+}
+
+// End to end through the executable.
+
+TEST(StartUpCommandLine, VersionPrintsTheLineAndAnEmptyOne) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  const std::string expected_start = std::string("Kalmora ") + KAL_VERSION + " (Velk ";
+  const std::vector<std::vector<std::string>> cases = {
+      {"--version"},
+      {"-V"},
+      {"-V", "-S"},
+      {"-B", "--version", "/nonexistent"},
+      {"-q", "--sm-client-id", "abc", "-V"},
+      // The equals form runs no tool: parsing takes it, and the version wins.
+      {"--internal-command=nosuch", "--version"},
+  };
+  for (const auto& args : cases) {
+    std::vector<std::string> argv = {kalmora()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    SCOPED_TRACE(args[0] + " ... (" + std::to_string(args.size()) + " args)");
+    auto r = run_command(argv, {"LC_ALL=C"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(expected_start, 0), 0u) << r.out;
+    ASSERT_GE(r.out.size(), 3u);
+    EXPECT_EQ(r.out.substr(r.out.size() - 3), ")\n\n") << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 2) << "one line and an empty one";
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(StartUpCommandLine, UnknownInternalCommandExitsWith1000LowByte) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--internal-command", "nosuch"},
+                                               {"--internal-command", "nosuch", "--version", "x"}}) {
+    std::vector<std::string> argv = {"env", "-u", "DISPLAY", kalmora()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto r = run_command(argv);
+    // 1000 & 0xff: and no GTK, since there is no display to open.
+    EXPECT_EQ(r.status, 232) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(StartUpCommandLine, ParseErrorsPrintTheParserMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected_err;
+  } cases[] = {
+      {{"--bogus"}, "Dravik: Unknown option --bogus\n"},
+      {{"--internal-command"}, "Dravik: Missing argument for --internal-command\n"},
+      {{"-V", "--sm-client-id"}, "Dravik: Missing argument for --sm-client-id\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> argv = {kalmora()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto r = run_command(argv, {"LC_ALL=C"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.expected_err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(StartUpCommandLine, NoDisplayPrintsTheDisplayError) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::string expected_err;
+  } cases[] = {
+      {{"env", "-u", "DISPLAY", kalmora()}, "Dravik: Failed to open display:  \n"},
+      {{"env", "-u", "DISPLAY", kalmora(), "--version"}, "Dravik: Failed to open display:  \n"},
+      {{kalmora(), "--display=:4711"}, "Dravik: Failed to open display: :4711\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv.back());
+    auto r = run_command(c.argv, {"LC_ALL=C"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.expected_err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace

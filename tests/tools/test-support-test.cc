@@ -1,0 +1,218 @@
+// The test support itself: where it goes wrong, every other suite reports
+// nonsense (tests writing to the real home, criticals missed, permission
+// tests passing as root, GUI tests hanging on a dialog).
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "config/kal-check.h"
+#include "config/kal-holders.h"
+#include "tests/support/kal-gui.h"
+#include "tests/support/kal-test-env.h"
+
+namespace {
+
+using kal::test::LogCapture;
+
+class TestSupportHome : public kal::test::HomeTest {};
+
+TEST_F(TestSupportHome, HomeAndXdgDirectoriesAreBelowAThrowAwayRoot) {
+  const char* real_home = g_get_real_name();  // touches nothing, only warms GLib up
+  (void)real_home;
+  struct Case {
+    const char* what;
+    std::string got;
+    std::string expected;
+  } cases[] = {
+      {"HOME", g_getenv("HOME"), home()},
+      {"g_get_home_dir", g_get_home_dir(), home()},
+      {"g_get_user_config_dir", g_get_user_config_dir(), path("home/.config")},
+      {"g_get_user_data_dir", g_get_user_data_dir(), path("home/.local/share")},
+      {"g_get_user_cache_dir", g_get_user_cache_dir(), path("home/.cache")},
+      {"g_get_system_config_dirs", g_get_system_config_dirs()[0], path("etc/xdg")},
+      {"g_get_system_data_dirs", g_get_system_data_dirs()[0], path("usr/share")},
+      {"TMP", g_getenv("TMP"), path("tmp")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.got, c.expected);
+    EXPECT_TRUE(g_file_test(c.expected.c_str(), G_FILE_TEST_IS_DIR));
+  }
+  EXPECT_EQ(g_getenv("VELK4HOME"), nullptr);
+  EXPECT_EQ(g_getenv("KALMORA_PREFIX"), nullptr);
+  // The machine's shared data stays visible (MIME database, icon themes).
+  bool has_usr_share = false;
+  for (const gchar* const* d = g_get_system_data_dirs(); *d; ++d) has_usr_share |= std::string(*d) == "/usr/share";
+  EXPECT_TRUE(has_usr_share);
+}
+
+TEST_F(TestSupportHome, FilesRoundTripAndTheRootGoesAway) {
+  std::string file = write_file("home/.config/Dravik/dravikrc", "[Configuration]\n", 0600);
+  EXPECT_EQ(file, path("home/.config/Dravik/dravikrc"));
+  EXPECT_EQ(read_file("home/.config/Dravik/dravikrc"), "[Configuration]\n");
+  EXPECT_EQ(read_file(file), "[Configuration]\n");
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  // Even a tree the test locked itself out of is removed.
+  write_file("locked/inner/file", "x");
+  chmod(path("locked/inner").c_str(), 0);
+  chmod(path("locked").c_str(), 0);
+  const std::string old_root = root();
+  TearDown();
+  EXPECT_FALSE(g_file_test(old_root.c_str(), G_FILE_TEST_EXISTS));
+}
+
+TEST_F(TestSupportHome, EveryTestGetsAFreshRoot) {
+  // ctest runs each test in its own process; within one process two set-ups
+  // still never share a root.
+  const std::string first = root();
+  HomeTest::TearDown();
+  HomeTest::SetUp();
+  EXPECT_NE(root(), first);
+  EXPECT_EQ(g_getenv("HOME"), home());
+}
+
+void kal_test_checked_function(const char* text) {
+  kal_return_if_fail(text != NULL);
+}
+
+int kal_test_checked_value(int n) {
+  kal_return_val_if_fail(n >= 0, -1);
+  return n;
+}
+
+TEST(TestSupportLog, CapturesCriticalsWithTheBareFunctionName) {
+  LogCapture log;
+  kal_test_checked_function(nullptr);
+  EXPECT_EQ(kal_test_checked_value(-5), -1);
+  EXPECT_EQ(kal_test_checked_value(5), 5);
+  auto messages = log.messages();
+  ASSERT_EQ(messages.size(), 2u) << log.dump();
+  EXPECT_EQ(messages[0].text, "kal_test_checked_function: assertion 'text != NULL' failed");
+  EXPECT_EQ(messages[1].text, "kal_test_checked_value: assertion 'n >= 0' failed");
+  EXPECT_EQ(messages[0].level, G_LOG_LEVEL_CRITICAL);
+  EXPECT_EQ(messages[0].domain, G_LOG_DOMAIN);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL, "assertion"), 2);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 0);
+}
+
+TEST(TestSupportLog, CapturesNestAndRestore) {
+  LogCapture outer;
+  g_warning("one");
+  {
+    LogCapture inner;
+    g_warning("two");
+    EXPECT_EQ(inner.count(G_LOG_LEVEL_WARNING), 1);
+  }
+  // The outer capture is in charge again, with its own data.
+  g_message("three");
+  EXPECT_EQ(outer.count(G_LOG_LEVEL_WARNING, "one"), 1);
+  EXPECT_EQ(outer.count(G_LOG_LEVEL_WARNING, "two"), 0);
+  EXPECT_EQ(outer.count(G_LOG_LEVEL_MESSAGE, "three"), 1);
+}
+
+TEST(TestSupportLog, CollectsFromWorkerThreads) {
+  LogCapture log;
+  GThread* threads[8];
+  for (auto& t : threads)
+    t = g_thread_new("logger", [](gpointer) -> gpointer {
+      for (int i = 0; i < 200; ++i) g_warning("from a worker %d", i);
+      return nullptr;
+    }, nullptr);
+  for (auto* t : threads) g_thread_join(t);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING, "from a worker"), 8 * 200);
+}
+
+class TestSupportUnprivileged : public kal::test::HomeTest {};
+
+TEST_F(TestSupportUnprivileged, CannotWriteAFileOnlyItsOwnerMayWrite) {
+  const std::string file = write_file("owned-by-me", "original", 0644);
+  // A folder only its owner may write, so the file cannot be replaced either.
+  const std::string dir = path("only-mine");
+  ASSERT_EQ(g_mkdir(dir.c_str(), 0755), 0);
+
+  auto append = kal::test::run_command_unprivileged({"sh", "-c", "echo changed >> \"$0\"", file});
+  EXPECT_NE(append.status, 0);
+  EXPECT_NE(append.err.find("Permission denied"), std::string::npos) << append.err;
+  EXPECT_EQ(read_file(file), "original");
+
+  auto create = kal::test::run_command_unprivileged({"touch", dir + "/new"});
+  EXPECT_NE(create.status, 0);
+  EXPECT_FALSE(g_file_test((dir + "/new").c_str(), G_FILE_TEST_EXISTS));
+
+  auto id = kal::test::run_command_unprivileged({"id", "-u"});
+  EXPECT_EQ(id.status, 0);
+  EXPECT_EQ(id.out, std::to_string(kal::test::unprivileged_uid()) + "\n");
+  if (kal::test::running_as_root()) {
+    EXPECT_NE(id.out, "0\n");
+  }
+
+  // The same in a forked function.
+  int status = kal::test::run_unprivileged([&] {
+    if (geteuid() == 0 && kal::test::running_as_root()) return 10;
+    FILE* f = fopen(file.c_str(), "a");
+    if (f != nullptr) {
+      fclose(f);
+      return 11;
+    }
+    return errno == EACCES ? 0 : 12;
+  });
+  EXPECT_EQ(status, 0);
+
+  // Handing the file over makes it writable for the unprivileged user.
+  kal::test::give_to_unprivileged(file);
+  auto again = kal::test::run_command_unprivileged({"sh", "-c", "echo changed >> \"$0\"", file});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(read_file(file), "original" + std::string("changed\n"));
+}
+
+TEST(TestSupportCommand, CapturesBothStreamsStatusAndEnvironment) {
+  // More than a pipe holds on both streams at once: neither may block.
+  auto r = kal::test::run_command(
+      {"sh", "-c", "head -c 200000 /dev/zero | tr '\\0' o; head -c 200000 /dev/zero | tr '\\0' e >&2; "
+                   "echo \"$KAL_X\" >&2; read line; exit 3"},
+      {"KAL_X=value"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out.size(), 200000u);
+  EXPECT_EQ(r.err.size(), 200000u + 6);
+  EXPECT_EQ(r.err.substr(200000), "value\n");
+  EXPECT_EQ(kal::test::run_command({"sh", "-c", "kill -9 $$"}).status, 128 + 9);
+  EXPECT_EQ(kal::test::run_command({"/nonexistent/program"}).status, 127);
+}
+
+TEST(TestSupportGui, DialogAnswererAnswersModalDialogsInTurn) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  kal::test::DialogAnswerer answerer({GTK_RESPONSE_YES, GTK_RESPONSE_CANCEL});
+  // Should the answerer fail, the dialog goes away after a while instead of
+  // hanging the test.
+  auto run = [](const char* title, const char* text, const char* secondary) {
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
+                                               "%s", text);
+    gtk_window_set_title(GTK_WINDOW(dialog), title);
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary);
+    kal::Source guard(g_timeout_add_seconds(20, [](gpointer d) -> gboolean {
+      gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_DELETE_EVENT);
+      return TRUE;
+    }, dialog));
+    int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    guard.remove();
+    gtk_widget_destroy(dialog);
+    return response;
+  };
+  EXPECT_EQ(run("First", "Replace the file?", "It exists."), GTK_RESPONSE_YES);
+  EXPECT_EQ(run("Second", "Delete it?", "For good."), GTK_RESPONSE_CANCEL);
+  ASSERT_EQ(answerer.seen().size(), 2u);
+  EXPECT_EQ(answerer.seen()[0].title, "First");
+  EXPECT_EQ(answerer.seen()[0].text, "Replace the file?");
+  EXPECT_EQ(answerer.seen()[0].secondary_text, "It exists.");
+  EXPECT_EQ(answerer.seen()[0].response, GTK_RESPONSE_YES);
+  EXPECT_EQ(answerer.seen()[1].title, "Second");
+  EXPECT_EQ(answerer.seen()[1].response, GTK_RESPONSE_CANCEL);
+}
+
+}  // namespace

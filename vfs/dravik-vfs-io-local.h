@@ -17,10 +17,11 @@ G_BEGIN_DECLS
 DravikVfsInfo* _dravik_vfs_io_local_get_info(DravikVfsPath* path, const gchar* filename, GError** error,
                                              gboolean fast);
 
-// The same, FILENAME being relative to the open folder DIRFD; this is what
-// listings use.
-DravikVfsInfo* _dravik_vfs_io_local_get_info_at(DravikVfsPath* path, int dirfd, const gchar* filename,
-                                                GError** error, gboolean fast);
+// The same for a listing: RELATIVE names the entry in the open folder
+// DIRFD (for the system calls), ABSOLUTE is the same file's absolute name
+// (for content sniffing and desktop entries).
+DravikVfsInfo* _dravik_vfs_io_local_get_info_at(DravikVfsPath* path, int dirfd, const gchar* relative,
+                                                const gchar* absolute, GError** error, gboolean fast);
 
 // Bytes available to the user on the file system that holds PATH.
 gboolean _dravik_vfs_io_local_get_free_space(DravikVfsPath* path, guint64* free_space_return);

@@ -54,4 +54,11 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_data_locked(DravikVfsMi
                                                                      gconstpointer data, gsize length);
 GList* dravik_vfs_mime_database_get_infos_for_info_locked(DravikVfsMimeDatabase* database, DravikVfsMimeInfo* info);
 
+// The layer's database and the well-known records of dravik-vfs-init.h,
+// made by dravik_vfs_init and released by its last dravik_vfs_shutdown.
+void _dravik_vfs_mime_init(void);
+void _dravik_vfs_mime_shutdown(void);
+// The layer's database (borrowed) while the layer is up.
+DravikVfsMimeDatabase* _dravik_vfs_mime_layer_database(void);
+
 G_END_DECLS

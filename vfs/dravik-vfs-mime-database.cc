@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include "config/kal-check.h"
+#include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-mime-cache.h"
 #include "vfs/dravik-vfs-mime-database-private.h"
 #include "vfs/dravik-vfs-mime-legacy.h"
@@ -394,4 +395,42 @@ GList* dravik_vfs_mime_database_get_infos_for_info(DravikVfsMimeDatabase* databa
   kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_DATABASE (database), NULL);
   Locker locker(database);
   return dravik_vfs_mime_database_get_infos_for_info_locked(database, info);
+}
+
+
+namespace {
+
+// The layer's own reference, from dravik_vfs_init to the last shutdown.
+DravikVfsMimeDatabase* layer_database = nullptr;
+
+}  // namespace
+
+void _dravik_vfs_mime_init(void) {
+  layer_database = dravik_vfs_mime_database_get_default();
+  dravik_vfs_mime_inode_directory = dravik_vfs_mime_database_get_info(layer_database, "inode/directory");
+  dravik_vfs_mime_application_x_desktop = dravik_vfs_mime_database_get_info(layer_database, "application/x-desktop");
+  dravik_vfs_mime_application_x_executable =
+      dravik_vfs_mime_database_get_info(layer_database, "application/x-executable");
+  dravik_vfs_mime_application_x_shellscript =
+      dravik_vfs_mime_database_get_info(layer_database, "application/x-shellscript");
+  dravik_vfs_mime_application_octet_stream =
+      dravik_vfs_mime_database_get_info(layer_database, "application/octet-stream");
+}
+
+void _dravik_vfs_mime_shutdown(void) {
+  DravikVfsMimeInfo** records[] = {
+      &dravik_vfs_mime_application_octet_stream, &dravik_vfs_mime_application_x_shellscript,
+      &dravik_vfs_mime_application_x_executable, &dravik_vfs_mime_application_x_desktop,
+      &dravik_vfs_mime_inode_directory,
+  };
+  for (DravikVfsMimeInfo** record : records) {
+    dravik_vfs_mime_info_unref(*record);
+    *record = nullptr;
+  }
+  g_object_unref(layer_database);
+  layer_database = nullptr;
+}
+
+DravikVfsMimeDatabase* _dravik_vfs_mime_layer_database(void) {
+  return layer_database;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/kal-check.h"
+#include "vfs/dravik-vfs-io-trash.h"
 
 // A node is one allocation: the three words below, then the name, padded
 // with NULs to whole 32-bit words (at least one NUL), so that two names can
@@ -17,10 +18,6 @@ struct _DravikVfsPath {
   DravikVfsPath* parent;
   guint type_hint;
 };
-
-// Lives with the trash back end; resolves a trash path to the file inside
-// the trash folders.
-gchar* _dravik_vfs_io_trash_path_resolve(DravikVfsPath* path, GError** error) __attribute__((weak));
 
 DravikVfsPath* _dravik_vfs_path_trash_root = nullptr;
 
@@ -487,8 +484,7 @@ gchar* dravik_vfs_path_dup_display_name(const DravikVfsPath* path) {
 DravikVfsPath* _dravik_vfs_path_translate(DravikVfsPath* path, DravikVfsPathScheme scheme,
                                           GError** error) {
   if (scheme_of(path) == scheme) return dravik_vfs_path_ref(path);
-  if (scheme_of(path) == DRAVIK_VFS_PATH_SCHEME_TRASH && scheme == DRAVIK_VFS_PATH_SCHEME_FILE &&
-      _dravik_vfs_io_trash_path_resolve != nullptr) {
+  if (scheme_of(path) == DRAVIK_VFS_PATH_SCHEME_TRASH && scheme == DRAVIK_VFS_PATH_SCHEME_FILE) {
     gchar* filename = _dravik_vfs_io_trash_path_resolve(path, error);
     if (filename == nullptr) return nullptr;
     DravikVfsPath* result = dravik_vfs_path_new(filename, error);
@@ -503,10 +499,7 @@ gchar* _dravik_vfs_path_translate_dup_string(DravikVfsPath* path, DravikVfsPathS
                                              GError** error) {
   if (scheme == DRAVIK_VFS_PATH_SCHEME_FILE) {
     if (scheme_of(path) == DRAVIK_VFS_PATH_SCHEME_FILE) return dravik_vfs_path_dup_string(path);
-    if (_dravik_vfs_io_trash_path_resolve != nullptr)
-      return _dravik_vfs_io_trash_path_resolve(path, error);
-    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, g_strerror(EINVAL));
-    return nullptr;
+    return _dravik_vfs_io_trash_path_resolve(path, error);
   }
   DravikVfsPath* translated = _dravik_vfs_path_translate(path, scheme, error);
   if (translated == nullptr) return nullptr;

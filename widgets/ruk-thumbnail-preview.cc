@@ -1,0 +1,342 @@
+// The file-chooser preview panel and the look-ups of the shared thumbnail
+// cache (~/.thumbnails/normal and ~/.thumbnails/large).
+#include "widgets/ruk-thumbnail-preview.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <glib/gi18n-lib.h>
+#include <glib/gstdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <initializer_list>
+
+#include "config/kal-check.h"
+#include "config/velk-utils.h"
+#include "widgets/ruk-gtk-extensions.h"
+#include "widgets/ruk-md5.h"
+#include "widgets/ruk-pixbuf.h"
+#include "widgets/ruk-utils.h"
+
+namespace {
+
+// The cache file of a URI at a size: <home>/.thumbnails/<normal|large>/<md5>.png
+gchar* thumbnail_file_for_uri(const gchar* uri, gint size) {
+  gchar* md5 = ruk_str_get_md5_str(uri);
+  gchar* base = g_strconcat(md5, ".png", nullptr);
+  gchar* file = g_build_filename(velk_get_homedir(), ".thumbnails",
+                                 size == RUK_THUMBNAIL_SIZE_NORMAL ? "normal" : "large", base, nullptr);
+  g_free(base);
+  g_free(md5);
+  return file;
+}
+
+void set_errno_error(GError** error, int code) {
+  g_set_error_literal(error, G_FILE_ERROR, g_file_error_from_errno(code), g_strerror(code));
+}
+
+// The cached thumbnail when it belongs to the URI (and, when mtime is not
+// negative, to that modification time).
+GdkPixbuf* load_valid_thumbnail(const gchar* thumbnail_file, const gchar* uri, gint64 mtime, GError** error) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(thumbnail_file, error);
+  if (pixbuf == nullptr) return nullptr;
+  const gchar* thumb_uri = gdk_pixbuf_get_option(pixbuf, "tEXt::Thumb::URI");
+  const gchar* thumb_mtime = gdk_pixbuf_get_option(pixbuf, "tEXt::Thumb::MTime");
+  if (thumb_uri != nullptr && thumb_mtime != nullptr && strcmp(thumb_uri, uri) == 0 &&
+      (mtime < 0 || g_ascii_strtoull(thumb_mtime, nullptr, 10) == guint64(mtime)))
+    return pixbuf;
+  g_object_unref(pixbuf);
+  set_errno_error(error, ENOENT);
+  return nullptr;
+}
+
+gboolean write_to_fd(const gchar* buf, gsize count, GError** error, gpointer data) {
+  int fd = GPOINTER_TO_INT(data);
+  while (count > 0) {
+    ssize_t n = write(fd, buf, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      set_errno_error(error, errno);
+      return FALSE;
+    }
+    buf += n;
+    count -= gsize(n);
+  }
+  return TRUE;
+}
+
+// Writes the thumbnail through a temporary file and a rename, so readers
+// of the cache never see a partial file.
+gboolean store_thumbnail(GdkPixbuf* pixbuf, const gchar* uri, gint64 mtime, const gchar* thumbnail_file,
+                         GError** error) {
+  gchar* dir = g_path_get_dirname(thumbnail_file);
+  gboolean made = velk_mkdirhier(dir, 0700, error);
+  g_free(dir);
+  if (!made) return FALSE;
+
+  gchar* temp = g_strconcat(thumbnail_file, ".XXXXXX", nullptr);
+  int fd = g_mkstemp(temp);
+  if (fd < 0) {
+    set_errno_error(error, errno);
+    g_free(temp);
+    return FALSE;
+  }
+  gchar* mtime_text = g_strdup_printf("%lu", gulong(mtime));
+  gboolean ok = gdk_pixbuf_save_to_callback(pixbuf, write_to_fd, GINT_TO_POINTER(fd), "png", error,
+                                            "tEXt::Thumb::URI", uri, "tEXt::Thumb::MTime", mtime_text,
+                                            "tEXt::Software", "Kalmora " KAL_VERSION, nullptr);
+  g_free(mtime_text);
+  if (close(fd) != 0 && ok) {
+    set_errno_error(error, errno);
+    ok = FALSE;
+  }
+  if (ok && g_rename(temp, thumbnail_file) != 0) {
+    set_errno_error(error, errno);
+    ok = FALSE;
+  }
+  if (!ok) g_unlink(temp);
+  g_free(temp);
+  return ok;
+}
+
+// A frame goes only around opaque thumbnails: a transparent outline would
+// show the frame through it.
+gboolean has_transparent_border(GdkPixbuf* pixbuf) {
+  if (!gdk_pixbuf_get_has_alpha(pixbuf)) return FALSE;
+  gint width = gdk_pixbuf_get_width(pixbuf);
+  gint height = gdk_pixbuf_get_height(pixbuf);
+  gint rowstride = gdk_pixbuf_get_rowstride(pixbuf);
+  gint n_channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  auto alpha = [&](gint x, gint y) { return pixels[y * rowstride + x * n_channels + 3]; };
+  for (gint x = 0; x < width; ++x)
+    if (alpha(x, 0) != 255 || alpha(x, height - 1) != 255) return TRUE;
+  for (gint y = 0; y < height; ++y)
+    if (alpha(0, y) != 255 || alpha(width - 1, y) != 255) return TRUE;
+  return FALSE;
+}
+
+GdkPixbuf* frame_thumbnail(GdkPixbuf* thumbnail) {
+  if ((gdk_pixbuf_get_width(thumbnail) < RUK_THUMBNAIL_SIZE_NORMAL &&
+       gdk_pixbuf_get_height(thumbnail) < RUK_THUMBNAIL_SIZE_NORMAL) ||
+      has_transparent_border(thumbnail))
+    return GDK_PIXBUF(g_object_ref(thumbnail));
+  gchar* frame_file = g_build_filename(ruk_get_data_dir(), "pixmaps", "kalmora", "ruk-thumbnail-frame.png", nullptr);
+  GdkPixbuf* frame = gdk_pixbuf_new_from_file(frame_file, nullptr);
+  g_free(frame_file);
+  if (frame == nullptr) return GDK_PIXBUF(g_object_ref(thumbnail));
+  GdkPixbuf* framed = ruk_gdk_pixbuf_frame(thumbnail, frame, 3, 3, 6, 6);
+  g_object_unref(frame);
+  return framed != nullptr ? framed : GDK_PIXBUF(g_object_ref(thumbnail));
+}
+
+gchar* size_text(goffset size) {
+  guint64 s = guint64(size);
+  if (s > 1073741824ull) return g_strdup_printf("%0.1f GB", gdouble(s) / 1073741824.0);
+  if (s > 1048576ull) return g_strdup_printf("%0.1f MB", gdouble(s) / 1048576.0);
+  if (s > 1024ull) return g_strdup_printf("%0.1f kB", gdouble(s) / 1024.0);
+  return g_strdup_printf("%lu B", gulong(s));
+}
+
+void show_missing_image(RukThumbnailPreview* preview) {
+  gtk_image_set_from_stock(GTK_IMAGE(preview->image), GTK_STOCK_MISSING_IMAGE, GTK_ICON_SIZE_DIALOG);
+}
+
+void on_event_box_style_set(GtkWidget* event_box, GtkStyle*, gpointer data);
+
+void set_event_box_background(GtkWidget* event_box, gpointer data) {
+  // Changing the colour sets a new style, which would call us again.
+  g_signal_handlers_block_by_func(event_box, reinterpret_cast<gpointer>(on_event_box_style_set), data);
+  gtk_widget_modify_bg(event_box, GTK_STATE_NORMAL, &ruk_widget_get_style(event_box)->base[GTK_STATE_NORMAL]);
+  g_signal_handlers_unblock_by_func(event_box, reinterpret_cast<gpointer>(on_event_box_style_set), data);
+}
+
+void on_event_box_style_set(GtkWidget* event_box, GtkStyle*, gpointer data) {
+  if (ruk_widget_is_realized(event_box)) set_event_box_background(event_box, data);
+}
+
+void ruk_thumbnail_preview_init(GTypeInstance* instance, gpointer) {
+  ruk_i18n_init();
+  auto* preview = reinterpret_cast<RukThumbnailPreview*>(instance);
+  gtk_frame_set_shadow_type(GTK_FRAME(preview), GTK_SHADOW_IN);
+  gtk_widget_set_sensitive(GTK_WIDGET(preview), FALSE);
+
+  GtkWidget* event_box = gtk_event_box_new();
+  set_event_box_background(event_box, preview);
+  g_signal_connect(event_box, "style-set", G_CALLBACK(on_event_box_style_set), preview);
+  gtk_container_add(GTK_CONTAINER(preview), event_box);
+  gtk_widget_show(event_box);
+
+  GtkWidget* vbox = gtk_vbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(event_box), vbox);
+  gtk_widget_show(vbox);
+
+  // Looks like a column header and does nothing.
+  GtkWidget* button = gtk_button_new();
+  for (const char* signal : {"button-press-event", "button-release-event", "enter-notify-event", "leave-notify-event"})
+    g_signal_connect(button, signal, G_CALLBACK(gtk_true), nullptr);
+  gtk_box_pack_start(GTK_BOX(vbox), button, FALSE, FALSE, 0);
+  gtk_widget_show(button);
+
+  GtkWidget* label = gtk_label_new(_("Preview"));
+  gtk_misc_set_alignment(GTK_MISC(label), 0.0f, 0.5f);
+  gtk_container_add(GTK_CONTAINER(button), label);
+  gtk_widget_show(label);
+
+  GtkWidget* box = gtk_vbox_new(FALSE, 2);
+  gtk_container_set_border_width(GTK_CONTAINER(box), 2);
+  gtk_box_pack_start(GTK_BOX(vbox), box, TRUE, TRUE, 0);
+  gtk_widget_show(box);
+
+  preview->image = gtk_image_new_from_stock(GTK_STOCK_MISSING_IMAGE, GTK_ICON_SIZE_DIALOG);
+  gtk_widget_set_size_request(preview->image, 152, 152);
+  gtk_image_set_pixel_size(GTK_IMAGE(preview->image), 64);
+  gtk_box_pack_start(GTK_BOX(box), preview->image, FALSE, FALSE, 0);
+  gtk_widget_show(preview->image);
+
+  preview->name_label = gtk_label_new(_("No file selected"));
+  gtk_label_set_justify(GTK_LABEL(preview->name_label), GTK_JUSTIFY_CENTER);
+  gtk_label_set_ellipsize(GTK_LABEL(preview->name_label), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_box_pack_start(GTK_BOX(box), preview->name_label, FALSE, FALSE, 0);
+  gtk_widget_show(preview->name_label);
+
+  preview->size_label = gtk_label_new("");
+  gtk_box_pack_start(GTK_BOX(box), preview->size_label, FALSE, FALSE, 0);
+  gtk_widget_show(preview->size_label);
+}
+
+void update_preview(GtkFileChooser* chooser, gpointer preview) {
+  gchar* uri = gtk_file_chooser_get_preview_uri(chooser);
+  if (uri == nullptr) uri = gtk_file_chooser_get_uri(chooser);
+  ruk_thumbnail_preview_set_uri(RUK_THUMBNAIL_PREVIEW(preview), uri);
+  g_free(uri);
+}
+
+}  // namespace
+
+GType ruk_thumbnail_preview_get_type(void) {
+  static GType type = G_TYPE_INVALID;
+  if (G_UNLIKELY(type == G_TYPE_INVALID)) {
+    type = ruk_type_register_static_simple(GTK_TYPE_FRAME, "RukThumbnailPreview", sizeof(RukThumbnailPreviewClass),
+                                           nullptr, sizeof(RukThumbnailPreview), ruk_thumbnail_preview_init);
+  }
+  return type;
+}
+
+GtkWidget* ruk_thumbnail_preview_new(void) { return GTK_WIDGET(g_object_new(RUK_TYPE_THUMBNAIL_PREVIEW, nullptr)); }
+
+void ruk_thumbnail_preview_set_uri(RukThumbnailPreview* preview, const gchar* uri) {
+  kal_return_if_fail(RUK_IS_THUMBNAIL_PREVIEW (preview));
+
+  if (uri == nullptr) {
+    gtk_widget_set_sensitive(GTK_WIDGET(preview), FALSE);
+    show_missing_image(preview);
+    gtk_label_set_text(GTK_LABEL(preview->name_label), _("No file selected"));
+    gtk_label_set_text(GTK_LABEL(preview->size_label), "");
+    return;
+  }
+  gtk_widget_set_sensitive(GTK_WIDGET(preview), TRUE);
+
+  gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
+  gchar* name = nullptr;
+  gchar* size = nullptr;
+  const gchar* icon_name = nullptr;
+  if (path == nullptr) {
+    const gchar* slash = strrchr(uri, '/');
+    name = g_filename_display_name(slash != nullptr && slash[1] != '\0' ? slash + 1 : uri);
+  } else {
+    name = g_filename_display_basename(path);
+    struct stat st;
+    if (stat(path, &st) == 0) {
+      if (S_ISBLK(st.st_mode)) {
+        icon_name = "gnome-fs-blockdev";
+        size = g_strdup(_("Block Device"));
+      } else if (S_ISCHR(st.st_mode)) {
+        icon_name = "gnome-fs-chardev";
+        size = g_strdup(_("Character Device"));
+      } else if (S_ISDIR(st.st_mode)) {
+        icon_name = "gnome-fs-directory";
+        size = g_strdup(_("Folder"));
+      } else if (S_ISFIFO(st.st_mode)) {
+        icon_name = "gnome-fs-fifo";
+        size = g_strdup(_("FIFO"));
+      } else if (S_ISSOCK(st.st_mode)) {
+        icon_name = "gnome-fs-socket";
+        size = g_strdup(_("Socket"));
+      } else if (S_ISREG(st.st_mode)) {
+        size = size_text(st.st_size);
+      }
+    }
+  }
+
+  if (icon_name != nullptr) {
+    gtk_image_set_from_icon_name(GTK_IMAGE(preview->image), icon_name, GTK_ICON_SIZE_DIALOG);
+  } else {
+    // The URI's own entry first, whatever its age: a preview is a glance.
+    GdkPixbuf* thumbnail = ruk_thumbnail_lookup_uri(uri, RUK_THUMBNAIL_SIZE_NORMAL, nullptr);
+    if (thumbnail == nullptr && path != nullptr)
+      thumbnail = ruk_thumbnail_lookup_or_make_file(path, RUK_THUMBNAIL_SIZE_NORMAL, nullptr);
+    if (thumbnail != nullptr) {
+      GdkPixbuf* shown = frame_thumbnail(thumbnail);
+      gtk_image_set_from_pixbuf(GTK_IMAGE(preview->image), shown);
+      g_object_unref(shown);
+      g_object_unref(thumbnail);
+    } else {
+      show_missing_image(preview);
+    }
+  }
+
+  gtk_label_set_text(GTK_LABEL(preview->name_label), name);
+  gtk_label_set_text(GTK_LABEL(preview->size_label), size != nullptr ? size : "");
+  g_free(size);
+  g_free(name);
+  g_free(path);
+}
+
+void ruk_gtk_file_chooser_add_thumbnail_preview(GtkFileChooser* chooser) {
+  kal_return_if_fail(GTK_IS_FILE_CHOOSER (chooser));
+  GtkWidget* preview = ruk_thumbnail_preview_new();
+  gtk_file_chooser_set_preview_widget(chooser, preview);
+  gtk_file_chooser_set_preview_widget_active(chooser, TRUE);
+  gtk_file_chooser_set_use_preview_label(chooser, FALSE);
+  gtk_widget_show(preview);
+  g_signal_connect(chooser, "update-preview", G_CALLBACK(update_preview), preview);
+  update_preview(chooser, preview);
+}
+
+GdkPixbuf* ruk_thumbnail_lookup_uri(const gchar* uri, gint size, GError** error) {
+  kal_return_val_if_fail(uri != NULL, nullptr);
+  gchar* file = thumbnail_file_for_uri(uri, size);
+  GdkPixbuf* pixbuf = load_valid_thumbnail(file, uri, -1, error);
+  g_free(file);
+  return pixbuf;
+}
+
+GdkPixbuf* ruk_thumbnail_lookup_or_make_file(const gchar* path, gint size, GError** error) {
+  kal_return_val_if_fail(path != NULL, nullptr);
+  struct stat st;
+  if (stat(path, &st) != 0) {
+    set_errno_error(error, errno);
+    return nullptr;
+  }
+  gchar* uri = g_filename_to_uri(path, nullptr, error);
+  if (uri == nullptr) return nullptr;
+
+  gchar* file = thumbnail_file_for_uri(uri, size);
+  GdkPixbuf* pixbuf = load_valid_thumbnail(file, uri, gint64(st.st_mtime), nullptr);
+  if (pixbuf == nullptr) {
+    gint max = size == RUK_THUMBNAIL_SIZE_NORMAL ? RUK_THUMBNAIL_SIZE_NORMAL : RUK_THUMBNAIL_SIZE_LARGE;
+    pixbuf = ruk_gdk_pixbuf_new_from_file_at_max_size(path, max, max, TRUE, error);
+    if (pixbuf != nullptr) {
+      GError* store_error = nullptr;
+      if (!store_thumbnail(pixbuf, uri, gint64(st.st_mtime), file, &store_error)) {
+        g_warning("Failed to save generated thumbnail for \"%s\" to \"%s\": %s", path, file, store_error->message);
+        g_error_free(store_error);
+      }
+    }
+  }
+  g_free(file);
+  g_free(uri);
+  return pixbuf;
+}

@@ -107,8 +107,10 @@ VelkRc* open_with_locale(const char* file, const char* locale) {
 int write_and_close(VelkRc* rc, const char* group, const char* key, const char* value) {
   velk_rc_set_group(rc, group);
   velk_rc_write_entry(rc, key, value);
+  // A refused key or group leaves the value unset.
+  bool taken = g_strcmp0(velk_rc_read_entry_untranslated(rc, key, nullptr), value) == 0;
   velk_rc_flush(rc);
-  bool written = !velk_rc_is_dirty(rc);
+  bool written = taken && !velk_rc_is_dirty(rc);
   velk_rc_rollback(rc);  // a failed write is reported once, not again by close
   velk_rc_close(rc);
   return written ? 0 : 1;

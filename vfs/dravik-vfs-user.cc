@@ -63,26 +63,31 @@ void dravik_vfs_user_load(DravikVfsUser* user) {
   user->primary_group = dravik_vfs_user_manager_get_group_by_id(manager, gid);
   g_object_unref(manager);
 
-  if (gecos != nullptr) {
-    const gchar* comma = strchr(gecos, ',');
-    if (comma != nullptr)
-      user->real_name = g_strndup(gecos, comma - gecos);
-    else if (*gecos != '\0')
-      user->real_name = g_strdup(gecos);
-    g_free(gecos);
-  }
-  // "&" in the comment field stands for the login name, capitalised.
-  if (user->real_name != nullptr && strchr(user->real_name, '&') != nullptr) {
-    gchar* login = g_strdup(user->name);
-    login[0] = g_ascii_toupper(login[0]);
-    gchar* replaced = ruk_str_replace(user->real_name, "&", login);
-    g_free(user->real_name);
-    user->real_name = replaced;
-    g_free(login);
-  }
+  user->real_name = _dravik_vfs_user_real_name_from_gecos(gecos, user->name);
+  g_free(gecos);
 }
 
 }  // namespace
+
+gchar* _dravik_vfs_user_real_name_from_gecos(const gchar* gecos, const gchar* login) {
+  if (gecos == nullptr) return nullptr;
+  gchar* real_name = nullptr;
+  const gchar* comma = strchr(gecos, ',');
+  if (comma != nullptr)
+    real_name = g_strndup(gecos, comma - gecos);
+  else if (*gecos != '\0')
+    real_name = g_strdup(gecos);
+  // "&" in the comment field stands for the login name, capitalised.
+  if (real_name != nullptr && login != nullptr && strchr(real_name, '&') != nullptr) {
+    gchar* capitalised = g_strdup(login);
+    capitalised[0] = g_ascii_toupper(capitalised[0]);
+    gchar* replaced = ruk_str_replace(real_name, "&", capitalised);
+    g_free(real_name);
+    real_name = replaced;
+    g_free(capitalised);
+  }
+  return real_name;
+}
 
 GType dravik_vfs_user_get_type(void) {
   static gsize type = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <libintl.h>
 
+#include <clocale>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -248,6 +250,15 @@ TEST(RukStrftime, FormatsThatDoNotConvertGiveNull) {
   EXPECT_EQ(ruk_strdup_strftime("\xc3\xa4 %d", &t), nullptr);
   // Not UTF-8 at all.
   EXPECT_EQ(ruk_strdup_strftime("\xff %d", &t), nullptr);
+}
+
+TEST(RukStrftime, UsesTheLocaleOfTheMessagesAndKeepsUtf8) {
+  if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 not generated (scripts/install-deps)";
+  const struct tm t = make_time(2007, 3, 5, 7, 0, 0);
+  kal::GChars day(ruk_strdup_strftime("%A, %-d. %B \xc3\xa4", &t));
+  ASSERT_NE(day.get(), nullptr);
+  EXPECT_STREQ(day.get(), "Montag, 5. M\xc3\xa4rz \xc3\xa4");
+  setlocale(LC_ALL, "C");
 }
 
 TEST(RukIntern, EqualNamesAreOnePointer) {

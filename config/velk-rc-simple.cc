@@ -116,6 +116,7 @@ bool group_is_valid(const char* name) {
 
 struct _VelkRcSimple {
   VelkRc rc;
+  const gchar* filename;  // in the string store
   Simple* priv;
 };
 
@@ -526,6 +527,7 @@ VelkRcSimple* _velk_rc_simple_new(VelkRcSimple* shared, const gchar* filename, g
     s->store = new Store;
   }
   s->filename = filename != nullptr ? s->store->put(filename) : nullptr;
+  simple->filename = s->filename;
   s->readonly = readonly;
   s->groups.push_back(Group{s->store->put(kUnnamed), {}, false});
   s->current = &s->groups.front();
@@ -535,7 +537,7 @@ VelkRcSimple* _velk_rc_simple_new(VelkRcSimple* shared, const gchar* filename, g
 
 gboolean _velk_rc_simple_parse(VelkRcSimple* simple) {
   kal_return_val_if_fail(simple != ((void *)0), FALSE);
-  kal_return_val_if_fail(simple->priv->filename != ((void *)0), FALSE);
+  kal_return_val_if_fail(simple->filename != ((void *)0), FALSE);
   Simple* s = simple->priv;
 
   FILE* fp = fopen(s->filename, "re");

@@ -47,6 +47,10 @@ TEST_F(ProbeConfig, RcCommands) {
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_EQ(result.out, c.out);
   }
+  // Values leave the probe escaped, one record per line.
+  std::string other = path("other.rc");
+  EXPECT_EQ(run({"rc", "set", other, "", "multi", "a\tb\nc\\"}).status, 0);
+  EXPECT_EQ(run({"rc", "get", other, "", "multi"}).out, "a\\tb\\nc\\\\\n");
   // The rewrite kept every translation.
   EXPECT_EQ(read_file(file),
             "[Desktop Entry]\nName=Files\nName[de]=Dateien\nName[de_DE]=Akten\nExec=y z\\ \n\n");

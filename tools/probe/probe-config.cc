@@ -116,10 +116,35 @@ int write_and_close(VelkRc* rc, const char* group, const char* key, const char* 
   return written ? 0 : 1;
 }
 
+// One record per line: backslash, tab, newline and carriage return of a
+// value are printed as \\, \t, \n and \r.
+void print_escaped(const char* value) {
+  for (const char* p = value; *p; ++p) {
+    switch (*p) {
+      case '\\':
+        std::fputs("\\\\", stdout);
+        break;
+      case '\t':
+        std::fputs("\\t", stdout);
+        break;
+      case '\n':
+        std::fputs("\\n", stdout);
+        break;
+      case '\r':
+        std::fputs("\\r", stdout);
+        break;
+      default:
+        std::putchar(*p);
+        break;
+    }
+  }
+  std::putchar('\n');
+}
+
 int print_value(VelkRc* rc, const char* group, const char* key) {
   velk_rc_set_group(rc, group);
   const char* value = velk_rc_read_entry(rc, key, nullptr);
-  if (value != nullptr) std::printf("%s\n", value);
+  if (value != nullptr) print_escaped(value);
   velk_rc_close(rc);
   return value != nullptr ? 0 : 1;
 }

@@ -139,6 +139,8 @@ TEST(StartUpOptions, FileListFromArgumentsBulkRenameDaemonOrWorkingDirectory) {
   char prog[] = "kalmora", a[] = "a", b[] = "b dir";
   char* with_files[] = {prog, a, b, nullptr};
   char* none[] = {prog, nullptr};
+  opt_bulk_rename = FALSE;
+  opt_daemon = FALSE;
 
   kal::GStrv files(dravik_options_file_list(3, with_files, "/cwd"));
   EXPECT_EQ(list_of(files.get()), (std::vector<std::string>{"a", "b dir"}));

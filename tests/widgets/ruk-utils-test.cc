@@ -290,7 +290,8 @@ int iface_inits = 0;
 
 TEST(RukTypes, RegisterSimpleTypeAndInterface) {
   GType type = ruk_type_register_static_simple(
-      G_TYPE_OBJECT, std::string("RukTestThing").c_str(), sizeof(RukTestThingClass),
+      // The name is interned as a static string: it must live for the run.
+      G_TYPE_OBJECT, "RukTestThing", sizeof(RukTestThingClass),
       [](gpointer klass, gpointer) { static_cast<RukTestThingClass*>(klass)->class_initialised = 1; },
       sizeof(RukTestThing),
       [](GTypeInstance* instance, gpointer) { reinterpret_cast<RukTestThing*>(instance)->initialised = 42; });

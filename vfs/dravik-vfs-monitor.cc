@@ -61,6 +61,7 @@ struct _DravikVfsMonitor {
   guint handle_counter;
 
   GHashTable* handles_by_id;    // id -> handle
+  GHashTable* handle_set;       // the live handles, so a stale one is never read
   GHashTable* handles_by_path;  // path -> GSList of handles
   GHashTable* handles_by_wd;    // wd -> GSList of handles sharing that kernel watch
 
@@ -354,6 +355,7 @@ DravikVfsMonitorHandle* add_watch(DravikVfsMonitor* monitor, DravikVfsPath* path
 
   monitor->handles = g_slist_prepend(monitor->handles, handle);
   g_hash_table_insert(monitor->handles_by_id, GUINT_TO_POINTER(handle->id), handle);
+  g_hash_table_add(monitor->handle_set, handle);
   slist_table_add(monitor->handles_by_path, handle->path, handle);
   g_mutex_unlock(&monitor->lock);
   g_free(filename);
@@ -365,6 +367,7 @@ void dravik_vfs_monitor_init(DravikVfsMonitor* monitor) {
   g_mutex_init(&monitor->lock);
   monitor->queued = g_hash_table_new(g_str_hash, g_str_equal);
   monitor->handles_by_id = g_hash_table_new(g_direct_hash, g_direct_equal);
+  monitor->handle_set = g_hash_table_new(g_direct_hash, g_direct_equal);
   monitor->handles_by_path = g_hash_table_new(dravik_vfs_path_hash, dravik_vfs_path_equal);
   monitor->handles_by_wd = g_hash_table_new(g_direct_hash, g_direct_equal);
   monitor->buffer = static_cast<gchar*>(g_malloc(kBufferSize));
@@ -406,6 +409,7 @@ void dravik_vfs_monitor_finalize(GObject* object) {
   g_hash_table_destroy(monitor->handles_by_path);
   g_hash_table_destroy(monitor->handles_by_wd);
   g_hash_table_destroy(monitor->handles_by_id);
+  g_hash_table_destroy(monitor->handle_set);
   g_hash_table_destroy(monitor->queued);
   g_free(monitor->buffer);
   g_mutex_clear(&monitor->lock);
@@ -470,7 +474,7 @@ void dravik_vfs_monitor_remove(DravikVfsMonitor* monitor, DravikVfsMonitorHandle
   if (handle == nullptr) return;
 
   g_mutex_lock(&monitor->lock);
-  if (g_hash_table_lookup(monitor->handles_by_id, GUINT_TO_POINTER(handle->id)) != handle) {
+  if (!g_hash_table_contains(monitor->handle_set, handle)) {
     g_mutex_unlock(&monitor->lock);
     g_return_if_fail_warning(G_LOG_DOMAIN, __func__,
                              "handle == NULL || g_slist_find (monitor->handles, handle) != NULL");
@@ -493,6 +497,7 @@ void dravik_vfs_monitor_remove(DravikVfsMonitor* monitor, DravikVfsMonitorHandle
 
   monitor->handles = g_slist_remove(monitor->handles, handle);
   g_hash_table_remove(monitor->handles_by_id, GUINT_TO_POINTER(handle->id));
+  g_hash_table_remove(monitor->handle_set, handle);
   slist_table_remove(monitor->handles_by_path, handle->path, handle, TRUE);
   dravik_vfs_path_unref(handle->path);
   g_free(handle);

@@ -10,6 +10,7 @@
 
 #include "config/extra-resource.h"
 #include "config/kal-check.h"
+#include "config/reloc-private.h"
 #include "config/velk-resource.h"
 
 namespace {
@@ -57,8 +58,8 @@ std::optional<std::string> read_self_exe() {
       buffer.resize(n);
       return buffer;
     }
-    size *= 2;
     if (size >= kMax) _exit(1);
+    size *= 2;
   }
 }
 
@@ -193,6 +194,13 @@ const char* dir_locked(int kind) {
 }
 
 }  // namespace
+
+bool velk::reloc_initialized() {
+  g_mutex_lock(&state_lock);
+  bool done = init_done;
+  g_mutex_unlock(&state_lock);
+  return done;
+}
 
 void reloc_init_program_path(const gchar* name) {
   g_mutex_lock(&state_lock);

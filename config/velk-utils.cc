@@ -14,6 +14,7 @@
 #include <string>
 
 #include "config/kal-check.h"
+#include "config/reloc-private.h"
 #include "config/reloc.h"
 
 namespace {
@@ -30,7 +31,9 @@ gchar* userdir = nullptr;
 void bind_own_catalogue() {
   static gsize done = 0;
   if (g_once_init_enter(&done)) {
-    bindtextdomain(kCatalogue, reloc_get_dir(RELOC_LOCALEDIR));
+    // Before the prefix is known the built-in directory is all there is.
+    bindtextdomain(kCatalogue,
+                   velk::reloc_initialized() ? reloc_get_dir(RELOC_LOCALEDIR) : "/usr/share/locale");
     bind_textdomain_codeset(kCatalogue, "UTF-8");
     g_once_init_leave(&done, 1);
   }

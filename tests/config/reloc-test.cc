@@ -3,6 +3,7 @@
 // once per process, so the layouts are checked through kalmora-probe.
 #include <gtest/gtest.h>
 
+#include <libintl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "config/extra-resource.h"
 #include "config/reloc.h"
 #include "config/velk-resource.h"
+#include "config/velk-utils.h"
 #include "tests/support/kal-test-env.h"
 
 namespace {
@@ -128,6 +130,18 @@ TEST_F(Reloc, ExportsOverwriteAndSecondInitChangesNothing) {
   EXPECT_EQ(data[1], "/opt/x/share");
   auto config = strv(extra_resource_dirs(VELK_RESOURCE_CONFIG));
   EXPECT_EQ(config[1], "/opt/etc/xdg");
+}
+
+// The library's own messages (here a directory error) come from the
+// relocated installation's catalogues.
+TEST_F(Reloc, OwnCatalogueFollowsTheRelocatedLocaleDirectory) {
+  g_setenv("KALMORA_PREFIX", path("opt/app").c_str(), TRUE);
+  reloc_init("kalmora", RELOC_BINDIR);
+  write_file("file", "x");
+  GError* error = nullptr;
+  EXPECT_FALSE(velk_mkdirhier(path("file/sub").c_str(), 0700, &error));
+  g_clear_error(&error);
+  EXPECT_STREQ(bindtextdomain("Kalmora", nullptr), path("opt/app/share/locale").c_str());
 }
 
 // Worker threads may be the first to ask for a directory.

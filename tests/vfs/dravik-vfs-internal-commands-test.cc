@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,21 +15,19 @@
 namespace {
 
 // Spawned internal commands restart the running program, which here is
-// this test program: started with the filter below and KAL_TEST_RECORD_ARGV
-// set, it runs only this test, which writes its own command line (words
-// separated by newlines) to the named file.
-constexpr const char* kRecorderFilter = "InternalCommandsChild.RecordArgv";
-
-TEST(InternalCommandsChild, RecordArgv) {
-  const char* out = g_getenv("KAL_TEST_RECORD_ARGV");
-  if (out == nullptr) GTEST_SKIP() << "only runs as a spawned child";
+// this test program. Started with KAL_TEST_RECORD_ARGV set, it writes its
+// own command line (words separated by newlines) to the named file and
+// ends, before anything else of the program runs.
+__attribute__((constructor(101))) void record_argv_when_asked() {
+  const char* out = getenv("KAL_TEST_RECORD_ARGV");
+  if (out == nullptr) return;
   gchar* cmdline = nullptr;
   gsize length = 0;
-  ASSERT_TRUE(g_file_get_contents("/proc/self/cmdline", &cmdline, &length, nullptr));
+  if (!g_file_get_contents("/proc/self/cmdline", &cmdline, &length, nullptr)) _exit(3);
   for (gsize i = 0; i < length; ++i)
     if (cmdline[i] == '\0') cmdline[i] = '\n';
-  ASSERT_TRUE(g_file_set_contents(out, cmdline, length, nullptr));
-  g_free(cmdline);
+  gboolean ok = g_file_set_contents(out, cmdline, length, nullptr);
+  _exit(ok ? 0 : 4);
 }
 
 std::string self_exe() {
@@ -111,9 +110,7 @@ TEST_F(InternalCommandsTest, ClassifiesCommandLines) {
 TEST_F(InternalCommandsTest, SpawningAToolRestartsTheOwnExecutable) {
   std::string record = path("argv");
   std::string env_record = "KAL_TEST_RECORD_ARGV=" + record;
-  std::string env_filter = std::string("GTEST_FILTER=") + kRecorderFilter;
-  std::vector<gchar*> envp = {const_cast<gchar*>(env_record.c_str()),
-                              const_cast<gchar*>(env_filter.c_str()), nullptr};
+  std::vector<gchar*> envp = {const_cast<gchar*>(env_record.c_str()), nullptr};
   char tool[] = "kalmora-sendto-email";
   char file[] = "/some/file name";
   char* argv[] = {tool, file, nullptr};
@@ -188,9 +185,7 @@ TEST_F(InternalCommandsTest, NicedRunnerLowersThePriorityByTheGivenValue) {
 TEST_F(InternalCommandsTest, NicedRunnerStartsInternalCommandsThroughTheOwnExecutable) {
   std::string record = path("niced-argv");
   g_setenv("KAL_TEST_RECORD_ARGV", record.c_str(), TRUE);
-  g_setenv("GTEST_FILTER", kRecorderFilter, TRUE);
   EXPECT_TRUE(dravik_vfs_run_command_niced("kalmora-vfs-pixbuf-thumbnailer-1 128 'in put' out", 5));
-  g_unsetenv("GTEST_FILTER");
   g_unsetenv("KAL_TEST_RECORD_ARGV");
   EXPECT_EQ(read_words(record),
             (std::vector<std::string>{self_exe(), "--internal-command",

@@ -356,7 +356,14 @@ void flush_op(VelkRc* rc) {
     return;
   }
 
-  // Launchers keep their execute bit, private files stay private.
+  // The new file takes the old one's place with its owner (when we may
+  // give it) and mode: launchers keep their execute bit, private files stay
+  // private.
+  if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not ours to give: the file becomes the writer's, as any rewrite would.
+    }
+  }
   bool ok = !exists || fchmod(fd, st.st_mode & 07777) == 0;
   ok = ok && write_all(fd, serialize(s));
   ok = ok && fsync(fd) == 0;

@@ -315,6 +315,18 @@ TEST_F(RcSimple, RewriteKeepsModeAndLinks) {
   ASSERT_EQ(lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(read_file(target), "k=v\nNew=1\n\n");
+  if (kal::test::running_as_root()) {
+    // Rewritten by root, a user's file stays the user's.
+    std::string users = write_file("bin/users.rc", "k=v\n");
+    ASSERT_EQ(chown(users.c_str(), kal::test::unprivileged_uid(), kal::test::unprivileged_gid()), 0);
+    VelkRc* rc = velk_rc_simple_open(users.c_str(), FALSE);
+    velk_rc_write_entry(rc, "New", "1");
+    velk_rc_close(rc);
+    ASSERT_EQ(stat(users.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kal::test::unprivileged_uid());
+    EXPECT_EQ(st.st_gid, kal::test::unprivileged_gid());
+    unlink(users.c_str());
+  }
   EXPECT_EQ(list_dir(path("bin")).size(), 3u);
   EXPECT_EQ(list_dir(path("real")).size(), 1u);
 }

@@ -292,9 +292,19 @@ gboolean _dravik_vfs_io_jobs_mkdir(DravikVfsJob* job, GValue* param_values, guin
 }
 
 gboolean _dravik_vfs_io_jobs_unlink(DravikVfsJob* job, GValue* param_values, guint, GError** error) {
-  GList* paths = path_list_value(&param_values[0]);
+  // The root folder is never deleted, and neither is everything below it:
+  // a root in the list is dropped before anything is collected. (The trash
+  // root stays: deleting it empties the trash.)
+  GList* paths = nullptr;
+  for (GList* lp = path_list_value(&param_values[0]); lp != nullptr; lp = lp->next) {
+    DravikVfsPath* path = static_cast<DravikVfsPath*>(lp->data);
+    if (!(dravik_vfs_path_is_root(path) && dravik_vfs_path_get_scheme(path) == DRAVIK_VFS_PATH_SCHEME_FILE))
+      paths = g_list_prepend(paths, path);
+  }
+  paths = g_list_reverse(paths);
   GError* err = nullptr;
   GList* items = _dravik_vfs_io_jobs_collect(job, paths, &err);
+  g_list_free(paths);
   if (err != nullptr) {
     g_propagate_error(error, err);
     return FALSE;

@@ -181,8 +181,10 @@ TEST_F(Binding, FailingTransformLeavesTargetAndLogs) {
 TEST_F(Binding, NonObjectsAreRefused) {
   KalBindObject* obj = new_object();
   kal::test::LogCapture log;
-  int not_an_object = 0;
-  EXPECT_EQ(ruk_binding_new(&not_an_object, "number", obj, "number"), nullptr);
+  // A type instance that is no object.
+  GParamSpec* not_an_object = g_param_spec_ref_sink(g_param_spec_int("n", "n", "n", 0, 1, 0, G_PARAM_READWRITE));
+  EXPECT_EQ(ruk_binding_new(not_an_object, "number", obj, "number"), nullptr);
+  g_param_spec_unref(not_an_object);
   EXPECT_EQ(ruk_binding_new(obj, "number", nullptr, "number"), nullptr);
   EXPECT_EQ(ruk_mutual_binding_new(nullptr, "number", obj, "number"), nullptr);
   EXPECT_EQ(ruk_mutual_binding_new(obj, "number", nullptr, "number"), nullptr);

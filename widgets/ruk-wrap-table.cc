@@ -142,7 +142,7 @@ void ruk_wrap_table_remove(GtkContainer* container, GtkWidget* widget) {
 void ruk_wrap_table_forall(GtkContainer* container, gboolean, GtkCallback callback, gpointer data) {
   auto* table = RUK_WRAP_TABLE(container);
   for (GList* node = table->priv->children; node != nullptr;) {
-    g_assert(GTK_IS_WIDGET(node->data));
+    g_assert(GTK_IS_WIDGET (node->data));
     GList* next = node->next;  // the callback may remove this child
     callback(GTK_WIDGET(node->data), data);
     node = next;

@@ -13,6 +13,9 @@
 #include "config/kal-holders.h"
 #include "config/reloc.h"
 #include "config/velk-utils.h"
+#include "vfs/dravik-vfs-io-trash.h"
+#include "vfs/dravik-vfs-job.h"
+#include "vfs/dravik-vfs-mime-database-private.h"
 #include "vfs/dravik-vfs-monitor.h"
 
 DravikVfsMimeInfo* dravik_vfs_mime_inode_directory = nullptr;
@@ -38,10 +41,10 @@ void dravik_vfs_init(void) {
   velk_textdomain(GETTEXT_PACKAGE, reloc_get_dir(RELOC_LOCALEDIR), "UTF-8");
   _dravik_vfs_path_init();
   dravik_vfs_monitor = dravik_vfs_monitor_get_default();
-  // The MIME database and the five well-known records (directory, desktop
-  // entry, executable, shell script, octet stream) come next.
-  // Then the trash table (_dravik_vfs_io_trash_init) and the job pool
-  // (_dravik_vfs_job_init).
+  _dravik_vfs_mime_init();
+  // Then the trash table and the job pool.
+  _dravik_vfs_io_trash_init();
+  _dravik_vfs_job_init();
 
   g_thread_pool_set_max_unused_threads(4);
 }
@@ -49,9 +52,11 @@ void dravik_vfs_init(void) {
 void dravik_vfs_shutdown(void) {
   if (!g_atomic_int_dec_and_test(&init_count)) return;
 
-  // First the job pool (_dravik_vfs_job_shutdown), then the trash table
-  // (_dravik_vfs_io_trash_shutdown), then the well-known records in the
-  // reverse order and the MIME database.
+  // First the job pool (waiting for running jobs), then the trash table,
+  // then the well-known records in the reverse order and the MIME database.
+  _dravik_vfs_job_shutdown();
+  _dravik_vfs_io_trash_shutdown();
+  _dravik_vfs_mime_shutdown();
   g_object_unref(dravik_vfs_monitor);
   dravik_vfs_monitor = nullptr;
   _dravik_vfs_path_shutdown();

@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <locale.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -359,6 +361,40 @@ TEST_F(RcSimple, FullDiskLeavesOldFileAndNoTemporary) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(read_file(file), before);
   EXPECT_EQ(list_dir(dir), std::vector<std::string>{"prefs.rc"});
+}
+
+// The same on a real full file system: a tiny tmpfs in a mount namespace
+// of the test's own (skipped where mounting is not allowed).
+TEST_F(RcSimple, FullTmpfsLeavesOldFileAndNoTemporary) {
+  std::string dir = path("tiny");
+  ASSERT_EQ(g_mkdir_with_parents(dir.c_str(), 0755), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16k") != 0)
+      _exit(77);
+    std::string file = dir + "/prefs.rc";
+    FILE* f = fopen(file.c_str(), "w");
+    fputs("[G]\nold=1\n", f);
+    fclose(f);
+    LogCapture log;
+    VelkRc* rc = velk_rc_simple_open(file.c_str(), FALSE);
+    velk_rc_set_group(rc, "G");
+    velk_rc_write_entry(rc, "big", std::string(100000, 'b').c_str());
+    velk_rc_flush(rc);
+    int status = velk_rc_is_dirty(rc) ? 0 : 1;
+    if (!log.has(G_LOG_LEVEL_CRITICAL, "Unable to write to file")) status |= 2;
+    velk_rc_rollback(rc);
+    velk_rc_close(rc);
+    if (read_file(file) != "[G]\nold=1\n") status |= 4;
+    if (list_dir(dir) != std::vector<std::string>{"prefs.rc"}) status |= 8;
+    _exit(status);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Permission failures only show for an unprivileged user.

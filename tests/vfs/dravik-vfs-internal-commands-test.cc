@@ -192,6 +192,20 @@ TEST_F(InternalCommandsTest, NicedRunnerStartsInternalCommandsThroughTheOwnExecu
                                       "kalmora-vfs-pixbuf-thumbnailer-1", "128", "in put", "out"}));
 }
 
+// The own executable's path goes into a shell command line quoted: run the
+// test above from a copy of this program in a folder whose name holds
+// blanks, quotes and a dollar sign.
+TEST_F(InternalCommandsTest, NicedRunnerQuotesTheOwnExecutablePath) {
+  std::string dir = path("it's a \"dir\" $HOME");
+  ASSERT_EQ(g_mkdir_with_parents(dir.c_str(), 0755), 0);
+  std::string copy = dir + "/test-vfs";
+  ASSERT_EQ(link(self_exe().c_str(), copy.c_str()), 0) << g_strerror(errno);
+  auto run = kal::test::run_command(
+      {copy, "--gtest_filter=InternalCommandsTest.NicedRunnerStartsInternalCommandsThroughTheOwnExecutable"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+}
+
 // Forking from a threaded program: other threads allocate and hold locks
 // all the time, and the child must still get to exec.
 TEST_F(InternalCommandsTest, AThousandNicedRunsFromSeveralThreadsNeverHang) {

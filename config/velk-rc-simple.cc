@@ -96,6 +96,10 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Around a value only the blanks the writer can escape are trimmed, so a
+// vertical tab or form feed at either end of a value survives a rewrite.
+bool is_value_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
 
 // Keys the reader would take apart differently than they were written.
@@ -161,8 +165,8 @@ void set_localized(Simple* s, Entry* e, const std::string& locale, const std::st
 // Reader rules of a value: leading blanks skipped, trailing blanks trimmed
 // unless escaped (a carriage return always goes), then unescaped.
 std::string parse_value(const char* begin, const char* end) {
-  while (begin < end && is_blank(*begin)) ++begin;
-  while (end > begin && is_blank(end[-1])) {
+  while (begin < end && is_value_blank(*begin)) ++begin;
+  while (end > begin && is_value_blank(end[-1])) {
     if (end[-1] != '\r' && end - 1 > begin && end[-2] == '\\') break;
     --end;
   }
@@ -261,7 +265,7 @@ void escape_into(std::string& out, const char* value) {
         break;
       case ' ': {
         const char* q = p + 1;
-        while (*q && is_blank(*q)) ++q;
+        while (*q && is_value_blank(*q)) ++q;
         out += *q == '\0' ? "\\ " : " ";
         break;
       }

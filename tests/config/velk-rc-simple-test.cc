@@ -192,6 +192,8 @@ TEST_F(RcSimple, HostileValuesSurviveByteForByte) {
       {"carriage returns", "\r\nx\r"},
       {"non-UTF-8 bytes", "\xff\xfe\x80 caf\xe9"},
       {"other control bytes", "a\x01\x1b[0mb"},
+      {"vertical tab and form feed at the ends", "\v\fmid\f\v"},
+      {"space before a trailing form feed", "x \f"},
       {"hash and brackets", "#not a comment [G] k=v"},
       {"100 000 bytes", big},
       {"100 000 bytes of blanks", std::string(100000, ' ')},

@@ -1,5 +1,7 @@
 #include "vfs/dravik-vfs-io-scandir.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "vfs/dravik-vfs-init.h"
@@ -23,13 +25,20 @@ GList* _dravik_vfs_io_scandir(DravikVfsPath* path, volatile gboolean* cancelled,
   GList* list;
   GError* err = nullptr;
 
-  // Always ask for the folders: that form reads the folder itself, never a
-  // prepared index file, which must not decide what a job copies or deletes.
+  // Subfolders are only needed to recurse. A plain listing, though, may be
+  // answered from a prepared index file, which must never decide what a
+  // job copies or deletes: then the folder list is asked for too, as that
+  // form always reads the folder itself.
+  gboolean recursive = (flags & DRAVIK_VFS_IO_SCANDIR_RECURSIVE) != 0;
   if (dravik_vfs_path_get_scheme(path) == DRAVIK_VFS_PATH_SCHEME_TRASH) {
-    list = _dravik_vfs_io_trash_listdir(path, follow_links, &folders, &err);
+    list = _dravik_vfs_io_trash_listdir(path, follow_links, recursive ? &folders : nullptr, &err);
   } else {
     gchar* absolute_path = dravik_vfs_path_dup_string(path);
-    list = _dravik_vfs_io_local_list_paths(path, absolute_path, follow_links, &folders, &err);
+    gchar* index = g_build_filename(absolute_path, "this-directory-raw-index", nullptr);
+    gboolean need_folders = recursive || access(index, F_OK) == 0 || errno != ENOENT;
+    g_free(index);
+    list = _dravik_vfs_io_local_list_paths(path, absolute_path, follow_links, need_folders ? &folders : nullptr,
+                                           &err);
     g_free(absolute_path);
   }
   if (err != nullptr) {

@@ -94,8 +94,10 @@ DataResult copy_data(int fd_in, int fd_out, const struct stat& source_stat, Drav
       continue;
     }
     if (n == 0) {
-      // Some files (those of pseudo file systems) claim to be empty to the
-      // kernel copy; read the rest the plain way to be sure it is the end.
+      // The end. Files of pseudo file systems may claim to be empty to the
+      // kernel copy, so a copy that got nothing reads the plain way to be
+      // sure.
+      if (copied > 0) return DataResult::OK;
       break;
     }
     if (errno == EINTR || errno == EAGAIN) {
@@ -153,9 +155,13 @@ gboolean copy_regular(const gchar* source, const gchar* target, DravikVfsIOOpsPr
     return FALSE;
   }
 
+  // The copier must be able to read and write its copy when the source is
+  // someone else's or lies on a read-only file system.
+  static const uid_t real_uid = getuid();
   mode_t mode = source_stat.st_mode & 07777;
   struct statvfs fs;
-  if ((fstatvfs(fd_in, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) || source_stat.st_uid != getuid())
+  if ((mode & 0600) != 0600 &&
+      (source_stat.st_uid != real_uid || (fstatvfs(fd_in, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)))
     mode |= 0600;
 
   int fd_out = open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -173,7 +179,8 @@ gboolean copy_regular(const gchar* source, const gchar* target, DravikVfsIOOpsPr
     return FALSE;
   }
 
-  posix_fadvise(fd_in, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Read-ahead advice only pays for files that need more than one step.
+  if (source_stat.st_size > (off_t)(1024 * 1024)) posix_fadvise(fd_in, 0, 0, POSIX_FADV_SEQUENTIAL);
 
   int serrno = 0;
   DataResult result = copy_data(fd_in, fd_out, source_stat, progress, user_data, &serrno);

@@ -1,0 +1,71 @@
+// Copying one 1 GiB file and a tree of 20 000 small files, side by side
+// with cp. Prints times, rates, the ratio (kalmora / cp, lower is faster)
+// and the longest gap between two progress reports.
+#include <fcntl.h>
+
+#include "bench/jobs-bench.h"
+#include "vfs/dravik-vfs-job-starters.h"
+
+using namespace kal::bench;
+
+namespace {
+
+JobRun copy_with_job(const std::string& source, const std::string& target) {
+  DravikVfsPath* s = path(source);
+  DravikVfsPath* t = path(target);
+  double started = now();
+  DravikVfsJob* job = dravik_vfs_copy_file(s, t, nullptr);
+  dravik_vfs_path_unref(s);
+  dravik_vfs_path_unref(t);
+  return run_job(job, started);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* base = argc > 1 ? argv[1] : g_get_tmp_dir();
+  dravik_vfs_init();
+  std::string dir = temp_dir(base, "copy");
+
+  // One big file of non-repeating data, written once.
+  const size_t big_size = size_t(1) << 30;
+  {
+    std::string big = dir + "/big";
+    int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<guint32> block(1 << 20);
+    GRand* rand = g_rand_new_with_seed(7);
+    for (size_t written = 0; written < big_size; written += block.size() * 4) {
+      for (auto& word : block) word = g_rand_int(rand);
+      if (write(fd, block.data(), block.size() * 4) < 0) return 1;
+    }
+    g_rand_free(rand);
+    fsync(fd);
+    close(fd);
+  }
+  make_tree(dir + "/tree", 20000, 200, 2048);
+  run_tool("cat '" + dir + "/big' > /dev/null");
+
+  double ours_big = 1e9, cp_big = 1e9, ours_tree = 1e9, cp_tree = 1e9, gap = 0;
+  for (int round = 0; round < 2; ++round) {
+    JobRun r = copy_with_job(dir + "/big", dir + "/big-ours");
+    ours_big = std::min(ours_big, r.seconds);
+    gap = std::max(gap, r.max_progress_gap);
+    cp_big = std::min(cp_big, run_tool("cp '" + dir + "/big' '" + dir + "/big-cp'"));
+    remove_tree(dir + "/big-ours");
+    remove_tree(dir + "/big-cp");
+
+    ours_tree = std::min(ours_tree, copy_with_job(dir + "/tree", dir + "/tree-ours").seconds);
+    cp_tree = std::min(cp_tree, run_tool("cp -r '" + dir + "/tree' '" + dir + "/tree-cp'"));
+    remove_tree(dir + "/tree-ours");
+    remove_tree(dir + "/tree-cp");
+  }
+
+  std::printf("copy benchmark in %s (best of 2)\n", dir.c_str());
+  report("1 GiB file", ours_big, cp_big, "cp", big_size / 1048576.0, "MiB");
+  report("20000 files of 2 KiB", ours_tree, cp_tree, "cp -r", 20000, "files");
+  std::printf("longest gap between progress reports during the 1 GiB copy: %.0f ms\n", gap * 1000);
+
+  remove_tree(dir);
+  dravik_vfs_shutdown();
+  return 0;
+}

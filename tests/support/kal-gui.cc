@@ -3,6 +3,7 @@
 #include "tests/support/kal-test-env.h"
 
 #include <fcntl.h>
+#include <gdk/gdkkeysyms.h>
 #include <gmodule.h>
 #include <poll.h>
 #include <signal.h>
@@ -260,8 +261,36 @@ bool press_key(GtkWidget* widget, guint keyval, GdkModifierType modifiers) {
   GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
   GdkWindow* window = gtk_widget_get_window(toplevel);
   if (window == nullptr) return false;
-  bool ok = gdk_test_simulate_key(window, -1, -1, keyval, modifiers, GDK_KEY_PRESS) &&
-            gdk_test_simulate_key(window, -1, -1, keyval, modifiers, GDK_KEY_RELEASE);
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  if (have_xtest() && gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &n) && n > 0) {
+    // Real key events through the server: gdk_test_simulate_key would
+    // also warp the pointer onto the window, which shows up as motion.
+    guint keycode = keys[0].keycode;
+    if (keys[0].level == 1) modifiers = GdkModifierType(modifiers | GDK_SHIFT_MASK);
+    g_free(keys);
+    const struct {
+      GdkModifierType mask;
+      guint keyval;
+    } modifier_keys[] = {{GDK_SHIFT_MASK, GDK_Shift_L}, {GDK_CONTROL_MASK, GDK_Control_L}, {GDK_MOD1_MASK, GDK_Alt_L}};
+    if (gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN) return false;
+    gdk_window_focus(window, GDK_CURRENT_TIME);
+    for (const auto& m : modifier_keys)
+      if (modifiers & m.mask) key_down(m.keyval);
+    xtest().fake_key(xdisplay(), keycode, 1, 0);
+    xtest().fake_key(xdisplay(), keycode, 0, 0);
+    for (const auto& m : modifier_keys)
+      if (modifiers & m.mask) key_up(m.keyval);
+    settle();
+    return true;
+  }
+  g_free(keys);
+  // Without XTest: a sent event at the pointer's place (GDK warps the
+  // pointer to the position it is given).
+  gint x = -1, y = -1;
+  gdk_window_get_pointer(window, &x, &y, nullptr);
+  bool ok = gdk_test_simulate_key(window, x, y, keyval, modifiers, GDK_KEY_PRESS) &&
+            gdk_test_simulate_key(window, x, y, keyval, modifiers, GDK_KEY_RELEASE);
   settle();
   return ok;
 }

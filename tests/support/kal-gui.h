@@ -55,8 +55,10 @@ bool double_click(GtkWidget* widget, int x, int y, int button = 1);
 bool key_down(guint keyval);
 bool key_up(guint keyval);
 
-// Sends a key press and release with the modifiers to the widget's toplevel
-// window (gdk_test_simulate_key); the toplevel hands it to its focus widget.
+// Presses and releases a key with the modifiers in the widget's toplevel,
+// which hands it to its focus widget: through XTest when available (the
+// toplevel gets the input focus first), else as a sent event
+// (gdk_test_simulate_key).
 bool press_key(GtkWidget* widget, guint keyval, GdkModifierType modifiers = GdkModifierType(0));
 
 // The pixels of the widget's area as they are on the screen (the widget

@@ -223,6 +223,20 @@ TEST_F(TreeView, LeavingCancelsPendingSelection) {
   EXPECT_TRUE(selected().empty());
 }
 
+TEST_F(TreeView, KeyboardNavigationCancelsPendingSelection) {
+  ruk_tree_view_set_single_click(RUK_TREE_VIEW(view_), TRUE);
+  ruk_tree_view_set_single_click_timeout(RUK_TREE_VIEW(view_), 300);
+  gtk_tree_selection_set_mode(selection_, GTK_SELECTION_MULTIPLE);
+  GtkTreePath* first = gtk_tree_path_new_from_indices(0, -1);
+  gtk_tree_view_set_cursor(GTK_TREE_VIEW(view_), first, nullptr, FALSE);
+  gtk_tree_path_free(first);
+  hover_row(3);
+  ASSERT_TRUE(kal::test::press_key(view_, GDK_Down));
+  EXPECT_EQ(gdk_window_get_cursor(bin()), nullptr);
+  kal::test::run_until_idle(500);
+  EXPECT_EQ(selected(), std::vector<int>{1});
+}
+
 TEST_F(TreeView, DestroyWhileHovering) {
   ruk_tree_view_set_single_click(RUK_TREE_VIEW(view_), TRUE);
   ruk_tree_view_set_single_click_timeout(RUK_TREE_VIEW(view_), 100);

@@ -12,10 +12,6 @@
 #include "vfs/dravik-vfs-thumb-factory.h"
 #include "vfs/dravik-vfs-xfer.h"
 
-// Until the thumbnail factory is linked in, stale thumbnails simply stay;
-// its own definition replaces this one.
-__attribute__((weak)) void _dravik_vfs_thumbnail_remove_for_path(const DravikVfsPath*) {}
-
 namespace {
 
 gboolean is_trash(DravikVfsPath* path) {

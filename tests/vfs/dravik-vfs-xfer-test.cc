@@ -10,6 +10,7 @@
 #include "vfs/dravik-vfs-io-ops.h"
 #include "vfs/dravik-vfs-io-scandir.h"
 #include "vfs/dravik-vfs-xfer.h"
+#include "widgets/ruk-md5.h"
 
 namespace {
 
@@ -186,6 +187,24 @@ TEST_F(Xfer, RecursiveScanOrderIndexFileAndCancel) {
   EXPECT_EQ(_dravik_vfs_io_scandir(p("s").get(), &cancelled, DRAVIK_VFS_IO_SCANDIR_RECURSIVE, cancel_error.out()),
             nullptr);
   EXPECT_TRUE(g_error_matches(cancel_error.get(), G_FILE_ERROR, G_FILE_ERROR_INTR));
+}
+
+TEST_F(Xfer, MovesAndRemovalsDropStaleThumbnails) {
+  auto thumbnail = [&](const std::string& file) {
+    gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    gchar* md5 = ruk_str_get_md5_str(uri);
+    std::string name = home() + "/.thumbnails/normal/" + md5 + ".png";
+    g_free(md5);
+    g_free(uri);
+    return name;
+  };
+  put(w("a.png"), "png");
+  put(thumbnail(w("a.png")), "thumb");
+  ASSERT_TRUE(_dravik_vfs_io_ops_move_file(p("a.png").get(), p("b.png").get(), nullptr, nullptr));
+  EXPECT_FALSE(exists(thumbnail(w("a.png"))));
+  put(thumbnail(w("b.png")), "thumb");
+  ASSERT_TRUE(_dravik_vfs_io_ops_remove(p("b.png").get(), DRAVIK_VFS_IO_OPS_NONE, nullptr));
+  EXPECT_FALSE(exists(thumbnail(w("b.png"))));
 }
 
 }  // namespace

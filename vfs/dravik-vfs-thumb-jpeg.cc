@@ -513,7 +513,10 @@ gboolean _dravik_vfs_thumb_jpeg_write_identity(const gchar* filename, const gcha
                                                const gchar* size, const gchar* mtime) {
   if (filename == nullptr || uri == nullptr || size == nullptr || mtime == nullptr) return FALSE;
   const gsize lengths[3] = {strlen(uri) + 1, strlen(size) + 1, strlen(mtime) + 1};
-  const gsize segment_length = 54 + lengths[0] + lengths[1] + lengths[2];
+  // A value of at most four bytes sits in its entry, as TIFF readers
+  // (ours included) expect; longer ones follow the entries.
+  auto out_of_line = [&](int i) { return lengths[i] > 4 ? lengths[i] : 0; };
+  const gsize segment_length = 54 + out_of_line(0) + out_of_line(1) + out_of_line(2);
   if (segment_length > 0xFFFF) return FALSE;
 
   int fd = g_open(filename, O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
@@ -570,11 +573,17 @@ gboolean _dravik_vfs_thumb_jpeg_write_identity(const gchar* filename, const gcha
     u16le(0xA001 + i);
     u16le(RUK_EXIF_TYPE_ASCII);
     u32le(guint32(lengths[i]));
-    u32le(offset);
-    offset += guint32(lengths[i]);
+    if (out_of_line(i)) {
+      u32le(offset);
+      offset += guint32(lengths[i]);
+    } else {
+      guchar inline_value[4] = {0, 0, 0, 0};
+      memcpy(inline_value, strings[i], lengths[i]);
+      segment.insert(segment.end(), inline_value, inline_value + 4);
+    }
   }
   for (int i = 0; i < 3; ++i)
-    segment.insert(segment.end(), strings[i], strings[i] + lengths[i]);
+    if (out_of_line(i)) segment.insert(segment.end(), strings[i], strings[i] + lengths[i]);
 
   bool ok = pwrite(fd, segment.data(), segment.size(), off_t(insert_at)) == ssize_t(segment.size()) &&
             pwrite(fd, rest.data(), rest.size(), off_t(insert_at + segment.size())) ==

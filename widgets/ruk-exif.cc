@@ -184,7 +184,9 @@ class DirectoryWalk {
     if (size > 4) {
       gint64 offset = gint64(ruk_exif_read_uint32(reader_, entry + 8)) + reader_->value_adjust;
       gint64 length = gint64(reader_->length);
-      if (offset < 0 || offset >= length || guint64(offset) + size >= guint64(length)) return TRUE;
+      // A value may end at the very last byte: the identity segments of
+      // JPEG thumbnails end with their last string.
+      if (offset < 0 || offset >= length || guint64(offset) + size > guint64(length)) return TRUE;
       value = reader_->base + offset;
     }
     return tag_func_(reader_, tag, type, count, value, user_data_);

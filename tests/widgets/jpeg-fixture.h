@@ -70,7 +70,7 @@ struct TiffEntry {
 };
 
 // A TIFF block (header, IFD0 with ENTRIES, optionally a linked IFD1) with
-// values packed after the directories and two bytes of padding. Returns the block; offsets count
+// values packed after the directories. Returns the block; offsets count
 // from its first byte.
 inline Bytes tiff_block(bool be, const std::vector<TiffEntry>& ifd0,
                         const std::vector<TiffEntry>& ifd1 = {}) {
@@ -98,8 +98,6 @@ inline Bytes tiff_block(bool be, const std::vector<TiffEntry>& ifd0,
   write_ifd(ifd0, ifd1.empty() ? 0 : uint32_t(ifd1_at));
   if (!ifd1.empty()) write_ifd(ifd1, 0);
   w.raw(values);
-  // Out-of-line values must end before the block's last byte.
-  w.u16(0);
   return w.bytes();
 }
 

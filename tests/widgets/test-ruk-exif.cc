@@ -169,19 +169,20 @@ TEST(RukExif, ValuesBeyondTheDataAreSkipped) {
   EXPECT_EQ(seen[0].text, "abc");
 }
 
-TEST(RukExif, ValueEndingAtTheLastByteIsSkipped) {
-  // Out-of-line values must end before the last byte of the block.
+TEST(RukExif, ValueEndingAtTheLastByteIsRead) {
+  // An out-of-line value may end with the block; one byte more is outside.
   ByteWriter w(false);
   w.str("II").u16(42).u32(8).u16(1);
   w.u16(0x0001).u16(2).u32(6).u32(8 + 2 + 12 + 4);
   w.u32(0);
-  Bytes ends_at_last = w.bytes();
+  Bytes block = w.bytes();
   Bytes value = {'a', 'b', 'c', 'd', 'e', 0};
-  ends_at_last.insert(ends_at_last.end(), value.begin(), value.end());
-  EXPECT_TRUE(scan(jpeg_with_segments({{0xE1, exif_payload(ends_at_last)}})).empty());
-  Bytes one_more = ends_at_last;
-  one_more.push_back(0);
-  EXPECT_EQ(scan(jpeg_with_segments({{0xE1, exif_payload(one_more)}})).size(), 1u);
+  block.insert(block.end(), value.begin(), value.end());
+  std::vector<Seen> seen = scan(jpeg_with_segments({{0xE1, exif_payload(block)}}));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "abcde");
+  block.pop_back();
+  EXPECT_TRUE(scan(jpeg_with_segments({{0xE1, exif_payload(block)}})).empty());
 }
 
 TEST(RukExif, DirectoryCyclesAreWalkedOnce) {

@@ -105,4 +105,13 @@ TEST_F(DeepCount, LargeTreeReportsSparingly) {
   EXPECT_LE(r.status_reports, 6);
 }
 
+TEST_F(DeepCount, TheTrashCountsAsOneFolderWithItsItems) {
+  put(path("home/.local/share/Trash/files/x"), "12");
+  put(path("home/.local/share/Trash/files/d/y"), "345");
+  JobRecorder r = count("trash:///", false);
+  EXPECT_EQ(r.count("error"), 0) << r.dump();
+  EXPECT_EQ(r.files, 2u);
+  EXPECT_EQ(r.folders, 1u);  // the trash itself; "d" is an item, counted inside
+}
+
 }  // namespace

@@ -182,4 +182,19 @@ TEST_F(SimpleJob, DeleteAsksToSkipWhatCannotBeRemoved) {
   EXPECT_EQ(slurp(w("p/locked/inner")), "i");
 }
 
+TEST_F(SimpleJob, ListingHandsOverRecords) {
+  put(w("l/a"), "a");
+  put(w("l/b"), "b");
+  kal::Ref<DravikVfsPath> folder = kal::adopt(kal::test::vpath(w("l")));
+  JobRecorder r;
+  r.run(dravik_vfs_list_directory(folder.get()));
+  EXPECT_EQ(r.texts("infos-ready"), std::vector<std::string>{"2"});
+
+  kal::Ref<DravikVfsPath> missing = kal::adopt(kal::test::vpath(w("none")));
+  JobRecorder m;
+  m.run(dravik_vfs_list_directory(missing.get()));
+  EXPECT_EQ(m.count("error"), 1);
+  EXPECT_EQ(m.count("infos-ready"), 0);
+}
+
 }  // namespace

@@ -232,7 +232,7 @@ TEST_F(MonitorTest, AFeedJoinsPendingKernelNewsWithoutASecondTimer) {
   touch(dir + "/kernel");
   // Let the watch read the kernel's news; that starts the 200 ms timer.
   gint64 start = g_get_monotonic_time();
-  run_for(30);
+  run_for(80);
   auto fed = make(dir + "/fed");
   dravik_vfs_monitor_feed(monitor_, DRAVIK_VFS_MONITOR_EVENT_CREATED, fed.get());
   ASSERT_TRUE(run_until([&] { return events_.size() >= 2; }));

@@ -249,7 +249,8 @@ TEST_F(Trash, CrossDeviceTrashingCopiesIntoTheTrash) {
 // What this layer trashes, trash-cli lists and restores; what trash-put
 // trashed, this layer lists and restores.
 TEST_F(Trash, WorksWithTrashCli) {
-  if (!g_find_program_in_path("trash-list")) GTEST_SKIP() << "trash-cli not installed";
+  kal::GChars trash_list(g_find_program_in_path("trash-list"));
+  if (!trash_list) GTEST_SKIP() << "trash-cli not installed";
   put(w("ours.txt"), "ours");
   trash_files({w("ours.txt")});
   std::vector<std::string> env = {"HOME=" + home(), "XDG_DATA_HOME=" + path("home/.local/share")};

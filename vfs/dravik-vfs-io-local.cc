@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "config/velk-rc.h"
 #include "vfs/dravik-vfs-init.h"
@@ -384,6 +385,67 @@ GList* _dravik_vfs_io_local_list_paths(DravikVfsPath* folder_path, const gchar* 
   return list;
 }
 
+namespace {
+
+constexpr gsize kEntriesPerThread = 2048;
+constexpr gsize kMaxThreads = 8;
+constexpr gsize kChunk = 64;
+
+struct ListingWork {
+  DravikVfsPath* folder_path;
+  int fd;
+  dev_t device;
+  ino_t inode;
+  const gchar* folder_name;
+  gsize folder_name_length;
+  gboolean fast;
+  const std::vector<DravikVfsPath*>& entries;
+  std::vector<DravikVfsInfo*>& infos;
+  GThread* main_thread;
+  gint next = 0;
+};
+
+// Helper threads read through a descriptor of their own: one shared by all
+// makes every system call fight over its reference count. It must be the
+// very folder of the listing, else the shared one is used.
+int own_descriptor(const ListingWork* work) {
+  int fd = open(work->folder_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_dev != work->device || st.st_ino != work->inode)) {
+    close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
+gpointer list_worker(gpointer data) {
+  auto* work = static_cast<ListingWork*>(data);
+  int own_fd = g_thread_self() != work->main_thread ? own_descriptor(work) : -1;
+  int fd = own_fd >= 0 ? own_fd : work->fd;
+  // The absolute name of each entry is only needed for sniffing contents
+  // and reading desktop entries; it is built in place behind the folder's.
+  std::string entry_name(work->folder_name, work->folder_name_length);
+  if (entry_name.empty() || entry_name.back() != '/') entry_name += '/';
+  const gsize prefix = entry_name.size();
+  const gsize total = work->entries.size();
+  for (;;) {
+    gsize start = gsize(g_atomic_int_add(&work->next, gint(kChunk)));
+    if (start >= total) break;
+    gsize end = MIN(start + kChunk, total);
+    for (gsize n = start; n < end; ++n) {
+      DravikVfsPath* path = work->entries[n];
+      const gchar* name = dravik_vfs_path_get_name(path);
+      entry_name.resize(prefix);
+      entry_name += name;
+      work->infos[n] = _dravik_vfs_io_local_get_info_at(path, fd, name, entry_name.c_str(), nullptr, work->fast);
+    }
+  }
+  if (own_fd >= 0) close(own_fd);
+  return nullptr;
+}
+
+}  // namespace
+
 GList* _dravik_vfs_io_local_listdir(DravikVfsPath* folder_path, GError** error, gboolean fast) {
   gchar absolute[kPathBufferSize];
   gssize length = dravik_vfs_path_to_string(folder_path, absolute, sizeof absolute, error);
@@ -408,30 +470,39 @@ GList* _dravik_vfs_io_local_listdir(DravikVfsPath* folder_path, GError** error, 
     return nullptr;
   }
 
-  // The absolute name of each entry is only needed for sniffing contents
-  // and reading desktop entries; it is built in place behind the folder's.
-  std::string entry_name(absolute, gsize(length - 1));
-  if (entry_name.back() != '/') entry_name += '/';
-  gsize prefix = entry_name.size();
-
-  GList* result = nullptr;
-  for (GList* l = paths; l != nullptr; l = l->next) {
-    auto* path = static_cast<DravikVfsPath*>(l->data);
-    const gchar* name = dravik_vfs_path_get_name(path);
-    entry_name.resize(prefix);
-    entry_name += name;
-    DravikVfsInfo* info = _dravik_vfs_io_local_get_info_at(path, fd, name, entry_name.c_str(), nullptr, fast);
-    dravik_vfs_path_unref(path);
-    // An entry removed since the folder was read is left out.
-    if (info != nullptr) result = g_list_prepend(result, info);
-  }
+  std::vector<DravikVfsPath*> entries;
+  for (GList* l = paths; l != nullptr; l = l->next) entries.push_back(static_cast<DravikVfsPath*>(l->data));
   g_list_free(paths);
+  std::vector<DravikVfsInfo*> infos(entries.size(), nullptr);
+
+  struct stat st;
+  if (fstat(fd, &st) != 0) memset(&st, 0, sizeof st);
+  ListingWork work{folder_path, fd, st.st_dev, st.st_ino, absolute, gsize(length - 1), fast, entries, infos,
+                   g_thread_self()};
+  // Opening a large folder is the hot path: its entries are examined by a
+  // few threads at once (each call is independent; the MIME database has
+  // its own lock).
+  // Fast mode makes no system call per entry, so it has nothing to overlap.
+  guint n_threads =
+      fast || entries.size() < kEntriesPerThread ? 1 : guint(MIN(entries.size() / kEntriesPerThread, kMaxThreads));
+  n_threads = MIN(n_threads, MAX(g_get_num_processors(), 1u));
+  std::vector<GThread*> threads;
+  for (guint n = 1; n < n_threads; ++n) threads.push_back(g_thread_new("dravik-vfs-list", list_worker, &work));
+  list_worker(&work);
+  for (GThread* thread : threads) g_thread_join(thread);
+
+  // Entries removed since the folder was read are left out.
+  GList* result = nullptr;
+  for (gsize n = entries.size(); n > 0; --n) {
+    dravik_vfs_path_unref(entries[n - 1]);
+    if (infos[n - 1] != nullptr) result = g_list_prepend(result, infos[n - 1]);
+  }
 
   if (dir != nullptr)
     closedir(dir);
   else
     close(fd);
-  return g_list_reverse(result);
+  return result;
 }
 
 gboolean _dravik_vfs_io_local_folder_is_empty(const gchar* absolute_folder_path) {

@@ -161,15 +161,22 @@ DravikVfsMimeDatabase* dravik_vfs_mime_database_get_default(void) {
   return database;
 }
 
-DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_locked(DravikVfsMimeDatabase* database, const gchar* mime_type) {
+// The providers never change once the database is built, so their
+// questions are asked without the lock; it guards the tables of interned
+// records and extensions only, which keeps parallel listings from queueing
+// behind each other's magic matching.
+namespace {
+
+const gchar* canonical_name(DravikVfsMimeDatabase* database, const gchar* mime_type) {
   for (guint n = 0; n < database->n_providers; ++n) {
     const gchar* canonical = dravik_vfs_mime_provider_unalias(database->providers[n], mime_type);
-    if (canonical != nullptr && strcmp(canonical, mime_type) != 0) {
-      mime_type = canonical;
-      break;
-    }
+    if (canonical != nullptr && strcmp(canonical, mime_type) != 0) return canonical;
   }
+  return mime_type;
+}
 
+// Lock held; the name is canonical already.
+DravikVfsMimeInfo* intern_locked(DravikVfsMimeDatabase* database, const gchar* mime_type) {
   auto* info = static_cast<DravikVfsMimeInfo*>(g_hash_table_lookup(database->infos, mime_type));
   if (info != nullptr) return dravik_vfs_mime_info_ref(info);
 
@@ -181,8 +188,15 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_locked(DravikVfsMimeDatabas
   return dravik_vfs_mime_info_ref(info);
 }
 
-DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_name_locked(DravikVfsMimeDatabase* database,
-                                                                     const gchar* name, gboolean suffix_only) {
+DravikVfsMimeInfo* intern(DravikVfsMimeDatabase* database, const gchar* mime_type) {
+  mime_type = canonical_name(database, mime_type);
+  Locker locker(database);
+  return intern_locked(database, mime_type);
+}
+
+// Literal, then the suffixes from each stop character on (case-sensitive
+// before ignoring case), then the other globs.
+const gchar* type_for_name(DravikVfsMimeDatabase* database, const gchar* name, gboolean suffix_only) {
   DravikVfsMimeProvider** providers = database->providers;
   guint n_providers = database->n_providers;
   const gchar* mime_type = nullptr;
@@ -207,14 +221,12 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_name_locked(DravikVfsMi
     for (guint n = 0; mime_type == nullptr && n < n_providers; ++n)
       mime_type = dravik_vfs_mime_provider_lookup_glob(providers[n], name);
   }
-
-  return mime_type != nullptr ? dravik_vfs_mime_database_get_info_locked(database, mime_type) : nullptr;
+  return mime_type;
 }
 
-DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_data_locked(DravikVfsMimeDatabase* database,
-                                                                     gconstpointer data, gsize length) {
-  if (length == 0) return dravik_vfs_mime_info_ref(database->text_info);
-
+// The magic answer of highest priority (the first directory's among
+// equals); NULL without one.
+const gchar* type_for_data(DravikVfsMimeDatabase* database, gconstpointer data, gsize length) {
   const gchar* mime_type = nullptr;
   gint best = -1;
   for (guint n = 0; n < database->n_providers; ++n) {
@@ -225,6 +237,25 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_data_locked(DravikVfsMi
       best = priority;
     }
   }
+  return mime_type;
+}
+
+}  // namespace
+
+DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_locked(DravikVfsMimeDatabase* database, const gchar* mime_type) {
+  return intern_locked(database, canonical_name(database, mime_type));
+}
+
+DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_name_locked(DravikVfsMimeDatabase* database,
+                                                                     const gchar* name, gboolean suffix_only) {
+  const gchar* mime_type = type_for_name(database, name, suffix_only);
+  return mime_type != nullptr ? dravik_vfs_mime_database_get_info_locked(database, mime_type) : nullptr;
+}
+
+DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_data_locked(DravikVfsMimeDatabase* database,
+                                                                     gconstpointer data, gsize length) {
+  if (length == 0) return dravik_vfs_mime_info_ref(database->text_info);
+  const gchar* mime_type = type_for_data(database, data, length);
   if (mime_type != nullptr) return dravik_vfs_mime_database_get_info_locked(database, mime_type);
   if (dravik_vfs_mime_data_is_text(data, length)) return dravik_vfs_mime_info_ref(database->text_info);
   return nullptr;
@@ -260,8 +291,7 @@ GList* dravik_vfs_mime_database_get_infos_for_info_locked(DravikVfsMimeDatabase*
 DravikVfsMimeInfo* dravik_vfs_mime_database_get_info(DravikVfsMimeDatabase* database, const gchar* mime_type) {
   kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_DATABASE (database), NULL);
   kal_return_val_if_fail(mime_type != NULL, NULL);
-  Locker locker(database);
-  return dravik_vfs_mime_database_get_info_locked(database, mime_type);
+  return intern(database, mime_type);
 }
 
 DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_name(DravikVfsMimeDatabase* database, const gchar* name) {
@@ -269,17 +299,17 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_name(DravikVfsMimeDatab
   kal_return_val_if_fail(g_utf8_validate (name, -1, NULL), NULL);
   kal_return_val_if_fail(strchr (name, '/') == NULL, NULL);
   kal_return_val_if_fail(*name != '\0', NULL);
-  Locker locker(database);
-  DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info_for_name_locked(database, name, FALSE);
-  return info != nullptr ? info : dravik_vfs_mime_info_ref(database->octet_stream_info);
+  const gchar* mime_type = type_for_name(database, name, FALSE);
+  return mime_type != nullptr ? intern(database, mime_type) : dravik_vfs_mime_info_ref(database->octet_stream_info);
 }
 
 DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_data(DravikVfsMimeDatabase* database, gconstpointer data,
                                                               gsize length) {
   kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_DATABASE (database), NULL);
-  Locker locker(database);
-  DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info_for_data_locked(database, data, length);
-  return info != nullptr ? info : dravik_vfs_mime_info_ref(database->octet_stream_info);
+  if (length == 0) return dravik_vfs_mime_info_ref(database->text_info);
+  if (const gchar* mime_type = type_for_data(database, data, length)) return intern(database, mime_type);
+  return dravik_vfs_mime_info_ref(dravik_vfs_mime_data_is_text(data, length) ? database->text_info
+                                                                              : database->octet_stream_info);
 }
 
 namespace {
@@ -313,11 +343,11 @@ DravikVfsMimeInfo* detect_from_open_file(DravikVfsMimeDatabase* database, int fd
   } while (got < 0 && errno == EINTR);
   if (got < 0) return nullptr;
 
-  Locker locker(database);
-  DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info_for_data_locked(database, buffer, gsize(got));
-  if (info == nullptr && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
-    info = dravik_vfs_mime_database_get_info_locked(database, "application/x-executable");
-  return info;
+  if (got == 0) return dravik_vfs_mime_info_ref(database->text_info);
+  if (const gchar* mime_type = type_for_data(database, buffer, gsize(got))) return intern(database, mime_type);
+  if (dravik_vfs_mime_data_is_text(buffer, gsize(got))) return dravik_vfs_mime_info_ref(database->text_info);
+  if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return intern(database, "application/x-executable");
+  return nullptr;
 }
 
 }  // namespace
@@ -338,23 +368,27 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_file_po(DravikVfsMimeDa
 
   DravikVfsMimeInfo* info = nullptr;
   const gchar* dot = strrchr(name, '.');
-  {
-    Locker locker(database);
-    if (fast && dot != nullptr) {
+  if (fast && dot != nullptr) {
+    {
+      Locker locker(database);
       info = static_cast<DravikVfsMimeInfo*>(g_hash_table_lookup(database->extensions, dot + 1));
       if (info != nullptr) {
         g_free(own_name);
         return dravik_vfs_mime_info_ref(info);
       }
-      info = dravik_vfs_mime_database_get_info_for_name_locked(database, dot, TRUE);
-      if (info != nullptr) {
-        g_hash_table_insert(database->extensions, g_strdup(dot + 1), dravik_vfs_mime_info_ref(info));
-        g_free(own_name);
-        return info;
-      }
     }
-    info = dravik_vfs_mime_database_get_info_for_name_locked(database, name, FALSE);
+    if (const gchar* mime_type = type_for_name(database, dot, TRUE)) {
+      mime_type = canonical_name(database, mime_type);
+      Locker locker(database);
+      info = intern_locked(database, mime_type);
+      // Another thread may have stored it meanwhile; the record is the same.
+      if (!g_hash_table_contains(database->extensions, dot + 1))
+        g_hash_table_insert(database->extensions, g_strdup(dot + 1), dravik_vfs_mime_info_ref(info));
+      g_free(own_name);
+      return info;
+    }
   }
+  if (const gchar* mime_type = type_for_name(database, name, FALSE)) info = intern(database, mime_type);
 
   if (fast || info != nullptr) {
     g_free(own_name);

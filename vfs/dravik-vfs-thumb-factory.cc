@@ -143,9 +143,17 @@ gboolean save_png(GdkPixbuf* pixbuf, const gchar* filename, const DravikVfsInfo*
   const char* keys[7] = {"tEXt::Thumb::URI", "tEXt::Thumb::Size", "tEXt::Thumb::MTime",
                          "tEXt::Software", nullptr, nullptr, nullptr};
   const char* values[7] = {uri, size.get(), mtime.get(), kSoftware, nullptr, nullptr, nullptr};
+  int n = 4;
   if (mime != nullptr) {
-    keys[4] = "tEXt::Thumb::Mimetype";
-    values[4] = mime;
+    keys[n] = "tEXt::Thumb::Mimetype";
+    values[n++] = mime;
+  }
+  // The screen-sized copies kept for the largest size class would take most
+  // of a photo's thumbnailing time at zlib's default level; the fastest
+  // level costs a little disk instead.
+  if (gint64(gdk_pixbuf_get_width(pixbuf)) * gdk_pixbuf_get_height(pixbuf) > 512 * 512) {
+    keys[n] = "compression";
+    values[n++] = "1";
   }
   return gdk_pixbuf_savev(pixbuf, filename, "png", const_cast<char**>(keys),
                           const_cast<char**>(values), error);

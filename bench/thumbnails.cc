@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     std::string png = dir + "/base-" + seed + ".png";
     // 12 megapixels, a little texture so the coders have work to do.
     if (!run({convert, "-seed", seed, "-size", "1000x750", "plasma:fractal", "-blur", "0x1",
-              "-resize", "4000x3000!", "+noise", "Gaussian", "-quality", "90", jpeg}) ||
+              "-resize", "4000x3000!", "-attenuate", "0.3", "+noise", "Gaussian", "-quality",
+              "90", jpeg}) ||
         !run({convert, jpeg, "-resize", "160x120", preview}) || !copy_file(jpeg, with) ||
         !run({"exiftool", "-q", "-q", "-overwrite_original", "-n", "-Orientation=1",
               "-ThumbnailImage<=" + preview, with}) ||

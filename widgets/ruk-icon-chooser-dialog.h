@@ -25,9 +25,9 @@ struct _RukIconChooserDialog {
   RukIconChooserDialogPrivate* priv;
 };
 
+// The dialog's "close" action (Ctrl+W) is the class slot of GtkDialog.
 struct _RukIconChooserDialogClass {
   GtkDialogClass __parent__;
-  void (*close)(RukIconChooserDialog* dialog);
 };
 
 GType ruk_icon_chooser_dialog_get_type(void) G_GNUC_CONST;

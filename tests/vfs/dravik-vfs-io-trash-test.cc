@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
 
 #include "tests/vfs/dravik-vfs-job-test-util.h"
 #include "vfs/dravik-vfs-io-trash.h"
@@ -16,6 +15,15 @@ using kal::test::exists;
 using kal::test::JobRecorder;
 using kal::test::put;
 using kal::test::slurp;
+
+// "YYYY-MM-DDTHH:MM:SS\n" (with a blank for the T unless RECORD).
+bool is_date(const std::string& text, bool record) {
+  const std::string shape = record ? "dddd-dd-ddTdd:dd:dd\n" : "dddd-dd-dd dd:dd:dd\n";
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? !g_ascii_isdigit(text[i]) : text[i] != shape[i]) return false;
+  return true;
+}
 
 class Trash : public kal::test::VfsJobTest {
  protected:
@@ -63,10 +71,9 @@ TEST_F(Trash, TrashingWritesFreedesktopRecordsAndDuplicatesGetNumbers) {
   EXPECT_EQ(slurp(trash("files/my notes.txt$1")), "two");
 
   std::string record = slurp(trash("info/my notes.txt.trashinfo"));
-  std::regex format("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\n");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(record, m, format)) << record;
-  EXPECT_EQ(m[1].str(), w("my%20notes.txt"));
+  std::string head = "[Trash Info]\nPath=" + w("my%20notes.txt") + "\nDeletionDate=";
+  ASSERT_EQ(record.substr(0, head.size()), head) << record;
+  EXPECT_TRUE(is_date(record.substr(head.size()), true)) << record;
   struct stat st;
   ASSERT_EQ(stat(trash("info/my notes.txt.trashinfo").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -256,8 +263,11 @@ TEST_F(Trash, WorksWithTrashCli) {
   std::vector<std::string> env = {"HOME=" + home(), "XDG_DATA_HOME=" + path("home/.local/share")};
   auto list = kal::test::run_command({"trash-list"}, env);
   EXPECT_EQ(list.status, 0) << list.err;
-  std::regex line("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d " + w("ours.txt") + "\n");
-  EXPECT_TRUE(std::regex_search(list.out, line)) << list.out;
+  // "YYYY-MM-DD HH:MM:SS /path"
+  std::string suffix = " " + w("ours.txt") + "\n";
+  ASSERT_GE(list.out.size(), suffix.size() + 19) << list.out;
+  EXPECT_EQ(list.out.substr(list.out.size() - suffix.size()), suffix) << list.out;
+  EXPECT_TRUE(is_date(list.out.substr(list.out.size() - suffix.size() - 19, 19) + "\n", false)) << list.out;
   auto restore_cli = kal::test::run_command({"sh", "-c", "cd \"$1\" && echo 0 | trash-restore \"$2\"", "sh", dir_,
                                              w("ours.txt")},
                                             env);

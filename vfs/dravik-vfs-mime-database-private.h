@@ -54,6 +54,9 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_data_locked(DravikVfsMi
                                                                      gconstpointer data, gsize length);
 GList* dravik_vfs_mime_database_get_infos_for_info_locked(DravikVfsMimeDatabase* database, DravikVfsMimeInfo* info);
 
+// Releases what the applications half built (its tables and watches).
+void _dravik_vfs_mime_database_apps_finalize(DravikVfsMimeDatabase* database);
+
 // The layer's database and the well-known records of dravik-vfs-init.h,
 // made by dravik_vfs_init and released by its last dravik_vfs_shutdown.
 void _dravik_vfs_mime_init(void);

@@ -73,6 +73,7 @@ static void dravik_vfs_mime_database_finalize(GObject* object) {
   // The applications half (cleaner timer, per-directory tables and their
   // monitors) is torn down first; it owns only the fields it builds.
   if (database->cleaner_timer_id != 0) g_source_remove(database->cleaner_timer_id);
+  _dravik_vfs_mime_database_apps_finalize(database);
 
   if (database->icon_theme_hook != 0) g_signal_remove_emission_hook(icon_theme_changed_signal(), database->icon_theme_hook);
 

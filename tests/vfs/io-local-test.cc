@@ -344,6 +344,21 @@ TEST_F(LocalInfoTest, FolderEmptiness) {
   EXPECT_TRUE(_dravik_vfs_io_local_folder_is_empty(path("none").c_str()));
 }
 
+TEST_F(LocalInfoTest, CustomIconOfADesktopEntry) {
+  std::string file = write_file("icon/app.desktop", "[Desktop Entry]\nType=Application\nName=App\nExec=true\nIcon=old\n");
+  auto app = info(file);
+  EXPECT_STREQ(app->custom_icon, "old");
+  kal::Error error;
+  ASSERT_TRUE(dravik_vfs_info_set_custom_icon(app.get(), "new-icon", error.out())) << error.message();
+  EXPECT_STREQ(app->custom_icon, "new-icon");
+  EXPECT_STREQ(info(file)->custom_icon, "new-icon");
+  EXPECT_NE(read_file(file).find("Icon=new-icon"), std::string::npos);
+
+  std::string plain = write_file("icon/plain.txt", "no entry\n");
+  EXPECT_FALSE(dravik_vfs_info_set_custom_icon(info(plain).get(), "x", error.out()));
+  EXPECT_TRUE(error);
+}
+
 TEST_F(LocalInfoTest, RecordOperations) {
   write_file("r/a.txt", "one");
   ASSERT_EQ(symlink("a.txt", path("r/l").c_str()), 0);

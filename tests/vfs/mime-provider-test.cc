@@ -209,6 +209,38 @@ TEST_F(LegacyProviderTest, MalformedMagicSkipsWhatItMust) {
   EXPECT_EQ(str(dravik_vfs_mime_provider_lookup_data(p, "CU", 2, nullptr)), "application/x-cut");
 }
 
+// The plain files of the user's own database are outside input too: damage
+// of any kind is read without a crash or a read beyond the file.
+TEST_F(LegacyProviderTest, DamagedFilesAreReadSafely) {
+  std::string magic;
+  {
+    gchar* contents = nullptr;
+    gsize length = 0;
+    ASSERT_TRUE(g_file_get_contents("/usr/share/mime/magic", &contents, &length, nullptr));
+    magic.assign(contents, MIN(length, gsize(20000)));
+    g_free(contents);
+  }
+  std::mt19937 rng(4711);
+  for (int round = 0; round < 200; ++round) {
+    std::string bad = magic;
+    if (round % 3 == 0) bad.resize(12 + rng() % (bad.size() - 12));
+    for (int k = 0; k < 1 + round % 20; ++k) bad[12 + rng() % (bad.size() - 12)] = char(rng());
+    write("magic", bad);
+    std::string globs = "text/plain:*.txt\n";
+    for (int k = 0; k < 20; ++k) globs += char(rng() % 2 ? ':' : (rng() % 95) + 32);
+    write("globs", globs + "\n" + std::string(3000, 'x') + ":*.y\n");
+    write("aliases", std::string(5000, 'a') + " b\n" + bad.substr(0, 300));
+    ProviderHolder p;
+    p.p = dravik_vfs_mime_legacy_new(dir().c_str());
+    ASSERT_NE(p.p, nullptr);
+    std::string data(256, '\0');
+    for (char& c : data) c = char(rng());
+    dravik_vfs_mime_provider_lookup_data(p.p, data.data(), data.size(), nullptr);
+    dravik_vfs_mime_provider_lookup_data(p.p, magic.data() + 12, 64, nullptr);
+    dravik_vfs_mime_provider_lookup_suffix(p.p, ".txt", TRUE);
+  }
+}
+
 TEST(MimeTextCheck, Table) {
   struct Case {
     std::string data;

@@ -382,6 +382,7 @@ TEST_F(TransferJob, PermissionDeniedAsUnprivilegedUser) {
 
   // A move out of a folder the user may not change: the copy is made, the
   // source cannot be removed, and it stays where it was.
+  if (!kal::test::running_as_root()) return;
   put(w("theirs/b"), "B");
   kal::test::give_to_unprivileged(w("mine"));
   mkdir(w("mine/out").c_str(), 0755);

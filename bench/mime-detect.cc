@@ -3,13 +3,15 @@
 //   1. the first look-up, including loading the database;
 //   2. types by name for every file name under /usr;
 //   3. types by file (name and contents) for 20 000 real files.
-// Usage: bench-mime-detect [ROOT] (default /usr).
+// Usage: bench-mime-detect [ROOT] (default /usr); with KAL_BENCH_VERBOSE set
+// it lists the files typed otherwise than by GLib, with the rule that says so.
 #include <dirent.h>
 #include <gio/gio.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,37 @@ void walk(const std::string& dir, std::vector<std::string>& names, std::vector<s
   closedir(d);
 }
 
+// Why an answer differs from GLib's, by the rules this layer follows where
+// the two readings of the database part.
+const char* classify(DravikVfsMimeDatabase* db, const std::string& file, const char* ours, const char* glib) {
+  gchar* base = g_path_get_basename(file.c_str());
+  gchar* lower = g_utf8_strdown(base, -1);
+  DravikVfsMimeInfo* by_name = dravik_vfs_mime_database_get_info_for_name(db, base);
+  DravikVfsMimeInfo* by_lower = dravik_vfs_mime_database_get_info_for_name(db, lower);
+  const char* rule;
+  if (strcmp(dravik_vfs_mime_info_get_name(by_lower), glib) == 0 && by_lower != by_name)
+    rule = "literals and other globs match case-sensitively";
+  else if (g_str_has_prefix(ours, "application/x-extension-"))
+    rule = "unknown contents get the per-extension type";
+  else if (strcmp(dravik_vfs_mime_info_get_name(by_name), "application/octet-stream") != 0)
+    rule = "a name match decides without the contents";
+  else if (strcmp(ours, "text/plain") == 0 || strcmp(glib, "text/plain") == 0)
+    rule = "text check (UTF-8, else the locale)";
+  else if (strcmp(ours, "application/octet-stream") != 0 && strcmp(glib, "application/octet-stream") != 0)
+    rule = "magic of equal priority: the later rule first";
+  else
+    rule = "other";
+  dravik_vfs_mime_info_unref(by_lower);
+  dravik_vfs_mime_info_unref(by_name);
+  g_free(lower);
+  g_free(base);
+  return rule;
+}
+
+void print_rules(const std::map<std::string, size_t>& rules) {
+  for (const auto& [rule, count] : rules) printf("%-34s   %6zu  %s\n", "", count, rule.c_str());
+}
+
 void report(const char* what, size_t n, double ours, double glib) {
   printf("%-34s %9zu items  ours %10.0f/s  GLib %10.0f/s  ratio %.2fx\n", what, n, double(n) / ours,
          double(n) / glib, glib / ours);
@@ -52,6 +85,8 @@ void report(const char* what, size_t n, double ours, double glib) {
 
 int main(int argc, char** argv) {
   const std::string root = argc > 1 ? argv[1] : "/usr";
+  // KAL_BENCH_VERBOSE=1 lists every file typed otherwise than by GLib.
+  const bool verbose = g_getenv("KAL_BENCH_VERBOSE") != nullptr;
 
   // 1. First look-up, database loading included, before anything else has
   // touched either database.
@@ -81,13 +116,19 @@ int main(int argc, char** argv) {
   t0 = now();
   for (const std::string& name : names) glib_types.push_back(g_content_type_guess(name.c_str(), nullptr, 0, nullptr));
   double glib_names = now() - t0;
+  std::map<std::string, size_t> rules;
   for (size_t i = 0; i < names.size(); ++i) {
-    agree += strcmp(dravik_vfs_mime_info_get_name(ours_types[i]), glib_types[i]) == 0;
+    const char* ours = dravik_vfs_mime_info_get_name(ours_types[i]);
+    if (strcmp(ours, glib_types[i]) == 0)
+      ++agree;
+    else
+      ++rules[classify(db, names[i], ours, glib_types[i])];
     dravik_vfs_mime_info_unref(ours_types[i]);
     g_free(glib_types[i]);
   }
   report("types by name", names.size(), ours_names, glib_names);
-  printf("%-34s %zu of %zu the same\n", "", agree, names.size());
+  printf("%-34s %zu of %zu the same as GLib; the others:\n", "", agree, names.size());
+  print_rules(rules);
 
   // 3. By file: 20 000 files spread over the tree, read once beforehand so
   // that both sides find them in the page cache.
@@ -102,20 +143,41 @@ int main(int argc, char** argv) {
     }
     fclose(fp);
   }
+  std::vector<DravikVfsMimeInfo*> ours_by_file;
+  ours_by_file.reserve(sample.size());
   t0 = now();
   for (const std::string& file : sample)
-    dravik_vfs_mime_info_unref(dravik_vfs_mime_database_get_info_for_file(db, file.c_str(), nullptr));
+    ours_by_file.push_back(dravik_vfs_mime_database_get_info_for_file(db, file.c_str(), nullptr));
   double ours_files = now() - t0;
+  std::vector<std::string> glib_by_file;
+  glib_by_file.reserve(sample.size());
   t0 = now();
   for (const std::string& file : sample) {
     GFile* f = g_file_new_for_path(file.c_str());
     GFileInfo* info = g_file_query_info(f, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr,
                                         nullptr);
+    const char* type = info ? g_file_info_get_content_type(info) : nullptr;
+    glib_by_file.push_back(type ? type : "");
     if (info != nullptr) g_object_unref(info);
     g_object_unref(f);
   }
   double glib_files = now() - t0;
   report("types by file (name and contents)", sample.size(), ours_files, glib_files);
+  agree = 0;
+  rules.clear();
+  for (size_t i = 0; i < sample.size(); ++i) {
+    const char* ours = dravik_vfs_mime_info_get_name(ours_by_file[i]);
+    if (glib_by_file[i] == ours)
+      ++agree;
+    else {
+      const char* rule = classify(db, sample[i], ours, glib_by_file[i].c_str());
+      ++rules[rule];
+      if (verbose) printf("  %s\t%s\tGLib %s\t(%s)\n", sample[i].c_str(), ours, glib_by_file[i].c_str(), rule);
+    }
+    dravik_vfs_mime_info_unref(ours_by_file[i]);
+  }
+  printf("%-34s %zu of %zu the same as GLib; the others:\n", "", agree, sample.size());
+  print_rules(rules);
 
   g_object_unref(db);
   return 0;

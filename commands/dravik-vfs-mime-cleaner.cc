@@ -1,0 +1,280 @@
+// "kalmora-vfs-mime-cleaner-1": tidies the desktop entries the program
+// writes for commands typed into the "Open With" dialog. Entries running
+// the same command line are merged, entries whose program is gone are
+// deleted, and "defaults.list" is made to name only existing entries.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <regex.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config/kal-holders.h"
+#include "config/velk-rc.h"
+#include "config/velk-resource.h"
+#include "vfs/dravik-vfs-internal-commands.h"
+
+namespace {
+
+const char kPrefix[] = "dravik-vfs-mime-cleaner: ";
+
+// Anchored at both ends: a backup ("x-usercreated.desktop~") or anything
+// else that merely starts like one of our entries is never touched.
+const char kUserCreatedPattern[] = "^.*-usercreated(-[0-9]+)?\\.desktop$";
+
+void report(const char* format, const std::string& a, const std::string& b = std::string()) {
+  fputs(kPrefix, stderr);
+  fprintf(stderr, format, a.c_str(), b.c_str());
+  fputc('\n', stderr);
+}
+
+bool is_restricted_char(char c) {
+  return g_ascii_isalnum(c) || strchr("!#$&-^_.+", c) != nullptr;
+}
+
+// Only real type names go back into the files.
+bool valid_mime_type_name(const std::string& name) {
+  size_t slash = name.find('/');
+  if (slash == std::string::npos || slash == 0 || slash + 1 == name.size() || name.size() > 255) return false;
+  if (!g_ascii_isalnum(name[0]) || !g_ascii_isalnum(name[slash + 1])) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (i != slash && !is_restricted_char(name[i])) return false;
+  return true;
+}
+
+using DefaultsTable = std::map<std::string, std::vector<std::string>>;
+
+// Lines of any length are read whole.
+DefaultsTable read_defaults(const char* filename) {
+  DefaultsTable table;
+  FILE* fp = fopen(filename, "re");
+  if (fp == nullptr) return table;
+  char* line = nullptr;
+  size_t capacity = 0;
+  while (getline(&line, &capacity, fp) >= 0) {
+    const char* p = line;
+    while (g_ascii_isspace(*p)) ++p;
+    if (!g_ascii_islower(*p)) continue;
+    const char* equals = strchr(p, '=');
+    if (equals == nullptr) continue;
+    const unsigned char* value = reinterpret_cast<const unsigned char*>(equals + 1);
+    if (*value >= 0x80 || !g_ascii_isgraph(char(*value))) continue;
+    const unsigned char* end = value;
+    while (*end < 0x80 && g_ascii_isgraph(char(*end))) ++end;
+    std::string key(p, size_t(equals - p));
+    if (!valid_mime_type_name(key)) continue;
+
+    std::vector<std::string> ids;
+    std::string text(reinterpret_cast<const char*>(value), size_t(end - value));
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t semicolon = text.find(';', start);
+      if (semicolon == std::string::npos) semicolon = text.size();
+      if (semicolon > start) ids.push_back(text.substr(start, semicolon - start));
+      start = semicolon + 1;
+    }
+    if (!ids.empty()) table[key] = ids;
+  }
+  free(line);
+  fclose(fp);
+  return table;
+}
+
+bool program_exists(const gchar* exec) {
+  gchar** argv = nullptr;
+  if (!g_shell_parse_argv(exec, nullptr, &argv, nullptr)) return true;  // not tested
+  kal::GStrv words(argv);
+  if (g_path_is_absolute(argv[0])) return g_file_test(argv[0], G_FILE_TEST_EXISTS);
+  kal::GChars found(g_find_program_in_path(argv[0]));
+  return bool(found);
+}
+
+// The types of M that are real type names, appended to S.
+std::string merged_types(const gchar* s, const gchar* m) {
+  std::string kept;
+  kal::GStrv items(g_strsplit(m, ";", -1));
+  for (gchar** item = items.get(); *item != nullptr; ++item) {
+    if (!valid_mime_type_name(*item)) continue;
+    kept += *item;
+    kept += ';';
+  }
+  if (s == nullptr || *s == '\0') return kept;
+  if (kept.empty()) return s;
+  std::string out = s;
+  if (out.back() != ';') out += ';';
+  return out + kept;
+}
+
+bool desktop_file_known(const std::string& id) {
+  GKeyFile* key_file = g_key_file_new();
+  std::string relative = "applications/" + id;
+  gboolean found = g_key_file_load_from_data_dirs(key_file, relative.c_str(), nullptr, G_KEY_FILE_NONE, nullptr);
+  g_key_file_free(key_file);
+  return found;
+}
+
+bool write_all(int fd, const std::string& text) {
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= size_t(n);
+  }
+  return true;
+}
+
+void rewrite_defaults(const std::string& folder, const DefaultsTable& defaults,
+                      const std::map<std::string, std::string>& replaced) {
+  std::string filename = folder + "/defaults.list";
+  std::string temp = filename + ".XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  int fd = g_mkstemp(name.data());
+  if (fd < 0) return;
+
+  std::string text = "[Default Applications]\n";
+  for (const auto& [type, ids] : defaults) {
+    std::vector<std::string> kept;
+    for (std::string id : ids) {
+      auto survivor = replaced.find(id);
+      if (survivor != replaced.end()) id = survivor->second;
+      bool seen = false;
+      for (const std::string& k : kept) seen = seen || k == id;
+      if (seen || !desktop_file_known(id)) continue;
+      kept.push_back(id);
+    }
+    if (kept.empty()) continue;
+    text += type + "=" + kept[0];
+    for (size_t i = 1; i < kept.size(); ++i) text += ";" + kept[i];
+    text += "\n";
+  }
+
+  // Readable by others like the file it replaces.
+  bool ok = fchmod(fd, 0644) == 0 && write_all(fd, text) && fsync(fd) == 0;
+  int saved = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && rename(name.data(), filename.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    report("Failed to write defaults.list: %s", g_strerror(saved));
+    g_unlink(name.data());
+  }
+}
+
+}  // namespace
+
+int dravik_vfs_mime_cleaner_main(int, char**) {
+  kal::GChars location(velk_resource_save_location(VELK_RESOURCE_DATA, "applications/", TRUE));
+  if (!location) {
+    report("Failed to determine the user's applications directory.%s", "");
+    return 1;
+  }
+  std::string folder = location.get();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+
+  if (chdir(folder.c_str()) != 0) {
+    report("Failed to enter directory %s: %s", folder, g_strerror(errno));
+    return 1;
+  }
+
+  regex_t expression;
+  int code = regcomp(&expression, kUserCreatedPattern, REG_EXTENDED | REG_NOSUB);
+  if (code != 0) {
+    char message[256];
+    regerror(code, &expression, message, sizeof(message));
+    report("Failed to compile regular expression: %s", message);
+    return 1;
+  }
+
+  DIR* listing = opendir(".");
+  if (listing == nullptr) {
+    report("Failed to open directory %s: %s", folder, g_strerror(errno));
+    regfree(&expression);
+    return 1;
+  }
+
+  DefaultsTable defaults = read_defaults("defaults.list");
+  std::map<std::string, std::string> survivors;  // Exec -> file name
+  std::map<std::string, std::string> replaced;   // merged file -> survivor
+  std::vector<std::string> broken;
+
+  std::vector<std::string> names;
+  for (struct dirent* entry; (entry = readdir(listing)) != nullptr;)
+    if (regexec(&expression, entry->d_name, 0, nullptr, 0) == 0) names.push_back(entry->d_name);
+
+  for (const std::string& name : names) {
+    VelkRc* rc = velk_rc_simple_open(name.c_str(), TRUE);
+    if (rc == nullptr) continue;
+    velk_rc_set_group(rc, "Desktop Entry");
+    const gchar* exec = velk_rc_read_entry_untranslated(rc, "Exec", nullptr);
+    if (exec == nullptr) {
+      broken.push_back(name);
+      velk_rc_close(rc);
+      continue;
+    }
+    if (!program_exists(exec)) {
+      broken.push_back(name);
+      velk_rc_close(rc);
+      continue;
+    }
+
+    auto survivor = survivors.find(exec);
+    VelkRc* survivor_rc = survivor != survivors.end() ? velk_rc_simple_open(survivor->second.c_str(), FALSE) : nullptr;
+    if (survivor_rc != nullptr) {
+      velk_rc_set_group(survivor_rc, "Desktop Entry");
+      const gchar* s = velk_rc_read_entry_untranslated(survivor_rc, "MimeType", nullptr);
+      const gchar* m = velk_rc_read_entry_untranslated(rc, "MimeType", nullptr);
+      if (m != nullptr) {
+        std::string value = merged_types(s, m);
+        if (!value.empty()) velk_rc_write_entry(survivor_rc, "MimeType", value.c_str());
+      }
+      replaced[name] = survivor->second;
+      if (g_unlink(name.c_str()) != 0 && errno != ENOENT) report("Failed to unlink %s: %s", name, g_strerror(errno));
+      velk_rc_close(survivor_rc);
+    } else {
+      survivors[exec] = name;
+    }
+    velk_rc_close(rc);
+  }
+
+  rewrite_defaults(folder, defaults, replaced);
+
+  regfree(&expression);
+  closedir(listing);
+
+  for (const std::string& name : broken) {
+    if (g_unlink(name.c_str()) != 0 && errno != ENOENT) {
+      report("Failed to unlink %s: %s", name, g_strerror(errno));
+      return 1;
+    }
+  }
+
+  if (!broken.empty()) {
+    gchar program[] = "update-desktop-database";
+    gchar* argv[] = {program, const_cast<gchar*>(folder.c_str()), nullptr};
+    kal::Error error;
+    if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      error.out())) {
+      report("Failed to execute %s: %s", std::string(program) + " " + folder, error.message());
+      return 1;
+    }
+  }
+  return 0;
+}

@@ -308,4 +308,44 @@ TEST_F(Trash, ProbeListsAndEmpties) {
   EXPECT_EQ(r.status, 1) << r.out;
 }
 
+TEST_F(Trash, ThePollNoticesChangesMadeByOthers) {
+  kal::Ref<DravikVfsPath> root = kal::adopt(dravik_vfs_path_get_for_trash());
+  DravikVfsMonitor* monitor = dravik_vfs_monitor_get_default();
+  struct Seen {
+    int changed = 0;
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  } seen;
+  DravikVfsMonitorHandle* handle = dravik_vfs_monitor_add_file(
+      monitor, root.get(),
+      [](DravikVfsMonitor*, DravikVfsMonitorHandle*, DravikVfsMonitorEvent event, DravikVfsPath*, DravikVfsPath*,
+         gpointer data) {
+        auto* s = static_cast<Seen*>(data);
+        if (event == DRAVIK_VFS_MONITOR_EVENT_CHANGED) s->changed++;
+        g_main_loop_quit(s->loop);
+      },
+      &seen);
+  // The first look at the trash starts the poll.
+  DravikVfsInfo* info = _dravik_vfs_io_trash_get_info(root.get(), nullptr, FALSE);
+  dravik_vfs_info_unref(info);
+  // Something else trashes a file, a second later so the folder's time moves.
+  g_usleep(1100000);
+  put(trash("files/other"), "x");
+  guint timeout = g_timeout_add_seconds(7, [](gpointer l) -> gboolean {
+    g_main_loop_quit(static_cast<GMainLoop*>(l));
+    return FALSE;
+  }, seen.loop);
+  while (seen.changed == 0) {
+    g_main_loop_run(seen.loop);
+    if (seen.changed == 0) break;
+  }
+  EXPECT_GE(seen.changed, 1);
+  if (seen.changed) g_source_remove(timeout);
+  info = _dravik_vfs_io_trash_get_info(root.get(), nullptr, FALSE);
+  EXPECT_STREQ(info->custom_icon, "gnome-fs-trash-full");
+  dravik_vfs_info_unref(info);
+  dravik_vfs_monitor_remove(monitor, handle);
+  g_object_unref(monitor);
+  g_main_loop_unref(seen.loop);
+}
+
 }  // namespace

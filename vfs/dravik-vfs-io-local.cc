@@ -212,7 +212,9 @@ DravikVfsInfo* _dravik_vfs_io_local_get_info_at(DravikVfsPath* path, int dirfd, 
     case S_IFIFO: info->mime_info = named_type(database, "inode/fifo"); break;
     case S_IFCHR: info->mime_info = named_type(database, "inode/chardevice"); break;
     case S_IFDIR:
-      info->mime_info = dravik_vfs_mime_info_ref(dravik_vfs_mime_inode_directory);
+      info->mime_info = dravik_vfs_mime_inode_directory != nullptr
+                            ? dravik_vfs_mime_info_ref(dravik_vfs_mime_inode_directory)
+                            : named_type(database, "inode/directory");
       if (strcmp(absolute, "/") == 0) {
         info->custom_icon = g_strdup("gnome-dev-harddisk");
         if (info->display_name != name) g_free(info->display_name);

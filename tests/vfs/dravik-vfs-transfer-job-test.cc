@@ -410,4 +410,37 @@ TEST_F(TransferJob, CancelDuringCopyReportsNothingAndLeavesNoPartialFile) {
   EXPECT_TRUE(exists(w("big")));
 }
 
+// More jobs than pool threads, each blocked on a question at the same
+// time: every one is answered and finishes.
+TEST_F(TransferJob, ManyJobsAskAtOnce) {
+  const int jobs = 12;
+  struct State {
+    int finished = 0;
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  } state;
+  for (int i = 0; i < jobs; ++i) {
+    std::string n = std::to_string(i);
+    put(w("s" + n), "new " + n);
+    put(w("d" + n), "old");
+    kal::Ref<DravikVfsPath> s = kal::adopt(kal::test::vpath(w("s" + n)));
+    kal::Ref<DravikVfsPath> t = kal::adopt(kal::test::vpath(w("d" + n)));
+    DravikVfsJob* job = dravik_vfs_copy_file(s.get(), t.get(), nullptr);
+    ASSERT_NE(job, nullptr);
+    g_signal_connect(job, "ask-replace", G_CALLBACK(+[](DravikVfsJob*, DravikVfsInfo*, DravikVfsInfo*, gpointer) {
+                       g_usleep(20000);
+                       return (guint)DRAVIK_VFS_JOB_RESPONSE_YES;
+                     }),
+                     nullptr);
+    g_signal_connect(job, "finished", G_CALLBACK(+[](DravikVfsJob* j, State* st) {
+                       if (++st->finished == jobs) g_main_loop_quit(st->loop);
+                       g_object_unref(j);
+                     }),
+                     &state);
+  }
+  g_main_loop_run(state.loop);
+  g_main_loop_unref(state.loop);
+  EXPECT_EQ(state.finished, jobs);
+  for (int i = 0; i < jobs; ++i) EXPECT_EQ(slurp(w("d" + std::to_string(i))), "new " + std::to_string(i));
+}
+
 }  // namespace

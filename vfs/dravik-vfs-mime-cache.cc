@@ -41,6 +41,7 @@ enum HeaderField {
   kSuffixTree = 16,
   kGlobList = 20,
   kMagicList = 24,
+  kNamespaceList = 28,
 };
 
 constexpr gsize kHeaderSize = 32;
@@ -68,7 +69,8 @@ class Validator {
   bool run() {
     return length_ >= kHeaderSize && pair_list(read32(m_, kAliasList)) && parent_list(read32(m_, kParentList)) &&
            pair_list(read32(m_, kLiteralList)) && suffix_tree(read32(m_, kSuffixTree)) &&
-           pair_list(read32(m_, kGlobList)) && magic_list(read32(m_, kMagicList));
+           pair_list(read32(m_, kGlobList)) && magic_list(read32(m_, kMagicList)) &&
+           word(read32(m_, kNamespaceList));
   }
 
  private:

@@ -161,6 +161,24 @@ TEST_F(Xfer, RenameOfAnInfo) {
   dravik_vfs_info_unref(info);
 }
 
+TEST_F(Xfer, RenamingADesktopEntryChangesItsName) {
+  put(w("app.desktop"), "[Desktop Entry]\nType=Application\nName=Old\nExec=true\n");
+  DravikVfsInfo* info = dravik_vfs_info_new_for_path(p("app.desktop").get(), nullptr);
+  ASSERT_NE(info, nullptr);
+  ASSERT_TRUE(_dravik_vfs_io_local_rename(info, "New Name", nullptr));
+  EXPECT_STREQ(info->display_name, "New Name");
+  EXPECT_TRUE(exists(w("app.desktop")));
+  EXPECT_NE(slurp(w("app.desktop")).find("Name=New Name"), std::string::npos) << slurp(w("app.desktop"));
+  dravik_vfs_info_unref(info);
+
+  put(w(".directory"), "[Desktop Entry]\nName=Dir\n");
+  info = dravik_vfs_info_new_for_path(p(".directory").get(), nullptr);
+  ASSERT_NE(info, nullptr);
+  ASSERT_TRUE(_dravik_vfs_io_local_rename(info, "renamed", nullptr));
+  EXPECT_TRUE(exists(w("renamed")));
+  dravik_vfs_info_unref(info);
+}
+
 TEST_F(Xfer, RecursiveScanOrderIndexFileAndCancel) {
   put(w("s/a/b/c"), "c");
   put(w("s/d"), "d");

@@ -11,11 +11,13 @@ GType dravikx_provider_plugin_get_type(void) {
   if (g_once_init_enter(&type)) {
     GTypeInfo info = {};
     info.class_size = sizeof(DravikxProviderPluginIface);
-    // Runs once, when the interface type is first used.
+    // Runs once, when the interface type is first used. Implementations
+    // notify "resident" themselves, and only when it really changes, so a
+    // refused change stays silent through g_object_set too.
     info.class_init = [](gpointer g_iface, gpointer) {
       g_object_interface_install_property(
           g_iface, g_param_spec_boolean("resident", _("Resident"), _("Don't unload the plugin from memory"),
-                                        FALSE, G_PARAM_READWRITE));
+                                        FALSE, GParamFlags(G_PARAM_READWRITE | G_PARAM_EXPLICIT_NOTIFY)));
     };
     GType id = g_type_register_static(G_TYPE_INTERFACE, g_intern_static_string("DravikxProviderPlugin"), &info,
                                       GTypeFlags(0));

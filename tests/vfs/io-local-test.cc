@@ -334,6 +334,41 @@ TEST_F(LocalInfoTest, ListingLeavesTheWorkingDirectoryAlone) {
   for (GThread* t : threads) EXPECT_EQ(GPOINTER_TO_SIZE(g_thread_join(t)), 50u * 20u);
 }
 
+// A large folder is examined by several threads; its records are those of
+// the files one by one, in the order of the plain listing.
+TEST_F(LocalInfoTest, LargeFolderMatchesRecordsOneByOne) {
+  const std::string dir = path("large");
+  g_mkdir_with_parents(dir.c_str(), 0755);
+  const char* kinds[] = {".txt", ".desktop", "", ".sh", "~"};
+  for (int n = 0; n < 6000; ++n) {
+    std::string name = dir + "/e" + std::to_string(n) + kinds[n % 5];
+    if (n % 97 == 0) {
+      ASSERT_EQ(symlink(n % 2 ? "e1.desktop" : "nowhere", name.c_str()), 0);
+    } else if (n % 5 == 1) {
+      write_file(name, "[Desktop Entry]\nType=Application\nName=Entry " + std::to_string(n) + "\nExec=true\n", 0755);
+    } else {
+      write_file(name, n % 5 == 3 ? "#!/bin/sh\n" : "text\n", n % 5 == 3 ? 0755 : 0644);
+    }
+  }
+  auto folder = vfs_path(dir);
+  kal::Error error;
+  GList* paths = _dravik_vfs_io_local_list_paths(folder.get(), dir.c_str(), TRUE, nullptr, error.out());
+  GList* infos = _dravik_vfs_io_local_listdir(folder.get(), error.out(), FALSE);
+  ASSERT_EQ(g_list_length(infos), 6000u);
+  GList* p = paths;
+  for (GList* l = infos; l != nullptr; l = l->next, p = p->next) {
+    auto* i = static_cast<DravikVfsInfo*>(l->data);
+    ASSERT_TRUE(dravik_vfs_path_equal(i->path, p->data));
+    auto one = info(dir + "/" + dravik_vfs_path_get_name(i->path));
+    // Reading the entries for the listing may have moved their access time.
+    auto same = kal::adopt(dravik_vfs_info_copy(one.get()));
+    same->atime = i->atime;
+    ASSERT_TRUE(dravik_vfs_info_matches(i, same.get())) << dravik_vfs_path_get_name(i->path);
+  }
+  dravik_vfs_info_list_free(infos);
+  dravik_vfs_path_list_free(paths);
+}
+
 TEST_F(LocalInfoTest, FolderEmptiness) {
   g_mkdir_with_parents(path("e1").c_str(), 0755);
   write_file("e2/.x", "");

@@ -1,7 +1,8 @@
 // Thumbnails of a fresh cache, side by side with gdk-pixbuf-thumbnailer:
 // camera-size JPEGs with an embedded Exif preview, the same without, and
 // PNGs, each set thumbnailed at the normal size by the thumbnail factory
-// and by one gdk-pixbuf-thumbnailer run per file.
+// and by one gdk-pixbuf-thumbnailer run per file (at the nice value the
+// factory gives its thumbnailer programs).
 //
 //   bench-thumbnails [--count N]
 //
@@ -10,6 +11,9 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +29,14 @@
 
 namespace {
 
-bool run(const std::vector<std::string>& args) {
+// The factory runs thumbnailer programs at nice value 5; the other tool runs
+// at the same priority, so a busy machine favours neither.
+void lower_priority(gpointer) {
+  errno = 0;
+  (void)nice(5);
+}
+
+bool run(const std::vector<std::string>& args, bool niced = false) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -34,7 +45,8 @@ bool run(const std::vector<std::string>& args) {
   if (!g_spawn_sync(nullptr, argv.data(), nullptr,
                     GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
                                 G_SPAWN_STDERR_TO_DEV_NULL),
-                    nullptr, nullptr, nullptr, nullptr, &status, error.out()))
+                    niced ? lower_priority : nullptr, nullptr, nullptr, nullptr, &status,
+                    error.out()))
     return false;
   return g_spawn_check_wait_status(status, nullptr);
 }
@@ -93,7 +105,7 @@ double run_gdk_pixbuf_thumbnailer(const Set& set, const std::string& out_dir, in
   int n = 0;
   for (const std::string& file : set.files) {
     std::string out = out_dir + "/" + std::to_string(n++) + ".png";
-    if (run({"gdk-pixbuf-thumbnailer", "-s", "128", file, out})) ++*made;
+    if (run({"gdk-pixbuf-thumbnailer", "-s", "128", file, out}, true)) ++*made;
   }
   return seconds_since(start);
 }

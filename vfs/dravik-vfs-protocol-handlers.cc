@@ -289,6 +289,7 @@ gchar** _dravik_vfs_protocol_handler_argv(const gchar* handler, const gchar* uri
       if (i > 0) joined_urls += (strstr(compose, "attach=%a") != nullptr) ? "&attach=" : ",";
       joined_urls += attachments[i];
     }
+    size_t program_index = args.size();
     for (guint w = 0; w < n_words; ++w) {
       std::string word = words.get()[w];
       bool lone = word == "%a" || word == "%l";
@@ -306,7 +307,6 @@ gchar** _dravik_vfs_protocol_handler_argv(const gchar* handler, const gchar* uri
       std::string all = attachments.empty() ? "" : joined_urls;
       args.push_back(fill_word(word, address, lone ? first : all, attachments.empty() ? "" : local_form(first)));
     }
-    size_t program_index = args.size() - n_words;
     kal::GChars full(dravik_vfs_find_protocol_program(args[program_index].c_str()));
     if (!full) {
       set_not_found(error, args[program_index].c_str());

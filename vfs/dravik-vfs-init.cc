@@ -1,10 +1,13 @@
 #include "vfs/dravik-vfs-init.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <glib/gi18n-lib.h>
 #include <pwd.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -30,6 +33,88 @@ gint init_count = 0;
 
 // The layer's own references on its singletons.
 DravikVfsMonitor* dravik_vfs_monitor = nullptr;
+
+// Writes DATA over the file in place: the way left when its folder takes
+// no new file.
+gboolean write_in_place(const gchar* filename, const gchar* data, gsize length, GError** error) {
+  FILE* fp = fopen(filename, "w");
+  if (fp == nullptr) {
+    _dravik_vfs_set_g_error_from_current_errno(error);
+    return FALSE;
+  }
+  if (fwrite(data, 1, length, fp) != length) {
+    _dravik_vfs_set_g_error_from_current_errno(error);
+    fclose(fp);
+    return FALSE;
+  }
+  if (fclose(fp) != 0) {
+    _dravik_vfs_set_g_error_from_current_errno(error);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+gboolean write_all(int fd, const gchar* data, gsize length) {
+  while (length > 0) {
+    ssize_t n = write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return FALSE;
+    }
+    data += n;
+    length -= static_cast<gsize>(n);
+  }
+  return TRUE;
+}
+
+// Replaces the contents of a desktop entry through a temporary file in the
+// same folder and a rename, so that a write that fails half-way (a full
+// disk) leaves the entry as it was instead of cut short. The new file keeps
+// the old one's mode (a launcher keeps its execute bit) and, where we may
+// give it, its owner; a link stays a link and the file it points to is
+// replaced.
+gboolean replace_file_contents(const gchar* filename, const gchar* data, gsize length,
+                               GError** error) {
+  kal::GChars target(g_strdup(filename));
+  struct stat st;
+  if (lstat(filename, &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(filename, nullptr)) {
+      target.reset(g_strdup(real));
+      free(real);
+    }
+  }
+  gboolean exists = stat(target.get(), &st) == 0;
+
+  kal::GChars temp(g_strconcat(target.get(), ".XXXXXX", nullptr));
+  int fd = g_mkstemp_full(temp.get(), O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EACCES || errno == EPERM) return write_in_place(target.get(), data, length, error);
+    _dravik_vfs_set_g_error_from_current_errno(error);
+    return FALSE;
+  }
+  if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not ours to give: the entry becomes the writer's, as any rewrite would.
+    }
+  }
+  gboolean ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) && write_all(fd, data, length) &&
+                fsync(fd) == 0;
+  int saved = errno;
+  if (close(fd) != 0 && ok) {
+    saved = errno;
+    ok = FALSE;
+  }
+  if (ok && rename(temp.get(), target.get()) != 0) {
+    saved = errno;
+    ok = FALSE;
+  }
+  if (!ok) {
+    unlink(temp.get());
+    _dravik_vfs_set_g_error_from_errno(error, saved);
+  }
+  return ok;
+}
 
 }  // namespace
 
@@ -183,20 +268,7 @@ gboolean _dravik_vfs_desktop_file_set_value(const gchar* filename, const gchar* 
   g_key_file_free(key_file);
   if (data == nullptr) return FALSE;
 
-  gboolean ok = FALSE;
-  FILE* fp = fopen(filename, "w");
-  if (fp == nullptr) {
-    _dravik_vfs_set_g_error_from_current_errno(error);
-  } else {
-    if (fwrite(data, 1, data_length, fp) != data_length) {
-      _dravik_vfs_set_g_error_from_current_errno(error);
-      fclose(fp);
-    } else if (fclose(fp) != 0) {
-      _dravik_vfs_set_g_error_from_current_errno(error);
-    } else {
-      ok = TRUE;
-    }
-  }
+  gboolean ok = replace_file_contents(filename, data, data_length, error);
   g_free(data);
   return ok;
 }

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "config/kal-holders.h"
 #include "tests/support/kal-test-env.h"
@@ -206,6 +213,74 @@ TEST_F(InitTest, WritesDesktopFileValuesInTheUsersLanguage) {
   EXPECT_FALSE(_dravik_vfs_desktop_file_set_value(path("missing.desktop").c_str(), "Icon", "y",
                                                   error.out()));
   EXPECT_TRUE(error);
+}
+
+std::vector<std::string> entries_of(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (struct dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+// A write that fails half-way (here: a file size limit, as on a full disk)
+// must leave the entry as it was, not cut short, and leave nothing behind.
+TEST_F(InitTest, DesktopFileValueThatCannotBeWrittenLeavesTheEntryWhole) {
+  const std::string text = "[Desktop Entry]\nType=Application\nName=Thing\nExec=thing\nIcon=plain\n";
+  std::string file = write_file("full/thing.desktop", text, 0755);
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    GError* error = nullptr;
+    gboolean ok = _dravik_vfs_desktop_file_set_value(file.c_str(), "Icon", std::string(100000, 'i').c_str(),
+                                                     &error);
+    int status = ok ? 10 : 0;
+    if (error == nullptr || error->domain != G_FILE_ERROR) status += 20;
+    _exit(status);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(file), text);
+  EXPECT_EQ(entries_of(path("full")), std::vector<std::string>{"thing.desktop"});
+}
+
+TEST_F(InitTest, DesktopFileValueKeepsModeAndLinks) {
+  std::string real = write_file("real/launcher.desktop", "[Desktop Entry]\nName=L\nExec=l\n", 0750);
+  std::string link = path("links/launcher.desktop");
+  ASSERT_EQ(g_mkdir_with_parents(path("links").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  kal::Error error;
+  ASSERT_TRUE(_dravik_vfs_desktop_file_set_value(link.c_str(), "Icon", "new", error.out())) << error.message();
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  EXPECT_NE(read_file(real).find("Icon=new"), std::string::npos);
+  EXPECT_EQ(entries_of(path("real")), std::vector<std::string>{"launcher.desktop"});
+  EXPECT_EQ(entries_of(path("links")), std::vector<std::string>{"launcher.desktop"});
+}
+
+// A writable entry in a folder that takes no new files is still written.
+TEST_F(InitTest, DesktopFileValueInAFolderThatTakesNoNewFiles) {
+  std::string file = write_file("locked/thing.desktop", "[Desktop Entry]\nName=Thing\n", 0644);
+  kal::test::give_to_unprivileged(path("locked"));
+  ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
+  int status = kal::test::run_unprivileged([&] {
+    GError* error = nullptr;
+    if (!_dravik_vfs_desktop_file_set_value(file.c_str(), "Name", "Other", &error)) return 1;
+    return 0;
+  });
+  chmod(path("locked").c_str(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(read_file(file).find("Name=Other"), std::string::npos);
+  EXPECT_EQ(entries_of(path("locked")), std::vector<std::string>{"thing.desktop"});
 }
 
 TEST_F(InitTest, RegistersSimpleTypesAndFreesValueArrays) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -338,33 +339,17 @@ TEST_F(MonitorTest, SurvivesABurstOfFiveThousandFiles) {
   dravik_vfs_monitor_remove(monitor_, handle);
 }
 
-// Lowers the kernel's queue limit for the inotify instances made while it
-// lives (the limit is read when an instance is created), and restores it.
-class QueueLimit {
- public:
-  explicit QueueLimit(int limit) {
-    if (!g_file_get_contents(kFile, &old_, nullptr, nullptr)) return;
-    ok_ = write(std::to_string(limit).c_str());
-  }
-  ~QueueLimit() {
-    if (ok_) write(old_);
-    g_free(old_);
-  }
-  QueueLimit(const QueueLimit&) = delete;
-  QueueLimit& operator=(const QueueLimit&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  static constexpr const char* kFile = "/proc/sys/fs/inotify/max_queued_events";
-  static bool write(const char* text) {
-    FILE* fp = std::fopen(kFile, "w");
-    if (fp == nullptr) return false;
-    bool ok = std::fputs(text, fp) >= 0;
-    return std::fclose(fp) == 0 && ok;
-  }
-  gchar* old_ = nullptr;
-  bool ok_ = false;
-};
+// The kernel's queue limit is machine-wide and read whenever any process
+// makes an inotify instance, so it is never lowered here (other tests and
+// programs start monitors at the same time); the queue is filled instead.
+int queue_limit() {
+  gchar* text = nullptr;
+  int limit = 16384;
+  if (g_file_get_contents("/proc/sys/fs/inotify/max_queued_events", &text, nullptr, nullptr))
+    limit = std::atoi(text);
+  g_free(text);
+  return limit;
+}
 
 TEST(MonitorOverflow, AnOverflowReportsEveryWatchedFolderChanged) {
   gchar* root = g_dir_make_tmp("kalmora-overflow-XXXXXX", nullptr);
@@ -374,19 +359,15 @@ TEST(MonitorOverflow, AnOverflowReportsEveryWatchedFolderChanged) {
   g_mkdir_with_parents(dir.c_str(), 0755);
   g_mkdir_with_parents(other.c_str(), 0755);
 
-  dravik_vfs_init();
-  DravikVfsMonitor* monitor;
-  {
-    QueueLimit limit(16);
-    if (!limit.ok()) {
-      dravik_vfs_shutdown();
-      kal::test::remove_tree(root);
-      g_free(root);
-      GTEST_SKIP() << "the inotify queue limit cannot be changed here";
-    }
-    // A monitor of our own, made under the low limit.
-    monitor = static_cast<DravikVfsMonitor*>(g_object_new(DRAVIK_VFS_TYPE_MONITOR, nullptr));
+  const int limit = queue_limit();
+  if (limit <= 0 || limit > 200000) {
+    kal::test::remove_tree(root);
+    g_free(root);
+    GTEST_SKIP() << "queue limit " << limit << " is too large to fill";
   }
+
+  dravik_vfs_init();
+  auto* monitor = static_cast<DravikVfsMonitor*>(g_object_new(DRAVIK_VFS_TYPE_MONITOR, nullptr));
   std::vector<std::pair<DravikVfsMonitorEvent, std::string>> events;
   auto cb = [](DravikVfsMonitor*, DravikVfsMonitorHandle*, DravikVfsMonitorEvent event, DravikVfsPath*,
                DravikVfsPath* ep, gpointer data) {
@@ -398,7 +379,7 @@ TEST(MonitorOverflow, AnOverflowReportsEveryWatchedFolderChanged) {
   DravikVfsMonitorHandle* h1 = dravik_vfs_monitor_add_directory(monitor, dir_path.get(), cb, &events);
   DravikVfsMonitorHandle* h2 = dravik_vfs_monitor_add_directory(monitor, other_path.get(), cb, &events);
   // Without the main loop running, the kernel queue fills and overflows.
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < limit + 100; ++i) {
     int fd = open((dir + "/f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
     close(fd);
   }

@@ -1,0 +1,137 @@
+// The MIME defaults cleaner on a fixture applications folder, with a stub
+// update-desktop-database on PATH.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <glib/gstdio.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/kal-test-env.h"
+
+namespace {
+
+using kal::test::CommandResult;
+using kal::test::run_command;
+
+class MimeCleanerTest : public kal::test::HomeTest {
+ protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    apps_ = path("home/.local/share/applications");
+    g_mkdir_with_parents(apps_.c_str(), 0755);
+    log_ = path("udd.log");
+    write_file("stub/update-desktop-database", "#!/bin/sh\necho \"$@\" >> '" + log_ + "'\n", 0755);
+  }
+
+  CommandResult clean() {
+    std::string path_env = "PATH=" + path("stub") + ":" + g_getenv("PATH");
+    return run_command({kal::test::build_dir() + "/kalmora", "--internal-command", "kalmora-vfs-mime-cleaner-1"},
+                       {path_env});
+  }
+
+  void entry(const std::string& name, const std::string& body) {
+    write_file("home/.local/share/applications/" + name, "[Desktop Entry]\nType=Application\nName=" + name + "\n" + body);
+  }
+  bool exists(const std::string& name) { return g_file_test((apps_ + "/" + name).c_str(), G_FILE_TEST_EXISTS); }
+  std::string log() { return g_file_test(log_.c_str(), G_FILE_TEST_EXISTS) ? read_file(log_) : ""; }
+
+  // Which of two names the directory lists first.
+  std::string listed_first(const std::string& a, const std::string& b) {
+    DIR* dir = opendir(apps_.c_str());
+    std::string first;
+    for (struct dirent* e; first.empty() && (e = readdir(dir)) != nullptr;)
+      if (a == e->d_name || b == e->d_name) first = e->d_name;
+    closedir(dir);
+    return first;
+  }
+
+  std::string apps_;
+  std::string log_;
+};
+
+TEST_F(MimeCleanerTest, MergesDeletesAndRewritesDefaults) {
+  entry("foo-usercreated.desktop", "Exec=cat\nMimeType=text/plain;\n");
+  entry("foo-usercreated-1.desktop", "Exec=cat\nMimeType=image/png;\n");
+  entry("gone-usercreated.desktop", "Exec=kal-no-such-program %f\nMimeType=text/plain\n");
+  entry("noexec-usercreated.desktop", "MimeType=text/plain\n");
+  entry("abs-usercreated.desktop", "Exec=/kal/no/such %f\n");
+  // Not ours: never opened, merged or deleted.
+  entry("gimp.desktop", "Exec=kal-no-such-program\n");
+  entry("x-usercreated.desktop~", "Exec=kal-no-such-program\n");
+  entry("x-usercreated.desktop.txt", "Exec=kal-no-such-program\n");
+  entry("y-usercreated-.desktop", "Exec=kal-no-such-program\n");
+  std::string long_line = "application/x-long=" + std::string(3000, ';') + "gimp.desktop\n";
+  write_file("home/.local/share/applications/defaults.list",
+             "[Default Applications]\n"
+             "text/plain=foo-usercreated-1.desktop;foo-usercreated.desktop;gimp.desktop\n"
+             "image/png=gone-usercreated.desktop;foo-usercreated-1.desktop\n"
+             "Upper/case=gimp.desktop\n"
+             "9digit/x=gimp.desktop\n"
+             "text/html=gimp.desktop;;missing.desktop x junk\n" +
+                 long_line);
+
+  std::string survivor = listed_first("foo-usercreated.desktop", "foo-usercreated-1.desktop");
+  std::string merged = survivor == "foo-usercreated.desktop" ? "foo-usercreated-1.desktop" : "foo-usercreated.desktop";
+  CommandResult r = clean();
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  EXPECT_TRUE(exists(survivor));
+  EXPECT_FALSE(exists(merged));
+  std::string types = survivor == "foo-usercreated.desktop" ? "text/plain;image/png;" : "image/png;text/plain;";
+  EXPECT_NE(read_file(apps_ + "/" + survivor).find("MimeType=" + types + "\n"), std::string::npos)
+      << read_file(apps_ + "/" + survivor);
+  for (const char* gone : {"gone-usercreated.desktop", "noexec-usercreated.desktop", "abs-usercreated.desktop"})
+    EXPECT_FALSE(exists(gone)) << gone;
+  for (const char* kept : {"gimp.desktop", "x-usercreated.desktop~", "x-usercreated.desktop.txt", "y-usercreated-.desktop"})
+    EXPECT_TRUE(exists(kept)) << kept;
+
+  std::string defaults = read_file(apps_ + "/defaults.list");
+  EXPECT_EQ(defaults.rfind("[Default Applications]\n", 0), 0u) << defaults;
+  EXPECT_NE(defaults.find("\ntext/plain=" + survivor + ";gimp.desktop\n"), std::string::npos) << defaults;
+  // The deleted entry still existed when the list was written.
+  EXPECT_NE(defaults.find("\nimage/png=gone-usercreated.desktop;" + survivor + "\n"), std::string::npos) << defaults;
+  EXPECT_NE(defaults.find("\ntext/html=gimp.desktop\n"), std::string::npos) << defaults;
+  EXPECT_NE(defaults.find("\napplication/x-long=gimp.desktop\n"), std::string::npos) << defaults;
+  EXPECT_EQ(defaults.find("Upper"), std::string::npos) << defaults;
+  EXPECT_EQ(defaults.find("9digit"), std::string::npos) << defaults;
+  EXPECT_EQ(log(), apps_ + "\n");
+
+  // The next run drops the deleted entry's id; merges alone do not refresh
+  // the desktop database.
+  r = clean();
+  EXPECT_EQ(r.status, 0) << r.err;
+  defaults = read_file(apps_ + "/defaults.list");
+  EXPECT_NE(defaults.find("\nimage/png=" + survivor + "\n"), std::string::npos) << defaults;
+  EXPECT_EQ(log(), apps_ + "\n");
+}
+
+TEST_F(MimeCleanerTest, MissingDefaultsListIsCreatedWithTheHeaderOnly) {
+  CommandResult r = clean();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(apps_ + "/defaults.list"), "[Default Applications]\n");
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(MimeCleanerTest, FailuresAreReported) {
+  // A folder it cannot enter: the applications path is a file.
+  g_rmdir(apps_.c_str());
+  write_file("home/.local/share/applications", "not a folder");
+  CommandResult r = clean();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("dravik-vfs-mime-cleaner: ", 0), 0u) << r.err;
+}
+
+TEST_F(MimeCleanerTest, MissingUpdateToolIsReported) {
+  entry("gone-usercreated.desktop", "Exec=kal-no-such-program\n");
+  CommandResult r =
+      run_command({kal::test::build_dir() + "/kalmora", "--internal-command", "kalmora-vfs-mime-cleaner-1"},
+                  {"PATH=" + path("empty")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("dravik-vfs-mime-cleaner: Failed to execute update-desktop-database " + apps_ + ": "),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(exists("gone-usercreated.desktop"));
+}
+
+}  // namespace

@@ -38,9 +38,9 @@ struct _DravikVfsInfo {
   guint32 uid;
   guint32 gid;
   guint64 size;
-  gint32 atime;
-  gint32 mtime;
-  gint32 ctime;
+  gint64 atime;
+  gint64 mtime;
+  gint64 ctime;
   guint64 device;
 
   // Interned: two records of the same type hold the same pointer.

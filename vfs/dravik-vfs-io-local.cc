@@ -58,9 +58,9 @@ void fill_from_stat(DravikVfsInfo* info, const struct stat& st) {
   info->uid = st.st_uid;
   info->gid = st.st_gid;
   info->size = guint64(st.st_size);
-  info->atime = gint32(st.st_atime);
-  info->mtime = gint32(st.st_mtime);
-  info->ctime = gint32(st.st_ctime);
+  info->atime = gint64(st.st_atime);
+  info->mtime = gint64(st.st_mtime);
+  info->ctime = gint64(st.st_ctime);
   info->device = guint64(st.st_dev);
 }
 

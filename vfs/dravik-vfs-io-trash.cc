@@ -410,7 +410,7 @@ DravikVfsInfo* _dravik_vfs_io_trash_get_info(DravikVfsPath* path, GError** error
     info->uid = getuid();
     info->gid = getgid();
     info->size = empty ? 0 : 4096;
-    info->atime = info->mtime = info->ctime = (gint32)mtime;
+    info->atime = info->mtime = info->ctime = (gint64)mtime;
     DravikVfsMimeDatabase* database = dravik_vfs_mime_database_get_default();
     DravikVfsMimeInfo* directory = dravik_vfs_mime_database_get_info(database, "inode/directory");
     g_object_unref(database);

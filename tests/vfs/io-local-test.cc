@@ -1,5 +1,6 @@
 // File information records, local information and folder listing.
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -190,6 +191,17 @@ TEST_F(LocalInfoTest, RootFolder) {
   EXPECT_STREQ(root->display_name, "File System");
   EXPECT_STREQ(root->custom_icon, "gnome-dev-harddisk");
   EXPECT_EQ(root->mime_info, dravik_vfs_mime_inode_directory);
+}
+
+// Times past 2038 must not wrap: views sort and show them, thumbnails compare them.
+TEST_F(LocalInfoTest, TimesBeyond2038AreKept) {
+  std::string file = write_file("late.txt", "x");
+  const gint64 when = G_GINT64_CONSTANT(4102444800);  // 2100-01-01
+  struct timespec times[2] = {{time_t(when), 0}, {time_t(when + 1), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << g_strerror(errno);
+  auto i = info(file);
+  EXPECT_EQ(i->atime, when);
+  EXPECT_EQ(i->mtime, when + 1);
 }
 
 TEST_F(LocalInfoTest, LaunchersInApplicationsFoldersMayRun) {

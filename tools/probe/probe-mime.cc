@@ -140,10 +140,10 @@ void print_info(const char* name, const DravikVfsInfo* info) {
   }
   if ((info->flags & DRAVIK_VFS_INFO_FLAG_FAST) != 0) g_string_append(flags, flags->len > 0 ? ",fast" : "fast");
   GEnumValue* type = g_enum_get_value(type_class, gint(info->type));
-  printf("%s\t%s\t%s\t%s\t%04o\t%s\t%u\t%u\t%" G_GUINT64_FORMAT "\t%d\t%s\n", esc(name).c_str(),
+  printf("%s\t%s\t%s\t%s\t%04o\t%s\t%u\t%u\t%" G_GUINT64_FORMAT "\t%" G_GINT64_FORMAT "\t%s\n", esc(name).c_str(),
          esc(info->display_name).c_str(),
          type ? type->value_nick : "unknown", info->mime_info ? dravik_vfs_mime_info_get_name(info->mime_info) : "",
-         guint(info->mode), flags->len > 0 ? flags->str : "-", info->uid, info->gid, info->size, gint(info->mtime),
+         guint(info->mode), flags->len > 0 ? flags->str : "-", info->uid, info->gid, info->size, info->mtime,
          esc(info->custom_icon).c_str());
   g_string_free(flags, TRUE);
   g_type_class_unref(type_class);

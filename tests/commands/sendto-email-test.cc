@@ -1,0 +1,194 @@
+// The send-to-mail tool under the test X server, with a recording mail
+// program as the preferred mail reader.
+#include <gtest/gtest.h>
+#include <glib/gstdio.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/kal-gui.h"
+#include "tests/support/kal-test-env.h"
+#include "vfs/dravik-vfs-internal-commands.h"
+
+namespace {
+
+using kal::test::CommandResult;
+using kal::test::run_command;
+
+class SendtoEmailTest : public kal::test::HomeTest {
+ protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    g_mkdir_with_parents(path("tmp").c_str(), 0700);
+    g_setenv("TMPDIR", path("tmp").c_str(), TRUE);
+    log_ = path("mail.log");
+    std::string recorder = write_file("bin/kal-mail-recorder",
+                                      "#!/bin/sh\nfor a; do echo \"$a\"; done > '" + log_ + ".tmp'\n"
+                                      "/bin/mv '" + log_ + ".tmp' '" + log_ + "'\n",
+                                      0755);
+    write_file("home/.config/velk4/helpers.rc", "MailReader=" + recorder + "\n");
+  }
+
+  void TearDown() override {
+    // The archive's folder is left for the mail program; not for the tests.
+    if (!archive_.empty()) {
+      gchar* folder = g_path_get_dirname(archive_.c_str());
+      kal::test::remove_tree(folder);
+      g_free(folder);
+    }
+    HomeTest::TearDown();
+  }
+
+  int send(const std::vector<std::string>& files) {
+    std::vector<std::string> args = {"kalmora-sendto-email"};
+    args.insert(args.end(), files.begin(), files.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return dravik_sendto_email_main(int(args.size()), argv.data());
+  }
+
+  // The recorded arguments after the program's own name, or "" when the
+  // mail program was not started.
+  std::string mailed(bool expect = true) {
+    for (int i = 0; i < (expect ? 500 : 50) && !g_file_test(log_.c_str(), G_FILE_TEST_EXISTS); ++i) g_usleep(10000);
+    return g_file_test(log_.c_str(), G_FILE_TEST_EXISTS) ? read_file(log_) : "";
+  }
+
+  static std::string uri(const std::string& file) {
+    gchar* u = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    std::string out = u;
+    g_free(u);
+    return out;
+  }
+
+  // The names unzip lists in the archive a mail URI attaches.
+  std::vector<std::string> archive_names(const std::string& mail) {
+    const std::string prefix = "mailto:?attach=";
+    EXPECT_EQ(mail.rfind(prefix, 0), 0u) << mail;
+    std::string attachment = mail.substr(prefix.size(), mail.find('\n') - prefix.size());
+    EXPECT_EQ(attachment.find("&attach="), std::string::npos) << mail;
+    gchar* file = g_filename_from_uri(attachment.c_str(), nullptr, nullptr);
+    EXPECT_NE(file, nullptr) << attachment;
+    if (file == nullptr) return {};
+    if (!archive_.empty()) {
+      gchar* folder = g_path_get_dirname(archive_.c_str());
+      kal::test::remove_tree(folder);
+      g_free(folder);
+    }
+    archive_ = file;
+    g_free(file);
+    CommandResult r = run_command({"unzip", "-Z1", archive_});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> names;
+    for (size_t start = 0, end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+      names.push_back(r.out.substr(start, end - start));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string log_;
+  std::string archive_;
+};
+
+TEST_F(SendtoEmailTest, ArgumentErrors) {
+  CommandResult r = run_command({kal::test::build_dir() + "/kalmora", "--internal-command", "kalmora-sendto-email"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Usage: kalmora-sendto-email [FILES...]\n");
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(send({"/"}), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "kalmora-sendto-email: Invalid argument \"/\": " + std::string(g_strerror(EFBIG)) + "\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(send({path("missing")}), 1);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("kalmora-sendto-email: Invalid argument \"" + path("missing") + "\": ", 0), 0u) << err;
+  EXPECT_EQ(mailed(false), "");
+}
+
+TEST_F(SendtoEmailTest, OneSmallFileGoesDirectly) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  std::string file = write_file("docs/report.txt", std::string(204800, 'x'));
+  kal::test::DialogAnswerer answerer;
+  EXPECT_EQ(send({file}), 0);
+  EXPECT_TRUE(answerer.seen().empty());
+  EXPECT_EQ(mailed(), "mailto:?attach=" + uri(file) + "\n");
+}
+
+TEST_F(SendtoEmailTest, TwoFilesDirectlyAndAsArchive) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  // Names that must not become zip options or take the archive's place.
+  std::string a = write_file("docs/-T", "first\n");
+  std::string b = write_file("docs/docs.zip", "second, not a zip\n");
+
+  {
+    kal::test::DialogAnswerer answerer({1});  // "Send directly"
+    EXPECT_EQ(send({a, b}), 0);
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].text, "Send 2 files as compressed archive?");
+    EXPECT_EQ(mailed(), "mailto:?attach=" + uri(a) + "&attach=" + uri(b) + "\n");
+  }
+  g_unlink(log_.c_str());
+  {
+    kal::test::DialogAnswerer answerer({0});  // "Send as archive"
+    EXPECT_EQ(send({a, b}), 0);
+    std::string mail = mailed();
+    EXPECT_NE(mail.find("/docs.zip\n"), std::string::npos) << mail;
+    EXPECT_EQ(archive_names(mail), (std::vector<std::string>{"-T", "docs.zip"}));
+    // The archive is new, in a folder of its own under the user's
+    // temporary folder; the links to the user's files are gone.
+    EXPECT_EQ(archive_.rfind(std::string(g_get_tmp_dir()) + "/kalmora-sendto-email.", 0), 0u) << archive_;
+    gchar* folder = g_path_get_dirname(archive_.c_str());
+    EXPECT_FALSE(g_file_test((std::string(folder) + "/files").c_str(), G_FILE_TEST_EXISTS));
+    g_free(folder);
+  }
+  EXPECT_EQ(read_file(b), "second, not a zip\n");
+  EXPECT_EQ(read_file(a), "first\n");
+}
+
+TEST_F(SendtoEmailTest, FolderIsCompressedWithoutAsking) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  write_file("docs/-T", "first\n");
+  write_file("docs/docs.zip", "second\n");
+  kal::test::DialogAnswerer answerer;
+  EXPECT_EQ(send({path("docs")}), 0);
+  // Only the progress dialog showed; no question.
+  for (const auto& seen : answerer.seen()) EXPECT_EQ(seen.title, "Compressing files...") << seen.text;
+  std::string mail = mailed();
+  EXPECT_NE(mail.find("/docs.zip\n"), std::string::npos) << mail;
+  EXPECT_EQ(archive_names(mail), (std::vector<std::string>{"docs/", "docs/-T", "docs/docs.zip"}));
+}
+
+TEST_F(SendtoEmailTest, CancelSendsNothing) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  std::string big = write_file("docs/report.final.txt", std::string(204801, 'x'));
+  kal::test::DialogAnswerer answerer({GTK_RESPONSE_CANCEL});
+  EXPECT_EQ(send({big}), 0);
+  ASSERT_EQ(answerer.seen().size(), 1u);
+  EXPECT_EQ(answerer.seen()[0].text, "Send \"report.final.txt\" as compressed archive?");
+  EXPECT_EQ(mailed(false), "");
+}
+
+TEST_F(SendtoEmailTest, ArchiveIsNamedAfterTheFile) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  std::string big = write_file("docs/report.final.txt", std::string(204801, 'x'));
+  kal::test::DialogAnswerer answerer({0});
+  EXPECT_EQ(send({big}), 0);
+  std::string mail = mailed();
+  EXPECT_NE(mail.find("/report.final.zip\n"), std::string::npos) << mail;
+  EXPECT_EQ(archive_names(mail), (std::vector<std::string>{"report.final.txt"}));
+}
+
+TEST_F(SendtoEmailTest, FailedComposeIsShownAndFails) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  write_file("home/.config/velk4/helpers.rc", "MailReader=kal-no-such-mailer\n");
+  std::string file = write_file("docs/a.txt", "a");
+  kal::test::DialogAnswerer answerer({GTK_RESPONSE_CLOSE});
+  EXPECT_EQ(send({file}), 1);
+  ASSERT_EQ(answerer.seen().size(), 1u);
+  EXPECT_EQ(answerer.seen()[0].text, "Failed to compose new email.");
+}
+
+}  // namespace

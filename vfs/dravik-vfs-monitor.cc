@@ -192,25 +192,21 @@ void process_record(DravikVfsMonitor* monitor, const struct inotify_event* recor
   else
     event = DRAVIK_VFS_MONITOR_EVENT_CHANGED;
 
-  // All handles on one kernel watch share its path.
-  auto* first = static_cast<DravikVfsMonitorHandle*>(handles->data);
-  gchar* own = dravik_vfs_path_dup_string(first->path);
-  gchar* name;
-  if (record->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
-    event = DRAVIK_VFS_MONITOR_EVENT_DELETED;
-    name = own;
-    own = nullptr;
-  } else if ((record->mask & IN_MODIFY) || record->len == 0 || record->name[0] == '\0') {
-    name = own;
-    own = nullptr;
-  } else {
-    name = g_strconcat(strcmp(own, "/") == 0 ? "" : own, "/", record->name, nullptr);
+  if (record->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) event = DRAVIK_VFS_MONITOR_EVENT_DELETED;
+  gboolean about_child = !(record->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_MODIFY)) &&
+                         record->len > 0 && record->name[0] != '\0';
+  // Handles on one kernel watch may name the file differently (a link to a
+  // folder and the folder itself share the watch): each hears the news
+  // under its own path.
+  for (GSList* l = handles; l != nullptr; l = l->next) {
+    auto* handle = static_cast<DravikVfsMonitorHandle*>(l->data);
+    gchar* own = dravik_vfs_path_dup_string(handle->path);
+    gchar* name = about_child ? g_strconcat(strcmp(own, "/") == 0 ? "" : own, "/", record->name, nullptr)
+                              : g_strdup(own);
+    queue_notification(monitor, handle->id, FALSE, event, name);
+    g_free(name);
+    g_free(own);
   }
-  for (GSList* l = handles; l != nullptr; l = l->next)
-    queue_notification(monitor, static_cast<DravikVfsMonitorHandle*>(l->data)->id, FALSE, event,
-                       name);
-  g_free(name);
-  g_free(own);
 }
 
 // Drains the descriptor, handing every whole record on after each read.

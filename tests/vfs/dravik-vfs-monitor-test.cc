@@ -225,6 +225,35 @@ TEST_F(MonitorTest, HandlesOnOneFileShareTheKernelWatch) {
   dravik_vfs_monitor_remove(monitor_, again);
 }
 
+// A link to a folder and the folder itself get one kernel watch; each
+// handle still hears the news under the path it watches.
+TEST_F(MonitorTest, HandlesOnALinkAndItsFolderEachHearTheirOwnPath) {
+  std::string real = path("real");
+  std::string link = path("link");
+  ASSERT_EQ(g_mkdir_with_parents(real.c_str(), 0755), 0);
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  auto real_path = make(real);
+  auto link_path = make(link);
+  DravikVfsMonitorHandle* on_real = watch_dir(real_path.get());
+  DravikVfsMonitorHandle* on_link = watch_dir(link_path.get());
+
+  touch(real + "/new");
+  ASSERT_TRUE(run_until([&] {
+    return has(DRAVIK_VFS_MONITOR_EVENT_CREATED, real + "/new", on_real) &&
+           has(DRAVIK_VFS_MONITOR_EVENT_CREATED, link + "/new", on_link);
+  }));
+  touch(real + "/new", "more");
+  ASSERT_TRUE(run_until([&] {
+    return has(DRAVIK_VFS_MONITOR_EVENT_CHANGED, real, on_real) && has(DRAVIK_VFS_MONITOR_EVENT_CHANGED, link, on_link);
+  }));
+  for (const Event& e : events_) {
+    const std::string& own = e.handle == on_real ? real : link;
+    EXPECT_EQ(e.event_path.compare(0, own.size(), own), 0) << e.event_path;
+  }
+  dravik_vfs_monitor_remove(monitor_, on_link);
+  dravik_vfs_monitor_remove(monitor_, on_real);
+}
+
 TEST_F(MonitorTest, AFeedJoinsPendingKernelNewsWithoutASecondTimer) {
   std::string dir = path("mixed");
   ASSERT_EQ(g_mkdir_with_parents(dir.c_str(), 0755), 0);

@@ -9,6 +9,8 @@
 #include "app/core/dravik-value-transforms.h"
 #include "config/reloc.h"
 #include "config/velk-utils.h"
+#include "extensions-api/dravikx-provider-factory.h"
+#include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "widgets/ruk-utils.h"
 
@@ -49,12 +51,12 @@ int main(int argc, char** argv) {
   }
 
   dravik_register_value_transforms();
+  dravik_vfs_init();
 
   gchar* working_directory = g_get_current_dir();
   gchar** file_list = dravik_options_file_list(argc, argv, working_directory);
 
   // [application start-up] The application object completes this:
-  //   dravik_vfs_init ();
   //   dravik_stock_init ();
   //   application = dravik_application_get ();
   //   gtk_window_set_default_icon_name ("Kalmora");
@@ -76,8 +78,8 @@ int main(int argc, char** argv) {
   //   if (dravik_application_has_windows (application) || dravik_application_get_daemon (application))
   //     gtk_main ();
   //   g_object_unref (application);
-  //   dravikx_provider_factory_release_default ();
-  //   dravik_vfs_shutdown ();
   // [end application main loop and shutdown]
+  dravikx_provider_factory_release_default();
+  dravik_vfs_shutdown();
   return 0;
 }

@@ -276,7 +276,18 @@ gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPat
     struct stat target_stat;
     // An existing folder is merged into; a symbolic link to one is not
     // followed, it counts as an existing file.
-    if (!(merge && lstat(target, &target_stat) == 0 && S_ISDIR(target_stat.st_mode))) {
+    gboolean reuse = merge && lstat(target, &target_stat) == 0 && S_ISDIR(target_stat.st_mode);
+    if (reuse && target_stat.st_dev == source_stat.st_dev && target_stat.st_ino == source_stat.st_ino) {
+      // The target is the source folder under another name (a symbolic
+      // link or bind mount above it): merging it into itself would let a
+      // move delete the items it "copied" onto themselves.
+      gchar* display_name = g_filename_display_name(target);
+      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("The folder \"%s\" is the source folder itself"),
+                  display_name);
+      g_free(display_name);
+      return FALSE;
+    }
+    if (!reuse) {
       if (mkdir(target, (source_stat.st_mode & 07777) | 0600) < 0) {
         set_error_with_file(error, errno, _("Failed to create directory \"%s\""), target);
         return FALSE;

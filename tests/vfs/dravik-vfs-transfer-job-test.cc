@@ -213,6 +213,19 @@ TEST_F(TransferJob, Table) {
          EXPECT_EQ(slurp(t->w("x/a")), "only data");
          EXPECT_EQ(slurp(t->w("y/a")), "only data");
        }},
+      {"moving a folder onto itself by another name keeps every item", true,
+       [&](TransferJob* t) {
+         file(t, "real/m/f", "only copy");
+         g_mkdir_with_parents(t->w("real/m/empty").c_str(), 0755);
+         ASSERT_EQ(symlink(t->w("real").c_str(), t->w("alias").c_str()), 0);
+       },
+       {{"real/m", "alias/m"}}, {YES_ALL, YES_ALL}, {"ask"},
+       [](TransferJob* t, const JobRecorder& r) {
+         EXPECT_EQ(slurp(t->w("real/m/f")), "only copy");
+         EXPECT_TRUE(exists(t->w("real/m/empty")));
+         ASSERT_NE(r.first("ask"), nullptr);
+         EXPECT_NE(r.first("ask")->text.find("source folder itself"), std::string::npos) << r.first("ask")->text;
+       }},
       {"copy a folder into itself is refused", false, [&](TransferJob* t) { file(t, "tree/sub/y", "Y"); },
        {{"tree", "tree/sub/tree"}}, {}, {"error"},
        [](TransferJob* t, const JobRecorder& r) {

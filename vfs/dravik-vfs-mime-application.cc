@@ -220,9 +220,9 @@ DravikVfsMimeApplication* dravik_vfs_mime_application_new_from_file(const gchar*
 DravikVfsMimeApplication* dravik_vfs_mime_application_new_from_desktop_id(const gchar* desktop_id) {
   kal_return_val_if_fail(desktop_id != NULL, NULL);
   const gsize prefix = strlen("applications/");
-  kal::GChars spec(g_strconcat("applications/", desktop_id, nullptr));
-  for (gchar* from = spec.get() + prefix;;) {
-    kal::GChars path(extra_resource_lookup(VELK_RESOURCE_DATA, spec.get()));
+  kal::GChars relative(g_strconcat("applications/", desktop_id, nullptr));
+  for (gchar* from = relative.get() + prefix;;) {
+    kal::GChars path(extra_resource_lookup(VELK_RESOURCE_DATA, relative.get()));
     if (path) return dravik_vfs_mime_application_new_from_file(path.get(), desktop_id);
     gchar* dash = strchr(from, '-');
     if (dash == nullptr) return nullptr;

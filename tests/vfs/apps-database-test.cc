@@ -11,6 +11,7 @@
 #include "tests/support/kal-test-env.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-mime-application.h"
+#include "vfs/dravik-vfs-mime-database-private.h"
 #include "vfs/dravik-vfs-mime-database.h"
 
 namespace {
@@ -106,6 +107,8 @@ TEST_F(AppsDatabaseTest, FallbackDefaultsPrecedeCaches) {
   write_file("usr/share/applications/mimeinfo.cache", "[MIME Cache]\napplication/x-kaltest=b.desktop;\n");
   EXPECT_EQ(applications("application/x-kaltest"), (Ids{"c.desktop", "b.desktop"}));
   EXPECT_EQ(default_id("application/x-kaltest"), "c.desktop");
+  // The first load starts the cleaner's timer.
+  EXPECT_NE(database()->cleaner_timer_id, 0u);
 }
 
 TEST_F(AppsDatabaseTest, ListLinesThatAreNotEntriesAreIgnored) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/kal-holders.h"
+#include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
 #include "vfs/dravik-vfs-exec.h"
 #include "vfs/dravik-vfs-init.h"
@@ -130,6 +131,18 @@ TEST_F(ExecTest, EnvironmentOfTheChild) {
   // Without a display there is no screen to name: DISPLAY stays, the
   // start-up id goes.
   EXPECT_EQ(got, (Words{"A=1", "DISPLAY=:99", "DISPLAYX=y"}));
+}
+
+TEST_F(ExecTest, EnvironmentNamesTheScreensDisplay) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  GdkScreen* screen = gdk_screen_get_default();
+  kal::GChars name(gdk_screen_make_display_name(screen));
+  gchar* env[] = {const_cast<gchar*>("DISPLAY=:99"), const_cast<gchar*>("DESKTOP_STARTUP_ID=abc"),
+                  const_cast<gchar*>("B=2"), nullptr};
+  kal::GStrv out(_dravik_vfs_exec_environment(screen, env));
+  Words got;
+  for (gchar** e = out.get(); *e != nullptr; ++e) got.push_back(*e);
+  EXPECT_EQ(got, (Words{"B=2", "DISPLAY=" + std::string(name.get())}));
 }
 
 TEST_F(ExecTest, SyncRunnerReportsStandardError) {

@@ -57,7 +57,7 @@ gboolean on_chain(const Chain& chain, const struct stat& st) {
 // Counts the entries of the open folder FD (taken over). The chain holds
 // the device and inode of every folder being counted above, so a link
 // back to one of them is counted, never entered.
-void process(DravikVfsDeepCountJob* job, int fd, Chain& chain) {
+void dravik_vfs_deep_count_job_process(DravikVfsDeepCountJob* job, int fd, Chain& chain) {
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
     close(fd);
@@ -105,7 +105,7 @@ void process(DravikVfsDeepCountJob* job, int fd, Chain& chain) {
     }
     job->directory_count++;
     chain.emplace_back(st.st_dev, st.st_ino);
-    process(job, child, chain);
+    dravik_vfs_deep_count_job_process(job, child, chain);
     chain.pop_back();
   }
   closedir(dir);
@@ -144,7 +144,7 @@ static void dravik_vfs_deep_count_job_execute(DravikVfsJob* base) {
       } else {
         Chain chain;
         chain.emplace_back(st.st_dev, st.st_ino);
-        process(job, fd, chain);
+        dravik_vfs_deep_count_job_process(job, fd, chain);
       }
     }
     g_free(filename);

@@ -168,7 +168,7 @@ void store_result(const GValue* value, GType return_type, gpointer location) {
   }
 }
 
-gboolean job_source_dispatch(GSource* gsource, GSourceFunc, gpointer) {
+gboolean dravik_vfs_job_source_dispatch(GSource* gsource, GSourceFunc, gpointer) {
   DravikVfsJob* job = reinterpret_cast<JobSource*>(gsource)->job;
   DravikVfsJobPrivate* priv = job->priv;
 
@@ -227,10 +227,10 @@ void job_source_finalize(GSource* gsource) {
 }
 
 GSourceFuncs job_source_funcs = {
-    job_source_prepare, job_source_check, job_source_dispatch, job_source_finalize, nullptr, nullptr,
+    job_source_prepare, job_source_check, dravik_vfs_job_source_dispatch, job_source_finalize, nullptr, nullptr,
 };
 
-void job_execute(gpointer data, gpointer) {
+void dravik_vfs_job_execute(gpointer data, gpointer) {
   DravikVfsJob* job = DRAVIK_VFS_JOB(data);
   DRAVIK_VFS_JOB_GET_CLASS(job)->execute(job);
 
@@ -257,7 +257,7 @@ DravikVfsJobResponse real_ask(DravikVfsJob*, const gchar*, DravikVfsJobResponse)
   return DRAVIK_VFS_JOB_RESPONSE_CANCEL;
 }
 
-DravikVfsJobResponse real_ask_replace(DravikVfsJob* job, DravikVfsInfo*, DravikVfsInfo* dst_info) {
+DravikVfsJobResponse dravik_vfs_job_real_ask_replace(DravikVfsJob* job, DravikVfsInfo*, DravikVfsInfo* dst_info) {
   gchar* location = display_location(dst_info->path);
   gchar* message = g_strdup_printf(
       _("The file \"%s\" already exists. Would you like to replace it?\n\n"
@@ -270,8 +270,8 @@ DravikVfsJobResponse real_ask_replace(DravikVfsJob* job, DravikVfsInfo*, DravikV
   return static_cast<DravikVfsJobResponse>(response);
 }
 
-DravikVfsJobResponse ask_valist(DravikVfsJob* job, const gchar* format, va_list var_args, const gchar* question,
-                                guint choices) {
+DravikVfsJobResponse _dravik_vfs_job_ask_valist(DravikVfsJob* job, const gchar* format, va_list var_args,
+                                                const gchar* question, guint choices) {
   gchar* message = g_strdup_vprintf(format, var_args);
   gchar* text = g_strconcat(message, ".\n\n", question, nullptr);
   guint response = DRAVIK_VFS_JOB_RESPONSE_CANCEL;
@@ -305,7 +305,7 @@ static void dravik_vfs_job_class_init(DravikVfsJobClass* klass) {
 
   klass->execute = nullptr;
   klass->ask = real_ask;
-  klass->ask_replace = real_ask_replace;
+  klass->ask_replace = dravik_vfs_job_real_ask_replace;
 
   job_signals[ASK] = g_signal_new("ask", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST,
                                   G_STRUCT_OFFSET(DravikVfsJobClass, ask), g_signal_accumulator_first_wins,
@@ -429,7 +429,7 @@ DravikVfsJobResponse _dravik_vfs_job_ask_overwrite(DravikVfsJob* job, const gcha
   va_list var_args;
   va_start(var_args, format);
   DravikVfsJobResponse response =
-      ask_valist(job, format, var_args, _("Do you want to overwrite it?"), kChoicesOverwrite);
+      _dravik_vfs_job_ask_valist(job, format, var_args, _("Do you want to overwrite it?"), kChoicesOverwrite);
   va_end(var_args);
 
   switch (response) {
@@ -484,7 +484,8 @@ DravikVfsJobResponse _dravik_vfs_job_ask_skip(DravikVfsJob* job, const gchar* fo
 
   va_list var_args;
   va_start(var_args, format);
-  DravikVfsJobResponse response = ask_valist(job, format, var_args, _("Do you want to skip it?"), kChoicesSkip);
+  DravikVfsJobResponse response =
+      _dravik_vfs_job_ask_valist(job, format, var_args, _("Do you want to skip it?"), kChoicesSkip);
   va_end(var_args);
 
   switch (response) {
@@ -559,7 +560,7 @@ void _dravik_vfs_job_process_path(DravikVfsJob* job, GList* path_list_link) {
 void _dravik_vfs_job_init(void) {
   g_cond_init(&job_cond);
   g_mutex_init(&job_mutex);
-  job_pool = g_thread_pool_new(job_execute, nullptr, 8, FALSE, nullptr);
+  job_pool = g_thread_pool_new(dravik_vfs_job_execute, nullptr, 8, FALSE, nullptr);
   g_thread_pool_set_max_unused_threads(4);
 }
 

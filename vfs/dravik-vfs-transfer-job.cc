@@ -49,7 +49,7 @@ gboolean cancelled(DravikVfsTransferJob* job) {
   return dravik_vfs_job_cancelled(DRAVIK_VFS_JOB(job));
 }
 
-gboolean progress(guint64 amount, gpointer user_data) {
+gboolean dravik_vfs_transfer_job_progress(guint64 amount, gpointer user_data) {
   DravikVfsTransferJob* job = static_cast<DravikVfsTransferJob*>(user_data);
   job->total_progress += amount;
   if (job->total_size > 0)
@@ -61,7 +61,7 @@ void set_cancelled_error(GError** error) {
   _dravik_vfs_set_g_error_from_errno(error, EINTR);
 }
 
-gboolean collect(DravikVfsTransferJob* job, DravikVfsTransferNode* node, GError** error) {
+gboolean dravik_vfs_transfer_job_collect(DravikVfsTransferJob* job, DravikVfsTransferNode* node, GError** error) {
   guint64 size = 0;
   gint type = 0;
   if (!_dravik_vfs_io_ops_get_file_size_and_type(node->source_path, &size, &type, error)) return FALSE;
@@ -86,7 +86,7 @@ gboolean collect(DravikVfsTransferJob* job, DravikVfsTransferNode* node, GError*
     lp->data = nullptr;
     child->next = node->children;
     node->children = child;
-    collect(job, child, &err);
+    dravik_vfs_transfer_job_collect(job, child, &err);
   }
   for (GList* rest = entries; rest != nullptr; rest = rest->next)
     if (rest->data != nullptr) dravik_vfs_path_unref(static_cast<DravikVfsPath*>(rest->data));
@@ -146,8 +146,9 @@ void set_same_file_error(GError** error, DravikVfsPath* source, DravikVfsPath* t
   g_free(source_name);
 }
 
-gboolean copy_chain(DravikVfsTransferJob* job, DravikVfsTransferNode* node, DravikVfsPath* explicit_target,
-                    DravikVfsPath* target_folder, GList** new_files, GError** error) {
+gboolean dravik_vfs_transfer_job_copy(DravikVfsTransferJob* job, DravikVfsTransferNode* node,
+                                      DravikVfsPath* explicit_target, DravikVfsPath* target_folder, GList** new_files,
+                                      GError** error) {
   DravikVfsJob* base = DRAVIK_VFS_JOB(job);
   GError* pending = nullptr;
 
@@ -174,7 +175,9 @@ gboolean copy_chain(DravikVfsTransferJob* job, DravikVfsTransferNode* node, Drav
           set_cancelled_error(&err);
           break;
         }
-        if (_dravik_vfs_io_ops_copy_file(node->source_path, target, &made, progress, job, &err)) break;
+        if (_dravik_vfs_io_ops_copy_file(node->source_path, target, &made, dravik_vfs_transfer_job_progress, job,
+                                         &err))
+          break;
         if (!g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_EXIST)) break;
         g_clear_error(&err);
         DravikVfsJobResponse response = _dravik_vfs_job_ask_replace(base, node->source_path, target);
@@ -197,7 +200,7 @@ gboolean copy_chain(DravikVfsTransferJob* job, DravikVfsTransferNode* node, Drav
       if (err == nullptr) {
         if (node->children != nullptr) {
           GError* child_error = nullptr;
-          copy_chain(job, node->children, nullptr, made, nullptr, &child_error);
+          dravik_vfs_transfer_job_copy(job, node->children, nullptr, made, nullptr, &child_error);
           node_free(node->children);
           node->children = nullptr;
           if (child_error != nullptr) {
@@ -299,7 +302,7 @@ static void dravik_vfs_transfer_job_execute(DravikVfsJob* base) {
       job->source_node_list = g_list_delete_link(job->source_node_list, sp);
       job->target_path_list = g_list_delete_link(job->target_path_list, tp);
     } else {
-      collect(job, node, &error);
+      dravik_vfs_transfer_job_collect(job, node, &error);
     }
     sp = sp_next;
     tp = tp_next;
@@ -314,8 +317,8 @@ static void dravik_vfs_transfer_job_execute(DravikVfsJob* base) {
     tp = job->target_path_list;
     for (; sp != nullptr && tp != nullptr && !cancelled(job); sp = sp->next, tp = tp->next) {
       GError* err = nullptr;
-      copy_chain(job, static_cast<DravikVfsTransferNode*>(sp->data), static_cast<DravikVfsPath*>(tp->data),
-                 nullptr, &new_files, &err);
+      dravik_vfs_transfer_job_copy(job, static_cast<DravikVfsTransferNode*>(sp->data),
+                                   static_cast<DravikVfsPath*>(tp->data), nullptr, &new_files, &err);
       if (err != nullptr) {
         if (first_error == nullptr)
           first_error = err;

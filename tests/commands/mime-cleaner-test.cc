@@ -81,6 +81,8 @@ TEST_F(MimeCleanerTest, MergesDeletesAndRewritesDefaults) {
   std::string types = survivor == "foo-usercreated.desktop" ? "text/plain;image/png;" : "image/png;text/plain;";
   EXPECT_NE(read_file(apps_ + "/" + survivor).find("MimeType=" + types + "\n"), std::string::npos)
       << read_file(apps_ + "/" + survivor);
+  CommandResult valid = run_command({"desktop-file-validate", apps_ + "/" + survivor});
+  EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
   for (const char* gone : {"gone-usercreated.desktop", "noexec-usercreated.desktop", "abs-usercreated.desktop"})
     EXPECT_FALSE(exists(gone)) << gone;
   for (const char* kept : {"gimp.desktop", "x-usercreated.desktop~", "x-usercreated.desktop.txt", "y-usercreated-.desktop"})

@@ -181,6 +181,33 @@ TEST_F(SendtoEmailTest, ArchiveIsNamedAfterTheFile) {
   EXPECT_EQ(archive_names(mail), (std::vector<std::string>{"report.final.txt"}));
 }
 
+TEST_F(SendtoEmailTest, SameNameTwiceCannotBeLinked) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  std::string a = write_file("one/a.txt", "1");
+  std::string b = write_file("two/a.txt", "2");
+  kal::test::DialogAnswerer answerer({0, GTK_RESPONSE_CLOSE});
+  EXPECT_EQ(send({a, b}), 0);
+  ASSERT_EQ(answerer.seen().size(), 2u);
+  EXPECT_EQ(answerer.seen()[1].text, "Failed to create symbolic link for \"a.txt\".");
+  EXPECT_EQ(mailed(false), "");
+  // The folder stays with the links made so far; this test's own is
+  // recognised by where its link points.
+  GDir* tmp = g_dir_open(g_get_tmp_dir(), 0, nullptr);
+  int found = 0;
+  while (const char* name = g_dir_read_name(tmp)) {
+    if (!g_str_has_prefix(name, "kalmora-sendto-email.")) continue;
+    std::string folder = std::string(g_get_tmp_dir()) + "/" + name;
+    gchar* target = g_file_read_link((folder + "/files/a.txt").c_str(), nullptr);
+    if (target != nullptr && a == target) {
+      ++found;
+      kal::test::remove_tree(folder);
+    }
+    g_free(target);
+  }
+  g_dir_close(tmp);
+  EXPECT_EQ(found, 1);
+}
+
 TEST_F(SendtoEmailTest, FailedComposeIsShownAndFails) {
   if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
   write_file("home/.config/velk4/helpers.rc", "MailReader=kal-no-such-mailer\n");

@@ -97,6 +97,16 @@ bool local_name(DravikVfsPath* path, std::string* out, GError** error) {
   return true;
 }
 
+// The local folder that holds a path's file. Of a trashed item that is the
+// folder its real file lies in (the trash's own root has no file name).
+bool local_folder(DravikVfsPath* path, std::string* out, GError** error) {
+  std::string file;
+  if (!local_name(path, &file, error)) return false;
+  kal::GChars folder(g_path_get_dirname(file.c_str()));
+  *out = folder.get();
+  return true;
+}
+
 void append_word(std::string* list, const std::string& word) {
   if (!list->empty()) *list += ' ';
   *list += word;
@@ -113,19 +123,16 @@ bool expand_field_code(char code, GList* path_list, const gchar* icon, const gch
       if (name != nullptr) *out = shell_quote(name);
       return true;
     case 'd':
-      if (first != nullptr) {
-        DravikVfsPath* parent = dravik_vfs_path_get_parent(first);
-        if (parent != nullptr) {
-          if (!local_name(parent, &local, error)) return false;
-          *out = shell_quote(local.c_str());
-        }
+      if (first != nullptr && dravik_vfs_path_get_parent(first) != nullptr) {
+        if (!local_folder(first, &local, error)) return false;
+        *out = shell_quote(local.c_str());
       }
       return true;
     case 'D':
       for (GList* l = path_list; l != nullptr; l = l->next) {
-        DravikVfsPath* parent = dravik_vfs_path_get_parent(static_cast<DravikVfsPath*>(l->data));
-        if (parent == nullptr) continue;
-        if (!local_name(parent, &local, error)) return false;
+        auto* path = static_cast<DravikVfsPath*>(l->data);
+        if (dravik_vfs_path_get_parent(path) == nullptr) continue;
+        if (!local_folder(path, &local, error)) return false;
         append_word(out, shell_quote(local.c_str()));
       }
       return true;
@@ -226,6 +233,13 @@ gboolean dravik_vfs_exec_parse(const gchar* exec, gboolean expand, GList* path_l
   }
 
   return g_shell_parse_argv(text.str().c_str(), argc, argv, error);
+}
+
+gchar* _dravik_vfs_exec_local_folder(DravikVfsPath* path, GError** error) {
+  if (dravik_vfs_path_get_parent(path) == nullptr) return nullptr;
+  std::string folder;
+  if (!local_folder(path, &folder, error)) return nullptr;
+  return g_strdup(folder.c_str());
 }
 
 gchar** _dravik_vfs_exec_environment(GdkScreen* screen, gchar** envp) {

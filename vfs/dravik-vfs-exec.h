@@ -9,6 +9,8 @@
 #include <gdk/gdk.h>
 #include <glib.h>
 
+#include "vfs/dravik-vfs-path.h"
+
 G_BEGIN_DECLS
 
 // path_list is a GList of DravikVfsPath. expand turns on "$NAME", "${NAME}"
@@ -17,6 +19,10 @@ G_BEGIN_DECLS
 gboolean dravik_vfs_exec_parse(const gchar* exec, gboolean expand, GList* path_list, const gchar* icon,
                                const gchar* name, const gchar* desktop_file, gboolean terminal, gint* argc,
                                gchar*** argv, GError** error);
+
+// The local folder holding a path's file (for a trashed item, the folder of
+// its real file), or NULL with an error; NULL without one for the root.
+gchar* _dravik_vfs_exec_local_folder(DravikVfsPath* path, GError** error);
 
 // Starts argv asynchronously with envp (NULL: the process's own) less its
 // DESKTOP_STARTUP_ID and DISPLAY* entries, plus the screen's DISPLAY.

@@ -110,14 +110,12 @@ gboolean dravik_vfs_info_execute(const DravikVfsInfo* info, GdkScreen* screen, G
 
   kal::GChars directory;
   if (working_directory == nullptr) {
-    DravikVfsPath* parent = nullptr;
-    if (path_list != nullptr)
-      parent = dravik_vfs_path_get_parent(static_cast<DravikVfsPath*>(path_list->data));
-    else
-      parent = dravik_vfs_path_get_parent(info->path);
-    if (parent != nullptr) {
-      directory.reset(_dravik_vfs_path_translate_dup_string(parent, DRAVIK_VFS_PATH_SCHEME_FILE, error));
-      if (!directory) return FALSE;
+    DravikVfsPath* first = path_list != nullptr ? static_cast<DravikVfsPath*>(path_list->data) : info->path;
+    GError* folder_error = nullptr;
+    directory.reset(_dravik_vfs_exec_local_folder(first, &folder_error));
+    if (folder_error != nullptr) {
+      g_propagate_error(error, folder_error);
+      return FALSE;
     }
     working_directory = directory.get();
   }

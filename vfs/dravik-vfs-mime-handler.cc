@@ -167,14 +167,14 @@ gboolean _dravik_vfs_mime_handler_build_argv(DravikVfsMimeHandler* mime_handler,
 
   *working_directory = nullptr;
   if (path_list != nullptr) {
-    DravikVfsPath* parent = dravik_vfs_path_get_parent(static_cast<DravikVfsPath*>(path_list->data));
-    if (parent != nullptr) {
-      *working_directory = _dravik_vfs_path_translate_dup_string(parent, DRAVIK_VFS_PATH_SCHEME_FILE, error);
-      if (*working_directory == nullptr) {
-        g_strfreev(*argv);
-        *argv = nullptr;
-        return FALSE;
-      }
+    auto* first = static_cast<DravikVfsPath*>(path_list->data);
+    GError* folder_error = nullptr;
+    *working_directory = _dravik_vfs_exec_local_folder(first, &folder_error);
+    if (folder_error != nullptr) {
+      g_propagate_error(error, folder_error);
+      g_strfreev(*argv);
+      *argv = nullptr;
+      return FALSE;
     }
   }
   return TRUE;

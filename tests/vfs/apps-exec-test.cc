@@ -90,6 +90,20 @@ TEST_F(ExecTest, FieldCodes) {
             (Words{"view", "--icon", "my icon", "My App", "/d/e.desktop"}));
 }
 
+// A trashed file: its trash URI for the URI codes, its real file for the
+// file codes.
+TEST_F(ExecTest, TrashPaths) {
+  std::string real = write_file("home/.local/share/Trash/files/doc one.txt", "x");
+  write_file("home/.local/share/Trash/info/doc one.txt.trashinfo",
+             "[Trash Info]\nPath=/somewhere/doc one.txt\nDeletionDate=2020-01-02T03:04:05\n");
+  Words got = parse("view %u %f %d", {"trash:///0-doc%20one.txt"});
+  ASSERT_EQ(got.size(), 4u) << (got.empty() ? "" : got[0]);
+  EXPECT_EQ(got[1].rfind("trash:///", 0), 0u) << got[1];
+  EXPECT_EQ(got[2], real);
+  // Its folder is where the real file lies (the trash root has no file).
+  EXPECT_EQ(got[3], path("home/.local/share/Trash/files"));
+}
+
 TEST_F(ExecTest, EnvironmentAndBackslashOnlyWithExpand) {
   g_setenv("KAL_SET", "val", TRUE);
   g_unsetenv("KAL_UNSET");

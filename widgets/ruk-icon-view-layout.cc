@@ -61,7 +61,10 @@ gint layout_rows(RukIconView* icon_view, gint w, const Pass& pass, gint* out_y, 
     for (; idx < n; idx++) {
       RukIconViewItem* item = priv->items[idx];
       ruk_icon_view_calculate_item_size(icon_view, item);
-      gint span = span_of(item->width, w + pass.column_spacing);
+      // The span comes from the size the cells asked for, not from the width
+      // an earlier pass gave the item; otherwise every relayout would widen
+      // items a little more.
+      gint span = span_of(item->natural_width, w + pass.column_spacing);
       gint width = span * w + (span - 1) * pass.column_spacing;
       gint next = current + width + pass.column_spacing + 2 * fw;
       if (idx != start) {
@@ -127,7 +130,7 @@ gint layout_columns(RukIconView* icon_view, gint h, gint limit, gint* out_x, gin
     for (; idx < n; idx++) {
       RukIconViewItem* item = priv->items[idx];
       ruk_icon_view_calculate_item_size(icon_view, item);
-      gint span = span_of(item->height, h + priv->row_spacing);
+      gint span = span_of(item->natural_height, h + priv->row_spacing);
       gint height = span * h + (span - 1) * priv->row_spacing;
       gint next = current + height + priv->row_spacing + 2 * fw;
       if (idx != start) {
@@ -175,7 +178,10 @@ gint layout_rows_evenly(RukIconView* icon_view, gint w, gint limit, gint* y, gin
   Pass pass{0, 0, priv->row_spacing, limit};
   gint n = layout_rows(icon_view, w, pass, y, max_width, rows);
   gint free_width = alloc.width - *max_width;
-  if (free_width > 0) {
+  // Without items there is no row to spread over; spreading anyway would
+  // make the whole width the margin and give an empty view a content
+  // height of twice its width.
+  if (free_width > 0 && n > 0) {
     gint extra = free_width / (n + 1);
     if (extra > 0) {
       Pass even{extra, extra, priv->row_spacing, n};
@@ -290,7 +296,7 @@ void ruk_icon_view_layout(RukIconView* icon_view) {
       for (size_t i = 0; i < priv->items.size(); i++) {
         RukIconViewItem* item = priv->items[i];
         ruk_icon_view_calculate_item_size(icon_view, item);
-        w = std::max(w, item->width);
+        w = std::max(w, item->natural_width);
       }
     }
     gint y = 0, max_width = 0, rows = 0;
@@ -306,7 +312,7 @@ void ruk_icon_view_layout(RukIconView* icon_view) {
     for (size_t i = 0; i < priv->items.size(); i++) {
       RukIconViewItem* item = priv->items[i];
       ruk_icon_view_calculate_item_size(icon_view, item);
-      h = std::max(h, item->height);
+      h = std::max(h, item->natural_height);
     }
     gint x = 0, max_height = 0, cols = 0;
     gint n = layout_columns(icon_view, h, 0, &x, &max_height, &cols);

@@ -1,6 +1,7 @@
 // RukIconView: painting, the selection and its modes, and the rubber band.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "config/kal-check.h"
 #include "widgets/ruk-gtk-extensions.h"
@@ -58,6 +59,14 @@ GdkRectangle drop_indicator_rect(RukIconViewDropPosition pos, const RukIconViewI
   }
 }
 
+// A band over a large folder reaches far beyond what the 16-bit
+// coordinates of the X protocol can carry; only the exposed part is drawn.
+void fill_clipped(RukPaintContext* context, GdkRectangle rect, const GdkRectangle& clip) {
+  GdkRectangle part;
+  if (gdk_rectangle_intersect(&rect, &clip, &part))
+    ruk_paint_context_draw_rectangle(context, TRUE, part.x, part.y, part.width, part.height);
+}
+
 }  // namespace
 
 // ---- painting ---------------------------------------------------------------
@@ -84,7 +93,7 @@ gboolean ruk_icon_view_expose_event(GtkWidget* widget, GdkEventExpose* event) {
   if (priv->doing_rubberband && priv->rubberband_fill) {
     GdkRectangle r = rubberband_rect(priv);
     ruk_paint_context_set_fg_color(context, priv->rubberband_fill);
-    ruk_paint_context_draw_rectangle(context, TRUE, r.x, r.y, r.width, r.height);
+    fill_clipped(context, r, area);
   }
 
   bool rows = rows_mode(priv);
@@ -121,8 +130,13 @@ gboolean ruk_icon_view_expose_event(GtkWidget* widget, GdkEventExpose* event) {
     if (color == nullptr) color = gdk_color_copy(&ruk_widget_get_style(widget)->base[GTK_STATE_SELECTED]);
     ruk_paint_context_set_fg_color(context, color);
     gdk_color_free(color);
+    // The outline of (x, y, width - 1, height - 1), drawn as four one-pixel
+    // bars so that each can be clipped like the fill.
     GdkRectangle r = rubberband_rect(priv);
-    ruk_paint_context_draw_rectangle(context, FALSE, r.x, r.y, r.width - 1, r.height - 1);
+    fill_clipped(context, {r.x, r.y, r.width, 1}, area);
+    fill_clipped(context, {r.x, r.y + r.height - 1, r.width, 1}, area);
+    fill_clipped(context, {r.x, r.y, 1, r.height}, area);
+    fill_clipped(context, {r.x + r.width - 1, r.y, 1, r.height}, area);
   }
 
   ruk_paint_context_free(context);
@@ -171,17 +185,19 @@ void ruk_icon_view_paint_item(RukIconView* icon_view,
 void ruk_icon_view_queue_draw_item(RukIconView* icon_view, RukIconViewItem* item) {
   RukIconViewPrivate* priv = icon_view->priv;
   if (priv->bin_window == nullptr || item->width < 0) return;
-  gint fw = ruk_icon_view_focus_width(icon_view);
-  GdkRectangle rect = {item->x - fw, item->y - fw, item->width + 2 * fw, item->height + 2 * fw};
   // Invalidating off-screen items is wasted work when a whole selection of
   // a huge folder changes; only what the item window shows can need it.
+  // The test is done before anything is asked of the style.
   gint bx, by;
   gdk_window_get_position(priv->bin_window, &bx, &by);
   GtkAllocation alloc;
   ruk_widget_get_allocation(GTK_WIDGET(icon_view), &alloc);
-  GdkRectangle visible = {-bx, -by, alloc.width, alloc.height};
-  GdkRectangle dummy;
-  if (!gdk_rectangle_intersect(&rect, &visible, &dummy)) return;
+  const gint slack = 32;
+  if (item->x + item->width + slack < -bx || item->x - slack > -bx + alloc.width ||
+      item->y + item->height + slack < -by || item->y - slack > -by + alloc.height)
+    return;
+  gint fw = ruk_icon_view_focus_width(icon_view);
+  GdkRectangle rect = {item->x - fw, item->y - fw, item->width + 2 * fw, item->height + 2 * fw};
   gdk_window_invalidate_rect(priv->bin_window, &rect, TRUE);
 }
 
@@ -373,12 +389,22 @@ void ruk_icon_view_stop_rubberbanding(RukIconView* icon_view) {
   }
 }
 
-static bool item_hit_by_band(RukIconView* icon_view, RukIconViewItem* item, const GdkRectangle& band) {
-  for (RukIconViewCellInfo* info : icon_view->priv->cell_list) {
-    if (!ruk_cell_renderer_get_visible(info->cell) || info->position >= item->n_cells) continue;
-    GdkRectangle dest;
-    const GdkRectangle& box = item->box[info->position];
-    if (gdk_rectangle_intersect(&box, &band, &dest) && dest.width > 0 && dest.height > 0) return true;
+// The positions of the visible cells; the band tests their boxes only.
+static std::vector<gint> visible_cells(RukIconView* icon_view) {
+  std::vector<gint> cells;
+  for (RukIconViewCellInfo* info : icon_view->priv->cell_list)
+    if (ruk_cell_renderer_get_visible(info->cell)) cells.push_back(info->position);
+  return cells;
+}
+
+static bool item_hit_by_band(const RukIconViewItem* item, const std::vector<gint>& cells, const GdkRectangle& band) {
+  for (gint p : cells) {
+    if (p >= item->n_cells) continue;
+    const GdkRectangle& box = item->box[p];
+    // A strictly positive overlap in both directions.
+    if (box.x < band.x + band.width && band.x < box.x + box.width && box.y < band.y + band.height &&
+        band.y < box.y + box.height)
+      return true;
   }
   return false;
 }
@@ -430,13 +456,21 @@ void ruk_icon_view_update_rubberband(RukIconView* icon_view) {
   size_t begin, end;
   item_range(icon_view, rows ? both.y : both.x, rows ? both.y + both.height : both.x + both.width, &begin, &end);
 
+  std::vector<gint> cells = visible_cells(icon_view);
+  gint bx, by;
+  gdk_window_get_position(priv->bin_window, &bx, &by);
+  GtkAllocation alloc;
+  ruk_widget_get_allocation(GTK_WIDGET(icon_view), &alloc);
+  GdkRectangle shown = {-bx - 32, -by - 32, alloc.width + 64, alloc.height + 64};
   bool dirty = false;
   for (size_t i = begin; i < end; i++) {
     RukIconViewItem* item = priv->items[i];
-    bool selected = item_hit_by_band(icon_view, item, band) != item->selected_before_rubberbanding;
+    bool selected = item_hit_by_band(item, cells, band) != item->selected_before_rubberbanding;
     if (item->selected != selected) {
       ruk_icon_view_set_item_selected(icon_view, item, selected);
-      ruk_icon_view_queue_draw_item(icon_view, item);
+      if (item->x < shown.x + shown.width && shown.x < item->x + item->width && item->y < shown.y + shown.height &&
+          shown.y < item->y + item->height)
+        ruk_icon_view_queue_draw_item(icon_view, item);
       dirty = true;
     }
   }

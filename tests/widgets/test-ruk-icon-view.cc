@@ -260,6 +260,32 @@ TEST_F(IconView, ColumnsLimitAndItemWidthSpans) {
   EXPECT_EQ(item_at(view_, 1)->col, 0);
 }
 
+TEST_F(IconView, EmptyViewHasNoContentAndRelayoutsAreStable) {
+  GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+  gtk_cell_renderer_set_fixed_size(cell, 106, 40);
+  gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(view_), cell, FALSE);
+  ruk_icon_view_set_item_width(view_, 100);
+  show({});
+  // No row to spread the free width over: no margin, no content.
+  EXPECT_EQ(view_->priv->width, 0);
+  EXPECT_EQ(view_->priv->height, 0);
+
+  for (int i = 0; i < 12; i++) gtk_list_store_insert_with_values(store_, nullptr, -1, 0, "x", -1);
+  ruk_icon_view_layout(view_);
+  std::vector<int> widths, xs;
+  for (int i = 0; i < 12; i++) {
+    widths.push_back(item_at(view_, i)->width);
+    xs.push_back(item_at(view_, i)->x);
+  }
+  // Laying out again, as every resize does, must not widen the items.
+  for (int round = 0; round < 3; round++) ruk_icon_view_layout(view_);
+  for (int i = 0; i < 12; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(item_at(view_, i)->width, widths[size_t(i)]);
+    EXPECT_EQ(item_at(view_, i)->x, xs[size_t(i)]);
+  }
+}
+
 TEST_F(IconView, ColumnsModePlacesTheFirstItemAtTheMargin) {
   pack_fixed_cell();
   ruk_icon_view_set_layout_mode(view_, RUK_ICON_VIEW_LAYOUT_COLS);

@@ -200,7 +200,8 @@ const gchar* search_pairs(const DravikVfsMimeCache* cache, guint32 list, const g
   return nullptr;
 }
 
-bool matchlet_compare(const DravikVfsMimeCache* cache, gsize matchlet, const guchar* data, gsize length) {
+bool dravik_vfs_mime_cache_matchlet_compare(const DravikVfsMimeCache* cache, gsize matchlet, const guchar* data,
+                                            gsize length) {
   const guchar* m = cache->mapping;
   guint64 range_start = read32(m, matchlet);
   guint64 range_length = read32(m, matchlet + 4);
@@ -226,7 +227,8 @@ bool matchlet_compare(const DravikVfsMimeCache* cache, gsize matchlet, const guc
     if (k != value_length) continue;
     if (n_children == 0) return true;
     for (guint32 c = 0; c < n_children; ++c)
-      if (matchlet_compare(cache, gsize(first_child) + gsize(c) * kMatchletSize, data, length)) return true;
+      if (dravik_vfs_mime_cache_matchlet_compare(cache, gsize(first_child) + gsize(c) * kMatchletSize, data, length))
+        return true;
     return false;
   }
   return false;
@@ -244,8 +246,8 @@ const gchar* cache_lookup_data(DravikVfsMimeProvider* provider, gconstpointer da
     guint32 n_matchlets = read32(m, match + 8);
     guint32 first_matchlet = read32(m, match + 12);
     for (guint32 k = 0; k < n_matchlets; ++k) {
-      if (matchlet_compare(cache, gsize(first_matchlet) + gsize(k) * kMatchletSize,
-                           static_cast<const guchar*>(data), length)) {
+      if (dravik_vfs_mime_cache_matchlet_compare(cache, gsize(first_matchlet) + gsize(k) * kMatchletSize,
+                                                 static_cast<const guchar*>(data), length)) {
         if (priority_return != nullptr) *priority_return = gint(read32(m, match));
         return string_at(cache, read32(m, match + 4));
       }
@@ -295,7 +297,8 @@ guint cache_get_parents(DravikVfsMimeProvider* provider, const gchar* mime_type,
   return n;
 }
 
-const gchar* cache_lookup_suffix(DravikVfsMimeProvider* provider, const gchar* suffix, gboolean ignore_case) {
+const gchar* dravik_vfs_mime_cache_lookup_suffix(DravikVfsMimeProvider* provider, const gchar* suffix,
+                                                 gboolean ignore_case) {
   kal_return_val_if_fail(g_utf8_validate (suffix, -1, NULL), NULL);
   const DravikVfsMimeCache* cache = cache_of(provider);
   const guchar* m = cache->mapping;
@@ -370,7 +373,7 @@ static void dravik_vfs_mime_cache_class_init(DravikVfsMimeCacheClass* klass) {
   DravikVfsMimeProviderClass* provider_class = DRAVIK_VFS_MIME_PROVIDER_CLASS(klass);
   provider_class->lookup_data = cache_lookup_data;
   provider_class->lookup_literal = cache_lookup_literal;
-  provider_class->lookup_suffix = cache_lookup_suffix;
+  provider_class->lookup_suffix = dravik_vfs_mime_cache_lookup_suffix;
   provider_class->lookup_glob = cache_lookup_glob;
   provider_class->unalias = cache_unalias;
   provider_class->get_parents = cache_get_parents;

@@ -112,7 +112,7 @@ bool has_glob_characters(const gchar* s) {
   return strpbrk(s, "*?[") != nullptr;
 }
 
-gboolean parse_globs(LegacyState* state, const gchar* filename) {
+gboolean dravik_vfs_mime_legacy_parse_globs(LegacyState* state, const gchar* filename) {
   FILE* fp = fopen(filename, "r");
   if (fp == nullptr) return FALSE;
   gchar line[2048];
@@ -164,6 +164,25 @@ void parse_pairs(const gchar* filename, F&& handle) {
     handle(first, second);
   }
   fclose(fp);
+}
+
+// The first word of each line is an alias of the second; later lines win.
+void dravik_vfs_mime_legacy_parse_aliases(LegacyState* state, const gchar* filename) {
+  parse_pairs(filename, [state](const gchar* alias, const gchar* mime_type) {
+    g_hash_table_replace(state->aliases, g_string_chunk_insert_const(state->chunk, alias),
+                         g_string_chunk_insert_const(state->chunk, mime_type));
+  });
+}
+
+// The second word of each line is a parent of the first, kept in file order.
+void dravik_vfs_mime_legacy_parse_subclasses(LegacyState* state, const gchar* filename) {
+  parse_pairs(filename, [state](const gchar* mime_type, const gchar* parent) {
+    gchar* key = g_string_chunk_insert_const(state->chunk, mime_type);
+    auto* list = static_cast<GList*>(g_hash_table_lookup(state->parents, key));
+    list = g_list_append(list, g_string_chunk_insert_const(state->chunk, parent));
+    g_hash_table_steal(state->parents, key);
+    g_hash_table_insert(state->parents, key, list);
+  });
 }
 
 // A cursor over the bytes of the "magic" file.
@@ -304,7 +323,7 @@ MatchletResult read_matchlet(MagicReader& in, Matchlet& m) {
   return MatchletResult::kOk;
 }
 
-void parse_magic(LegacyState* state, const gchar* filename) {
+void dravik_vfs_mime_legacy_parse_magic(LegacyState* state, const gchar* filename) {
   gchar* contents = nullptr;
   gsize length = 0;
   if (!g_file_get_contents(filename, &contents, &length, nullptr)) return;
@@ -399,14 +418,15 @@ bool matchlet_value_matches(const Matchlet& m, const guchar* data, gsize length)
 }
 
 // Matches the run of matchlets starting at index at the given indent level.
-bool magic_compare(const std::vector<Matchlet>& list, gsize index, const guchar* data, gsize length, int level) {
+bool dravik_vfs_mime_legacy_magic_compare(const std::vector<Matchlet>& list, gsize index, const guchar* data,
+                                          gsize length, int level) {
   if (index >= list.size() || list[index].indent != level) return false;
   while (index < list.size()) {
     const Matchlet& m = list[index];
     if (matchlet_value_matches(m, data, length)) {
       gsize next = index + 1;
       if (next >= list.size() || list[next].indent <= level) return true;
-      if (magic_compare(list, next, data, length, level + 1)) return true;
+      if (dravik_vfs_mime_legacy_magic_compare(list, next, data, length, level + 1)) return true;
     }
     // Skip this matchlet's children and try the next one at this level.
     ++index;
@@ -420,7 +440,7 @@ const gchar* legacy_lookup_data(DravikVfsMimeProvider* provider, gconstpointer d
                                 gint* priority_return) {
   LegacyState* state = state_of(provider);
   for (const MagicSection* section : state->magic) {
-    if (magic_compare(section->matchlets, 0, static_cast<const guchar*>(data), length, 0)) {
+    if (dravik_vfs_mime_legacy_magic_compare(section->matchlets, 0, static_cast<const guchar*>(data), length, 0)) {
       if (priority_return != nullptr) *priority_return = section->priority;
       return section->mime_type;
     }
@@ -519,7 +539,7 @@ DravikVfsMimeProvider* dravik_vfs_mime_legacy_new(const gchar* directory) {
   LegacyState* state = legacy->state;
 
   gchar* filename = g_build_filename(directory, "globs", nullptr);
-  gboolean ok = parse_globs(state, filename);
+  gboolean ok = dravik_vfs_mime_legacy_parse_globs(state, filename);
   g_free(filename);
   if (!ok) {
     g_object_unref(legacy);
@@ -527,24 +547,15 @@ DravikVfsMimeProvider* dravik_vfs_mime_legacy_new(const gchar* directory) {
   }
 
   filename = g_build_filename(directory, "aliases", nullptr);
-  parse_pairs(filename, [state](const gchar* alias, const gchar* mime_type) {
-    g_hash_table_replace(state->aliases, g_string_chunk_insert_const(state->chunk, alias),
-                         g_string_chunk_insert_const(state->chunk, mime_type));
-  });
+  dravik_vfs_mime_legacy_parse_aliases(state, filename);
   g_free(filename);
 
   filename = g_build_filename(directory, "subclasses", nullptr);
-  parse_pairs(filename, [state](const gchar* mime_type, const gchar* parent) {
-    gchar* key = g_string_chunk_insert_const(state->chunk, mime_type);
-    auto* list = static_cast<GList*>(g_hash_table_lookup(state->parents, key));
-    list = g_list_append(list, g_string_chunk_insert_const(state->chunk, parent));
-    g_hash_table_steal(state->parents, key);
-    g_hash_table_insert(state->parents, key, list);
-  });
+  dravik_vfs_mime_legacy_parse_subclasses(state, filename);
   g_free(filename);
 
   filename = g_build_filename(directory, "magic", nullptr);
-  parse_magic(state, filename);
+  dravik_vfs_mime_legacy_parse_magic(state, filename);
   g_free(filename);
 
   return DRAVIK_VFS_MIME_PROVIDER(legacy);

@@ -369,7 +369,9 @@ TEST_F(CacheProviderTest, InvalidUtf8SuffixIsRefusedWithACritical) {
   ASSERT_NE(p, nullptr);
   kal::test::LogCapture log;
   EXPECT_EQ(dravik_vfs_mime_provider_lookup_suffix(p, ".\xff", FALSE), nullptr);
-  EXPECT_TRUE(log.has(G_LOG_LEVEL_CRITICAL, "g_utf8_validate (suffix, -1, NULL)")) << log.dump();
+  EXPECT_TRUE(log.has(G_LOG_LEVEL_CRITICAL,
+                      "dravik_vfs_mime_cache_lookup_suffix: assertion 'g_utf8_validate (suffix, -1, NULL)' failed"))
+      << log.dump();
 }
 
 TEST_F(CacheProviderTest, OtherVersionsAndShortFilesAreRefused) {

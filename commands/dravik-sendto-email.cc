@@ -113,6 +113,7 @@ void remove_tree(const std::string& folder) {
 struct ZipRun {
   GtkWidget* dialog;
   GtkWidget* progress;
+  bool exited;  // the child watch has reaped zip
 };
 
 gboolean pulse(gpointer data) {
@@ -122,6 +123,7 @@ gboolean pulse(gpointer data) {
 
 void zip_exited(GPid pid, gint status, gpointer data) {
   auto* run = static_cast<ZipRun*>(data);
+  run->exited = true;
   g_object_set_data(G_OBJECT(run->dialog), "dse-child-status", GINT_TO_POINTER(status));
   g_spawn_close_pid(pid);
   gtk_dialog_response(GTK_DIALOG(run->dialog), GTK_RESPONSE_YES);
@@ -188,7 +190,7 @@ std::string compress(const std::vector<DravikVfsInfo*>& infos) {
   std::string result;
   if (g_spawn_async(links.c_str(), argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
                     nullptr, nullptr, &pid, &error)) {
-    ZipRun run;
+    ZipRun run = {};
     run.dialog = gtk_dialog_new_with_buttons(_("Compressing files..."), nullptr, GTK_DIALOG_NO_SEPARATOR,
                                              GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(run.dialog), GTK_RESPONSE_CANCEL);
@@ -220,7 +222,9 @@ std::string compress(const std::vector<DravikVfsInfo*>& infos) {
       } else {
         g_set_error(&error, G_FILE_ERROR, G_FILE_ERROR_FAILED, _("ZIP command terminated with error %d"), status);
       }
-    } else {
+    } else if (!run.exited) {
+      // Stopped before it ended; once reaped, the process id may already
+      // belong to somebody else, so only a running zip is signalled.
       g_source_remove(watch);
       kill(pid, SIGQUIT);
       waitpid(pid, nullptr, 0);

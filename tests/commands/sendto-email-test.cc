@@ -208,6 +208,49 @@ TEST_F(SendtoEmailTest, SameNameTwiceCannotBeLinked) {
   EXPECT_EQ(found, 1);
 }
 
+// With a stand-in zip that never ends: cancelling its progress stops it,
+// the private folder is gone and nothing is sent.
+TEST_F(SendtoEmailTest, CancelledOrFailedCompression) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  std::string file = write_file("docs/a.txt", "a");
+  std::string old_path = g_getenv("PATH");
+  struct Case {
+    const char* zip;
+    std::vector<int> answers;
+    const char* error;
+  } cases[] = {
+      {"exec /bin/sleep 30", {GTK_RESPONSE_CANCEL}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zip);
+    write_file("zipbin/zip", std::string("#!/bin/sh\n") + c.zip + "\n", 0755);
+    g_setenv("PATH", (path("zipbin") + ":" + old_path).c_str(), TRUE);
+    kal::test::DialogAnswerer answerer(c.answers);
+    gint64 start = g_get_monotonic_time();
+    EXPECT_EQ(send({path("docs")}), 0);
+    EXPECT_LT(g_get_monotonic_time() - start, 20 * G_USEC_PER_SEC);
+    ASSERT_GE(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, "Compressing files...");
+    if (c.error != nullptr) {
+      ASSERT_EQ(answerer.seen().size(), 2u);
+      EXPECT_EQ(answerer.seen()[1].text, c.error);
+    }
+    EXPECT_EQ(mailed(false), "");
+    // No folder of ours is left (its link would point at our folder).
+    GDir* tmp = g_dir_open(g_get_tmp_dir(), 0, nullptr);
+    while (const char* name = g_dir_read_name(tmp)) {
+      if (!g_str_has_prefix(name, "kalmora-sendto-email.")) continue;
+      std::string link = std::string(g_get_tmp_dir()) + "/" + name + "/files/docs";
+      gchar* target = g_file_read_link(link.c_str(), nullptr);
+      EXPECT_TRUE(target == nullptr || path("docs") != target) << name;
+      g_free(target);
+    }
+    g_dir_close(tmp);
+  }
+  g_setenv("PATH", old_path.c_str(), TRUE);
+  EXPECT_EQ(read_file(file), "a");
+}
+
 TEST_F(SendtoEmailTest, FailedComposeIsShownAndFails) {
   if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
   write_file("home/.config/velk4/helpers.rc", "MailReader=kal-no-such-mailer\n");

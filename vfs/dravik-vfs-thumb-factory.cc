@@ -2,13 +2,18 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <gmodule.h>
 #include <math.h>
 #include <glib/gstdio.h>
+#include <png.h>
+#include <setjmp.h>
+#include <zlib.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <string>
+#include <type_traits>
 
 #include "config/extra-resource.h"
 #include "config/kal-check.h"
@@ -134,6 +139,171 @@ GdkPixbuf* failure_pixbuf() {
   return pixbuf;
 }
 
+// The PNG library that the image library itself writes with, reached at run
+// time: through the image library's saver, row filtering (every filter
+// tried on every row) and deflate take most of a thumbnail's making time,
+// both for a photo's preview and for its screen-sized copy, while one cheap
+// filter and run-length deflate do the same job several times faster for a
+// file of about the same size.
+struct PngLibrary {
+  decltype(&png_create_write_struct) create_write_struct;
+  decltype(&png_create_info_struct) create_info_struct;
+  decltype(&png_destroy_write_struct) destroy_write_struct;
+  decltype(&png_set_longjmp_fn) set_longjmp_fn;
+  decltype(&png_init_io) init_io;
+  decltype(&png_set_IHDR) set_IHDR;
+  decltype(&png_set_text) set_text;
+  decltype(&png_set_filter) set_filter;
+  decltype(&png_set_compression_level) set_compression_level;
+  decltype(&png_set_compression_strategy) set_compression_strategy;
+  decltype(&png_write_info) write_info;
+  decltype(&png_write_row) write_row;
+  decltype(&png_write_end) write_end;
+  decltype(&png_get_libpng_ver) get_libpng_ver;
+  decltype(&png_get_error_ptr) get_error_ptr;
+};
+
+const PngLibrary* png_library() {
+  static const PngLibrary* library = nullptr;
+  static gsize once = 0;
+  if (g_once_init_enter(&once)) {
+    static PngLibrary l;
+    // The module stays open for the life of the process.
+    GModule* module = g_module_open("libpng16.so.16", G_MODULE_BIND_LAZY);
+    bool ok = module != nullptr;
+    auto get = [&](const char* name, auto& fn) {
+      gpointer symbol = nullptr;
+      if (ok && g_module_symbol(module, name, &symbol) && symbol != nullptr)
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(symbol);
+      else
+        ok = false;
+    };
+    get("png_create_write_struct", l.create_write_struct);
+    get("png_create_info_struct", l.create_info_struct);
+    get("png_destroy_write_struct", l.destroy_write_struct);
+    get("png_set_longjmp_fn", l.set_longjmp_fn);
+    get("png_init_io", l.init_io);
+    get("png_set_IHDR", l.set_IHDR);
+    get("png_set_text", l.set_text);
+    get("png_set_filter", l.set_filter);
+    get("png_set_compression_level", l.set_compression_level);
+    get("png_set_compression_strategy", l.set_compression_strategy);
+    get("png_write_info", l.write_info);
+    get("png_write_row", l.write_row);
+    get("png_write_end", l.write_end);
+    get("png_get_libpng_ver", l.get_libpng_ver);
+    get("png_get_error_ptr", l.get_error_ptr);
+    // Only the very interface our header describes will do.
+    if (ok && strcmp(l.get_libpng_ver(nullptr), PNG_LIBPNG_VER_STRING) != 0) ok = false;
+    if (ok) library = &l;
+    g_once_init_leave(&once, 1);
+  }
+  return library;
+}
+
+struct PngWrite {
+  const PngLibrary* png;
+  GdkPixbuf* pixbuf;
+  FILE* file;
+  png_text* texts;
+  int n_texts;
+  const char* message;
+};
+
+void png_write_error(png_structp png, png_const_charp message) {
+  auto* write = static_cast<PngWrite*>(png_library()->get_error_ptr(png));
+  write->message = message;
+  longjmp(*write->png->set_longjmp_fn(png, longjmp, sizeof(jmp_buf)), 1);
+}
+
+void png_write_warning(png_structp, png_const_charp) {}
+
+// Kept free of objects with destructors: an error leaves it by longjmp.
+bool png_write_rows(PngWrite* write) {
+  const PngLibrary* png = write->png;
+  png_structp writer = png->create_write_struct(PNG_LIBPNG_VER_STRING, write, png_write_error,
+                                                png_write_warning);
+  if (writer == nullptr) return false;
+  png_infop info = png->create_info_struct(writer);
+  if (info == nullptr || setjmp(*png->set_longjmp_fn(writer, longjmp, sizeof(jmp_buf))) != 0) {
+    png->destroy_write_struct(&writer, &info);
+    return false;
+  }
+  png->init_io(writer, write->file);
+  const int width = gdk_pixbuf_get_width(write->pixbuf);
+  const int height = gdk_pixbuf_get_height(write->pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(write->pixbuf);
+  const bool alpha = gdk_pixbuf_get_has_alpha(write->pixbuf);
+  const guchar* pixels = gdk_pixbuf_read_pixels(write->pixbuf);
+  png->set_IHDR(writer, info, png_uint_32(width), png_uint_32(height), 8,
+                alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png->set_text(writer, info, write->texts, write->n_texts);
+  png->set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png->set_compression_level(writer, 1);
+  png->set_compression_strategy(writer, Z_RLE);
+  png->write_info(writer, info);
+  for (int y = 0; y < height; ++y) png->write_row(writer, pixels + gsize(y) * stride);
+  png->write_end(writer, info);
+  png->destroy_write_struct(&writer, &info);
+  return true;
+}
+
+// Writes PIXBUF as a PNG with the text chunks KEYS/VALUES (the "tEXt::" keys
+// of gdk-pixbuf's saver, and stored as it stores them). FALSE with *ERROR
+// clear when the PNG library cannot be used: the caller saves the usual way.
+gboolean save_png_fast(GdkPixbuf* pixbuf, const gchar* filename, const char* const* keys,
+                       const char* const* values, int n, GError** error, bool* attempted) {
+  *attempted = false;
+  const PngLibrary* png = png_library();
+  if (png == nullptr || gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
+      gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
+      gdk_pixbuf_get_n_channels(pixbuf) != (gdk_pixbuf_get_has_alpha(pixbuf) ? 4 : 3))
+    return FALSE;
+  *attempted = true;
+
+  png_text texts[8] = {};
+  kal::GChars converted[8];
+  int n_texts = 0;
+  for (int i = 0; i < n && n_texts < 8; ++i) {
+    if (!g_str_has_prefix(keys[i], "tEXt::")) continue;
+    png_text& text = texts[n_texts];
+    text.key = const_cast<char*>(keys[i] + 6);
+    // Latin-1 where the value allows, as tEXt wants; UTF-8 in iTXt else.
+    gsize length = 0;
+    converted[n_texts].reset(g_convert(values[i], -1, "ISO-8859-1", "UTF-8", nullptr, &length, nullptr));
+    if (converted[n_texts]) {
+      text.compression = PNG_TEXT_COMPRESSION_NONE;
+      text.text = converted[n_texts].get();
+      text.text_length = length;
+    } else {
+      text.compression = PNG_ITXT_COMPRESSION_NONE;
+      text.text = const_cast<char*>(values[i]);
+      text.itxt_length = strlen(values[i]);
+    }
+    ++n_texts;
+  }
+
+  FILE* file = g_fopen(filename, "wb");
+  if (file == nullptr) {
+    int err = errno;
+    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(err), "Failed to open \"%s\": %s",
+                filename, g_strerror(err));
+    return FALSE;
+  }
+  PngWrite write{png, pixbuf, file, texts, n_texts, nullptr};
+  bool ok = png_write_rows(&write);
+  int err = errno;
+  if (fclose(file) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok)
+    g_set_error(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_FAILED, "Failed to write \"%s\": %s",
+                filename, write.message != nullptr ? write.message : g_strerror(err));
+  return ok;
+}
+
 gboolean save_png(GdkPixbuf* pixbuf, const gchar* filename, const DravikVfsInfo* info,
                   const gchar* uri, GError** error) {
   kal::GChars size(g_strdup_printf("%llu", (unsigned long long)info->size));
@@ -148,9 +318,12 @@ gboolean save_png(GdkPixbuf* pixbuf, const gchar* filename, const DravikVfsInfo*
     keys[n] = "tEXt::Thumb::Mimetype";
     values[n++] = mime;
   }
-  // The screen-sized copies kept for the largest size class would take most
-  // of a photo's thumbnailing time at zlib's default level; the fastest
-  // level costs a little disk instead.
+  bool attempted = false;
+  gboolean saved = save_png_fast(pixbuf, filename, keys, values, n, error, &attempted);
+  if (attempted) return saved;
+  // Without it, the screen-sized copies kept for the largest size class
+  // would take most of a photo's thumbnailing time at zlib's default level;
+  // the fastest level costs a little disk instead.
   if (gint64(gdk_pixbuf_get_width(pixbuf)) * gdk_pixbuf_get_height(pixbuf) > 512 * 512) {
     keys[n] = "compression";
     values[n++] = "1";

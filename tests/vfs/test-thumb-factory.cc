@@ -3,6 +3,7 @@
 // and removal.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "tests/vfs/thumb-fixture.h"
@@ -355,6 +356,55 @@ TEST_F(ThumbTest, StoringIsAtomicAndCleansUp) {
   kal::test::LogCapture log;
   EXPECT_FALSE(dravik_vfs_thumb_factory_store_thumbnail_at(128, 128, pb.get(), nullptr, nullptr, nullptr));
   EXPECT_TRUE(log.has(G_LOG_LEVEL_CRITICAL, "info != NULL")) << log.dump();
+}
+
+// Screen-sized copies go through their own quick PNG writing: they must
+// still be lossless, whole, and carry the same text keys as small ones.
+TEST_F(ThumbTest, LargeCopiesAreLosslessAndCarryTheirIdentity) {
+  const std::string png = image("big.png", 20, 20, kRed);
+  auto pi = info(png);
+  for (bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "with alpha" : "without alpha");
+    // An odd width gives rows with padding at their ends.
+    const int w = 801, h = 600;
+    auto pb = kal::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, w, h));
+    const int n = gdk_pixbuf_get_n_channels(pb.get()), stride = gdk_pixbuf_get_rowstride(pb.get());
+    guchar* pixels = gdk_pixbuf_get_pixels(pb.get());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < n; ++c) pixels[y * stride + x * n + c] = guchar((x * 7 + y * 3 + c * 50) ^ (x * y));
+    const std::string out = path(alpha ? "large-alpha.png" : "large.png");
+    kal::Error error;
+    ASSERT_TRUE(dravik_vfs_thumb_factory_store_thumbnail_at(1920, 1080, pb.get(), pi.get(), out.c_str(),
+                                                            error.out()))
+        << error.message();
+    auto back = load(out);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(gdk_pixbuf_get_width(back.get()), w);
+    ASSERT_EQ(gdk_pixbuf_get_height(back.get()), h);
+    ASSERT_EQ(gdk_pixbuf_get_n_channels(back.get()), n);
+    const int back_stride = gdk_pixbuf_get_rowstride(back.get());
+    const guchar* got = gdk_pixbuf_read_pixels(back.get());
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+      differing += memcmp(got + y * back_stride, pixels + y * stride, size_t(w * n)) != 0;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(option(back.get(), "tEXt::Thumb::URI"), uri_of(png));
+    EXPECT_EQ(option(back.get(), "tEXt::Thumb::MTime"), std::to_string(pi->mtime));
+    EXPECT_EQ(option(back.get(), "tEXt::Thumb::Size"), std::to_string(pi->size));
+    EXPECT_EQ(option(back.get(), "tEXt::Thumb::Mimetype"), "image/png");
+    EXPECT_EQ(option(back.get(), "tEXt::Software"), "Dravik-VFS Thumbnail Factory");
+
+    // Into the cache, and a failed write that leaves nothing.
+    ASSERT_TRUE(dravik_vfs_thumb_factory_store_thumbnail_at(1920, 1080, pb.get(), pi.get(), nullptr,
+                                                            error.out()));
+    EXPECT_TRUE(exists(cache_file("1920x1080", png)));
+    EXPECT_FALSE(dravik_vfs_thumb_factory_store_thumbnail_at(1920, 1080, pb.get(), pi.get(),
+                                                             path("no/such/dir/out.png").c_str(),
+                                                             error.out()));
+    EXPECT_TRUE(error);
+    EXPECT_FALSE(exists(path("no/such/dir/out.png")));
+  }
 }
 
 TEST_F(ThumbTest, ScaleToFit) {

@@ -880,4 +880,66 @@ TEST_F(IconView, DragBetweenTwoViewsWithXdotool) {
   EXPECT_EQ(rows_of(GTK_TREE_MODEL(store_)), std::vector<std::string>({"b", "c", "a"}));
 }
 
+// A scrolled view: the drop lands on the item under the pointer, not on the
+// item at the same place of the unscrolled content.
+TEST_F(IconView, DropOnAScrolledViewUsesContentCoordinates) {
+  if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+  pack_fixed_cell();
+  ruk_icon_view_set_reorderable(view_, TRUE);
+  show(numbered(12), 500, 110, true);  // rows of four, two rows visible
+  gtk_adjustment_set_value(view_->priv->vadjustment, item_at(view_, 8)->y - 10);
+  kal::test::run_until_idle(100);
+  gint bx, by;
+  gdk_window_get_position(view_->priv->bin_window, &bx, &by);
+  ASSERT_LT(by, 0);
+  // Item-window coordinates of the visible items 8 and 10.
+  RukIconViewItem* from = item_at(view_, 8);
+  RukIconViewItem* to = item_at(view_, 10);
+  ASSERT_TRUE(run_xdotool(drag_args(view_->priv->bin_window, from->x + 50, from->y + 20, view_->priv->bin_window,
+                                    to->x + 95, to->y + 20)));
+  std::vector<std::string> expected;
+  for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8, 11}) expected.push_back("item " + std::to_string(i));
+  EXPECT_EQ(rows_of(GTK_TREE_MODEL(store_)), expected);
+}
+
+// The view sits low in its window: hovering a drag near its bottom edge
+// scrolls it down.
+TEST_F(IconView, DragAutoscrollWhenTheViewIsNotAtTheTop) {
+  if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+  pack_fixed_cell();
+  ruk_icon_view_set_reorderable(view_, TRUE);
+  store_ = make_store(numbered(40));
+  ruk_icon_view_set_model(view_, GTK_TREE_MODEL(store_));
+  GtkWidget* box = gtk_vbox_new(FALSE, 0);
+  GtkWidget* spacer = gtk_label_new("above the view");
+  gtk_widget_set_size_request(spacer, 500, 250);
+  scroller_ = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller_), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_widget_set_size_request(scroller_, 500, 200);
+  gtk_container_add(GTK_CONTAINER(scroller_), view_widget_);
+  gtk_box_pack_start(GTK_BOX(box), spacer, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), scroller_, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box);
+  kal::test::show_and_focus(window_);
+  kal::test::run_until_idle(200);
+  ASSERT_EQ(gtk_adjustment_get_value(view_->priv->vadjustment), 0.0);
+
+  RukIconViewItem* a = item_at(view_, 0);
+  GdkWindow* bin = view_->priv->bin_window;
+  gint ox, oy;
+  gdk_window_get_origin(bin, &ox, &oy);
+  GtkAllocation alloc;
+  gtk_widget_get_allocation(view_widget_, &alloc);
+  auto s = [](int v) { return std::to_string(v); };
+  int x = ox + a->x + 50, y = oy + a->y + 20;
+  // Hover 10 pixels above the view's bottom edge for a while, then drop
+  // back where the drag began.
+  ASSERT_TRUE(run_xdotool({"mousemove", s(x), s(y), "sleep", "0.2", "mousedown", "1", "sleep", "0.2", "mousemove",
+                           s(x + 12), s(y), "sleep", "0.2", "mousemove", s(x + 20), s(y + 5), "sleep", "0.2",
+                           "mousemove", s(x + 20), s(oy + alloc.height - 10), "sleep", "0.2", "mousemove",
+                           s(x + 22), s(oy + alloc.height - 10), "sleep", "1.0", "key", "Escape", "sleep", "0.2",
+                           "mouseup", "1", "sleep", "0.2"}));
+  EXPECT_GT(gtk_adjustment_get_value(view_->priv->vadjustment), 0.0);
+}
+
 }  // namespace

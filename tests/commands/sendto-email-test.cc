@@ -117,6 +117,17 @@ TEST_F(SendtoEmailTest, OneSmallFileGoesDirectly) {
   EXPECT_EQ(mailed(), "mailto:?attach=" + uri(file) + "\n");
 }
 
+// A trashed file is attached from where its real file lies: a mail program
+// cannot read trash URIs.
+TEST_F(SendtoEmailTest, TrashedFileIsAttachedByItsRealFile) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  std::string real = write_file("home/.local/share/Trash/files/old note.txt", "x");
+  write_file("home/.local/share/Trash/info/old note.txt.trashinfo",
+             "[Trash Info]\nPath=/somewhere/old note.txt\nDeletionDate=2020-01-02T03:04:05\n");
+  EXPECT_EQ(send({"trash:///0-old%20note.txt"}), 0);
+  EXPECT_EQ(mailed(), "mailto:?attach=" + uri(real) + "\n");
+}
+
 TEST_F(SendtoEmailTest, TwoFilesDirectlyAndAsArchive) {
   if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
   // Names that must not become zip options or take the archive's place.

@@ -378,7 +378,12 @@ GList* _dravik_vfs_io_local_list_paths(DravikVfsPath* folder_path, const gchar* 
                                        gboolean follow_links, GList** folders_return, GError** error) {
   GList* list = nullptr;
   // Scans of jobs (which ask for the folders) always read the real folder.
-  if (folders_return == nullptr && read_index(folder_path, absolute_folder_path, &list)) return list;
+  // So does every listing inside the trash: the jobs that copy, move or
+  // count trashed items list them without asking for the folders, and an
+  // index file trashed with its folder must not decide what they take.
+  if (folders_return == nullptr && dravik_vfs_path_get_scheme(folder_path) != DRAVIK_VFS_PATH_SCHEME_TRASH &&
+      read_index(folder_path, absolute_folder_path, &list))
+    return list;
 
   DIR* dir = open_folder(absolute_folder_path, follow_links, error);
   if (dir == nullptr) return nullptr;

@@ -16,6 +16,7 @@
 #include "vfs/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-io-local.h"
+#include "vfs/dravik-vfs-io-trash.h"
 #include "vfs/dravik-vfs-mime-info.h"
 
 namespace {
@@ -249,6 +250,27 @@ TEST_F(LocalInfoTest, IndexFileStandsInForThePlainListing) {
   auto records = list(path("idx"));
   EXPECT_TRUE(records.empty());
   EXPECT_FALSE(error);
+}
+
+// Copying, moving or counting a trashed folder lists it without asking for
+// its folders; an index file trashed with it must not stand in for it, or a
+// move out of the trash would copy the index's names and delete the rest.
+TEST_F(LocalInfoTest, TrashedFoldersAreReadThemselvesNeverTheirIndex) {
+  write_file("home/.local/share/Trash/files/dir/real", "x");
+  write_file("home/.local/share/Trash/files/dir/this-directory-raw-index", "ghost\nsub/\n");
+  write_file("home/.local/share/Trash/info/dir.trashinfo",
+             "[Trash Info]\nPath=" + path("dir") + "\nDeletionDate=2026-01-01T00:00:00\n");
+  auto item = vfs_path("trash:///0-dir");
+  ASSERT_TRUE(item);
+  kal::Error error;
+  GList* paths = _dravik_vfs_io_trash_listdir(item.get(), TRUE, nullptr, error.out());
+  EXPECT_FALSE(error) << error.message();
+  std::vector<std::string> names;
+  for (GList* l = paths; l; l = l->next)
+    names.push_back(dravik_vfs_path_get_name(static_cast<DravikVfsPath*>(l->data)));
+  dravik_vfs_path_list_free(paths);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"real", "this-directory-raw-index"}));
 }
 
 TEST_F(LocalInfoTest, ListPathsFoldersAndRefusals) {

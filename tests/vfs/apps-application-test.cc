@@ -191,6 +191,34 @@ TEST_F(ApplicationTest, OneRunPerFileStopsAtTheFirstFailure) {
   dravik_vfs_path_list_free(files);
 }
 
+TEST_F(ApplicationTest, IconNamesFromTheTheme) {
+  GtkIconTheme* theme = gtk_icon_theme_new();
+  std::string icons = kal::test::data_dir() + "/share/icons";
+  const gchar* search[] = {icons.c_str()};
+  gtk_icon_theme_set_search_path(theme, search, 1);
+  gtk_icon_theme_set_custom_theme(theme, "kaltest");
+  struct Case {
+    const char* command;
+    const char* icon;
+    const char* expected;
+  } cases[] = {
+      {"folder %f", "user-home", "user-home"},      // the theme has the icon
+      {"folder %f", "kal-no-icon", "folder"},       // else the program's name
+      {"/opt/x/folder %f", nullptr, "folder"},      // its base name
+      {"kal-prog %f", "/abs/icon.png", "/abs/icon.png"},
+      {"kal-prog %f", "kal-no-icon", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto* handler = DRAVIK_VFS_MIME_HANDLER(
+        g_object_new(DRAVIK_VFS_TYPE_MIME_HANDLER, "command", c.command, "icon", c.icon, nullptr));
+    const gchar* name = dravik_vfs_mime_handler_lookup_icon_name(handler, theme);
+    EXPECT_EQ(name != nullptr ? std::string(name) : "(none)", c.expected != nullptr ? c.expected : "(none)");
+    g_object_unref(handler);
+  }
+  g_object_unref(theme);
+}
+
 TEST_F(ApplicationTest, ActionArgumentChecks) {
   kal::test::LogCapture log;
   EXPECT_EQ(_dravik_vfs_mime_action_new(nullptr, "n", nullptr, DravikVfsMimeHandlerFlags(0)), nullptr);

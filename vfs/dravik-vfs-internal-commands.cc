@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
 #include "config/reloc.h"
@@ -134,6 +136,10 @@ DravikVfsCommandClass dravik_vfs_classify_command(const gchar* command_line) {
 // The command line is finished in the parent: this program is threaded, so
 // between fork and exec the child may only make async-signal-safe calls
 // (no allocation, no locks another thread may have held at the fork).
+namespace {
+gboolean run_niced(char** argv, int nice_value);
+}  // namespace
+
 gboolean dravik_vfs_run_command_niced(const gchar* command_line, int nice_value) {
   kal_return_val_if_fail(command_line != NULL, FALSE);
 
@@ -159,6 +165,32 @@ gboolean dravik_vfs_run_command_niced(const gchar* command_line, int nice_value)
   char sh[] = "/bin/sh";
   char dash_c[] = "-c";
   char* shell_argv[] = {sh, dash_c, full.get(), nullptr};
+  return run_niced(shell_argv, nice_value);
+}
+
+gboolean dravik_vfs_run_argv_niced(gchar** argv, int nice_value) {
+  kal_return_val_if_fail(argv != NULL && argv[0] != NULL, FALSE);
+
+  // Everything the child needs is built here: between fork and exec only
+  // async-signal-safe calls are allowed in a threaded program.
+  std::vector<char*> words;
+  kal::GChars program;
+  if (dravik_vfs_is_internal_command(argv[0])) {
+    words.push_back(const_cast<char*>(own_program_path()));
+    words.push_back(const_cast<char*>("--internal-command"));
+  } else if (argv[0][0] != '/' && argv[0][0] != '.') {
+    program.reset(g_build_filename(libexec_dir(), argv[0], nullptr));
+    words.push_back(program.get());
+    ++argv;
+  }
+  for (gchar** w = argv; *w != nullptr; ++w) words.push_back(*w);
+  words.push_back(nullptr);
+  return run_niced(words.data(), nice_value);
+}
+
+namespace {
+
+gboolean run_niced(char** argv, int nice_value) {
   char** envp = environ;
 
   pid_t pid = fork();
@@ -172,7 +204,7 @@ gboolean dravik_vfs_run_command_niced(const gchar* command_line, int nice_value)
       errno = 0;
       (void)nice(nice_value);
     }
-    execve(sh, shell_argv, envp);
+    execve(argv[0], argv, envp);
     _exit(127);
   }
 
@@ -184,3 +216,5 @@ gboolean dravik_vfs_run_command_niced(const gchar* command_line, int nice_value)
   if (waited < 0) return FALSE;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+}  // namespace

@@ -44,4 +44,11 @@ gboolean dravik_vfs_spawn_on_screen(GdkScreen* screen, const gchar* working_dire
 // Blocks the calling thread; for worker threads.
 gboolean dravik_vfs_run_command_niced(const gchar* command_line, int nice_value);
 
+// The same for an argument vector, without a shell: every word reaches the
+// program as it is, so file names can never change what runs. The first
+// word is placed as for a command line: an internal command runs through
+// the own executable, a bare name from the auxiliary-programs folder, a
+// path as it is.
+gboolean dravik_vfs_run_argv_niced(gchar** argv, int nice_value);
+
 G_END_DECLS

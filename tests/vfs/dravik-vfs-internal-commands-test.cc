@@ -251,4 +251,40 @@ TEST_F(InternalCommandsTest, TheEntryPointReachesTheTable) {
   EXPECT_EQ(unknown.status, 232);
 }
 
+// The vector form hands file names to the program as words: nothing in
+// them reaches a shell.
+TEST_F(InternalCommandsTest, NicedVectorRunnerPassesHostileNamesAsWords) {
+  std::string out = path("words");
+  std::string marker = path("ran");
+  std::vector<std::string> names = {"a b", "it's", "\"q\"", "$(touch " + marker + ")", "`touch " + marker + "`",
+                                    "x; touch " + marker, "-n", "line\nbreak"};
+  std::vector<std::string> words = {"/bin/sh", "-c", "for w; do printf '%s\\n' \"$w\"; done > \"$0\"", out};
+  words.insert(words.end(), names.begin(), names.end());
+  std::vector<gchar*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  ASSERT_TRUE(dravik_vfs_run_argv_niced(argv.data(), 5));
+  std::string expected;
+  for (const auto& n : names) expected += n + "\n";
+  EXPECT_EQ(read_file(out), expected);
+  EXPECT_FALSE(g_file_test(marker.c_str(), G_FILE_TEST_EXISTS));
+
+  gchar* failing[] = {const_cast<gchar*>("/bin/false"), nullptr};
+  EXPECT_FALSE(dravik_vfs_run_argv_niced(failing, 5));
+  gchar* bare[] = {const_cast<gchar*>("no-such-program-in-libexec"), nullptr};
+  EXPECT_FALSE(dravik_vfs_run_argv_niced(bare, 5));
+}
+
+TEST_F(InternalCommandsTest, NicedVectorRunnerStartsInternalCommandsThroughTheOwnExecutable) {
+  std::string record = path("niced-vector-argv");
+  g_setenv("KAL_TEST_RECORD_ARGV", record.c_str(), TRUE);
+  gchar* argv[] = {const_cast<gchar*>("kalmora-vfs-pixbuf-thumbnailer-1"), const_cast<gchar*>("128"),
+                   const_cast<gchar*>("in 'put"), const_cast<gchar*>("out"), nullptr};
+  EXPECT_TRUE(dravik_vfs_run_argv_niced(argv, 5));
+  g_unsetenv("KAL_TEST_RECORD_ARGV");
+  EXPECT_EQ(read_words(record),
+            (std::vector<std::string>{self_exe(), "--internal-command",
+                                      "kalmora-vfs-pixbuf-thumbnailer-1", "128", "in 'put", "out"}));
+}
+
 }  // namespace

@@ -207,6 +207,9 @@ Result run(const Kind& kind, int rows, GdkPixbuf* icon) {
   GdkWindow* bin = bin_window_of(view, kind.ruk);
   GtkAllocation alloc;
   gtk_widget_get_allocation(view, &alloc);
+  gtk_adjustment_set_value(vadj, 0);
+  gtk_adjustment_set_value(hadj, 0);
+  settle();
   warp(bin, 2, 2);
   send_button(bin, GDK_BUTTON_PRESS, 2, 2);
   settle();

@@ -336,6 +336,31 @@ TEST_F(IconView, HitTestsAndScrollOffsets) {
   gtk_tree_path_free(end);
 }
 
+TEST_F(IconView, ScrollToPathBeforeRealizeWaitsForTheFirstExpose) {
+  pack_fixed_cell();
+  store_ = make_store(numbered(80));
+  ruk_icon_view_set_model(view_, GTK_TREE_MODEL(store_));
+  GtkTreePath* path = gtk_tree_path_new_from_indices(70, -1);
+  ruk_icon_view_scroll_to_path(view_, path, TRUE, 0.5f, 0.0f);
+  gtk_tree_path_free(path);
+  EXPECT_NE(view_->priv->scroll_to_path, nullptr);
+  scroller_ = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(scroller_), view_widget_);
+  gtk_widget_set_size_request(scroller_, 500, 200);
+  gtk_container_add(GTK_CONTAINER(window_), scroller_);
+  kal::test::show_and_focus(window_);
+  kal::test::run_until_idle(300);
+  EXPECT_EQ(view_->priv->scroll_to_path, nullptr);
+  EXPECT_FALSE(view_->priv->deferred_scroll);
+  GtkTreePath* start = nullptr;
+  GtkTreePath* end = nullptr;
+  ASSERT_TRUE(ruk_icon_view_get_visible_range(view_, &start, &end));
+  EXPECT_LE(gtk_tree_path_get_indices(start)[0], 70);
+  EXPECT_GE(gtk_tree_path_get_indices(end)[0], 70);
+  gtk_tree_path_free(start);
+  gtk_tree_path_free(end);
+}
+
 TEST_F(IconView, InsertsAreLaidOutInOnePass) {
   pack_fixed_cell();
   show(numbered(4));

@@ -285,8 +285,22 @@ bool read_index(DravikVfsPath* folder_path, const gchar* absolute_folder_path, G
   while (!filename.empty() && filename.back() == '/') filename.pop_back();
   filename += '/';
   filename += kIndexFileName;
-  FILE* fp = fopen(filename.c_str(), "rbe");
-  if (fp == nullptr) return false;
+  // Anyone may put an entry of that name into a shared folder such as /tmp:
+  // only a regular file is an index, and it is opened without waiting, so a
+  // FIFO or device under that name can never stall every listing of the
+  // folder.
+  int fd = open(filename.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  FILE* fp = fdopen(fd, "rb");
+  if (fp == nullptr) {
+    close(fd);
+    return false;
+  }
 
   GList* list = nullptr;
   char* line = nullptr;

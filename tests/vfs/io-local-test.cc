@@ -252,6 +252,26 @@ TEST_F(LocalInfoTest, IndexFileStandsInForThePlainListing) {
   EXPECT_FALSE(error);
 }
 
+// Only a regular file is an index: a FIFO of that name (anyone can make one
+// in /tmp) is no index and is never opened for waiting, so the folder is
+// read as it is.
+TEST_F(LocalInfoTest, IndexThatIsNoRegularFileIsIgnored) {
+  write_file("fifo/real", "x");
+  ASSERT_EQ(mkfifo(path("fifo/this-directory-raw-index").c_str(), 0666), 0);
+  auto p = vfs_path(path("fifo"));
+  kal::Error error;
+  alarm(20);  // a blocking open would hang here with no writer
+  GList* paths = _dravik_vfs_io_local_list_paths(p.get(), path("fifo").c_str(), TRUE, nullptr, error.out());
+  auto records = list(path("fifo"));
+  alarm(0);
+  EXPECT_FALSE(error) << error.message();
+  EXPECT_EQ(g_list_length(paths), 2u);  // real, the FIFO itself
+  dravik_vfs_path_list_free(paths);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(type_of(records["this-directory-raw-index"].get()), "inode/fifo");
+  EXPECT_EQ(type_of(records["real"].get()), "text/plain");
+}
+
 // Copying, moving or counting a trashed folder lists it without asking for
 // its folders; an index file trashed with it must not stand in for it, or a
 // move out of the trash would copy the index's names and delete the rest.

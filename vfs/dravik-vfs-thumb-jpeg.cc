@@ -3,13 +3,19 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <glib/gstdio.h>
+#include <gmodule.h>
 #include <math.h>
+#include <setjmp.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+// After stdio.h, which it relies on.
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "config/kal-check.h"
@@ -229,9 +235,10 @@ Size target_for(gint w, gint h, gint width, gint height) {
   return r >= kFitHigh ? fit(w, h, width, height) : Size{w, h};
 }
 
-void bound_decode(GdkPixbufLoader* loader, gint width, gint height, gpointer user_data) {
-  const auto* bounds = static_cast<const DecodeBounds*>(user_data);
-  if (width <= 0 || height <= 0) return;
+// The size to decode an image of WIDTH x HEIGHT (as stored, before
+// turning) at; FALSE when that is its natural size.
+bool decode_target(const DecodeBounds* bounds, gint width, gint height, Size* decoded) {
+  if (width <= 0 || height <= 0) return false;
   const bool turned = bounds->orientation >= 5 && bounds->orientation <= 8;
   gint w = turned ? height : width, h = turned ? width : height;
   Size target = target_for(w, h, bounds->width, bounds->height);
@@ -242,9 +249,16 @@ void bound_decode(GdkPixbufLoader* loader, gint width, gint height, gpointer use
       break;
     }
   }
-  if (target.width == w && target.height == h) return;
+  if (target.width == w && target.height == h) return false;
   if (turned) std::swap(target.width, target.height);
-  gdk_pixbuf_loader_set_size(loader, target.width, target.height);
+  *decoded = target;
+  return true;
+}
+
+void bound_decode(GdkPixbufLoader* loader, gint width, gint height, gpointer user_data) {
+  Size target;
+  if (decode_target(static_cast<const DecodeBounds*>(user_data), width, height, &target))
+    gdk_pixbuf_loader_set_size(loader, target.width, target.height);
 }
 
 // Decodes JPEG bytes handed over by FEED (which returns FALSE on a read
@@ -278,6 +292,186 @@ GdkPixbuf* decode_file(int fd, const DecodeBounds& bounds) {
       offset += gsize(n);
     }
   });
+}
+
+// The JPEG library that the image library decodes with, reached at run
+// time. The image library only scales a photo down by halves while
+// decoding, so a 4000x3000 photo wanted at 1440x1080 is decoded at
+// 2000x1500 and then scaled; the library itself scales by eighths, which
+// gives 1500x1125, a quarter of the samples less to decode and almost no
+// scaling afterwards.
+struct JpegLibrary {
+  decltype(&jpeg_std_error) std_error;
+  decltype(&jpeg_CreateDecompress) create_decompress;
+  decltype(&jpeg_destroy_decompress) destroy_decompress;
+  decltype(&jpeg_mem_src) mem_src;
+  decltype(&jpeg_read_header) read_header;
+  decltype(&jpeg_calc_output_dimensions) calc_output_dimensions;
+  decltype(&jpeg_start_decompress) start_decompress;
+  decltype(&jpeg_read_scanlines) read_scanlines;
+  decltype(&jpeg_finish_decompress) finish_decompress;
+};
+
+const JpegLibrary* jpeg_library() {
+  static const JpegLibrary* library = nullptr;
+  static gsize once = 0;
+  if (g_once_init_enter(&once)) {
+    static JpegLibrary l;
+    // The module stays open for the life of the process.
+    GModule* module = g_module_open("libjpeg.so." G_STRINGIFY(JPEG_LIB_VERSION), G_MODULE_BIND_LAZY);
+    bool ok = module != nullptr;
+    auto get = [&](const char* name, auto& fn) {
+      gpointer symbol = nullptr;
+      if (ok && g_module_symbol(module, name, &symbol) && symbol != nullptr)
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(symbol);
+      else
+        ok = false;
+    };
+    get("jpeg_std_error", l.std_error);
+    get("jpeg_CreateDecompress", l.create_decompress);
+    get("jpeg_destroy_decompress", l.destroy_decompress);
+    get("jpeg_mem_src", l.mem_src);
+    get("jpeg_read_header", l.read_header);
+    get("jpeg_calc_output_dimensions", l.calc_output_dimensions);
+    get("jpeg_start_decompress", l.start_decompress);
+    get("jpeg_read_scanlines", l.read_scanlines);
+    get("jpeg_finish_decompress", l.finish_decompress);
+    if (ok) library = &l;
+    g_once_init_leave(&once, 1);
+  }
+  return library;
+}
+
+// Bilinear scaling of an RGB image to a size a little smaller than its own
+// (the decoder's eighths come within a few percent of the target): two by
+// two samples are all such a step needs, and this costs a fraction of the
+// image library's general filters, which dominate the time otherwise.
+GdkPixbuf* scale_near(GdkPixbuf* source, gint width, gint height) {
+  const gint sw = gdk_pixbuf_get_width(source), sh = gdk_pixbuf_get_height(source);
+  if (gdk_pixbuf_get_n_channels(source) != 3 || gdk_pixbuf_get_has_alpha(source) ||
+      width > sw || height > sh || width * 2 < sw || height * 2 < sh)
+    return gdk_pixbuf_scale_simple(source, width, height, GDK_INTERP_BILINEAR);
+  GdkPixbuf* result = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+  if (result == nullptr) return nullptr;
+  const guchar* in = gdk_pixbuf_read_pixels(source);
+  guchar* out = gdk_pixbuf_get_pixels(result);
+  const gsize in_stride = gsize(gdk_pixbuf_get_rowstride(source));
+  const gsize out_stride = gsize(gdk_pixbuf_get_rowstride(result));
+  // Source positions of the output pixels' centres, in 1/256 of a pixel.
+  auto position = [](gint d, gint dst, gint src) {
+    gint64 p = ((2 * gint64(d) + 1) * src * 256) / (2 * gint64(dst)) - 128;
+    return gint(CLAMP(p, 0, gint64(src - 1) * 256));
+  };
+  std::vector<gint> x0(static_cast<gsize>(width)), fx(static_cast<gsize>(width));
+  for (gint x = 0; x < width; ++x) {
+    gint p = position(x, width, sw);
+    x0[gsize(x)] = p >> 8;
+    fx[gsize(x)] = p & 255;
+  }
+  for (gint y = 0; y < height; ++y) {
+    const gint p = position(y, height, sh);
+    const gint y0 = p >> 8, fy = p & 255;
+    const guchar* top = in + gsize(y0) * in_stride;
+    const guchar* bottom = in + gsize(std::min(y0 + 1, sh - 1)) * in_stride;
+    guchar* row = out + gsize(y) * out_stride;
+    for (gint x = 0; x < width; ++x) {
+      const gint a = x0[gsize(x)], b = std::min(a + 1, sw - 1), f = fx[gsize(x)];
+      for (gint c = 0; c < 3; ++c) {
+        const gint t = top[a * 3 + c] * (256 - f) + top[b * 3 + c] * f;
+        const gint u = bottom[a * 3 + c] * (256 - f) + bottom[b * 3 + c] * f;
+        row[x * 3 + c] = guchar((t * (256 - fy) + u * fy + 32768) >> 16);
+      }
+    }
+  }
+  return result;
+}
+
+struct JpegError {
+  struct jpeg_error_mgr manager;
+  jmp_buf jump;
+};
+
+void jpeg_fail(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+void jpeg_quiet(j_common_ptr) {}
+
+// Decodes DATA at the smallest eighth of its size that covers the bounds'
+// target; NULL on any error or warning, and for colour spaces the image
+// library handles better (CMYK). Kept free of objects with destructors:
+// errors leave by longjmp.
+GdkPixbuf* decode_scaled_rows(const JpegLibrary* jpeg, const guchar* data, gsize length,
+                              const DecodeBounds* bounds) {
+  struct jpeg_decompress_struct cinfo;
+  JpegError error;
+  GdkPixbuf* volatile pixbuf = nullptr;
+  // Cleared, so that destroying it is safe even when creating it failed.
+  memset(&cinfo, 0, sizeof(cinfo));
+  cinfo.err = jpeg->std_error(&error.manager);
+  error.manager.error_exit = jpeg_fail;
+  error.manager.output_message = jpeg_quiet;
+  if (setjmp(error.jump) != 0) {
+    jpeg->destroy_decompress(&cinfo);
+    if (pixbuf != nullptr) g_object_unref(pixbuf);
+    return nullptr;
+  }
+  jpeg->create_decompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
+  jpeg->mem_src(&cinfo, data, static_cast<unsigned long>(length));
+  if (jpeg->read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
+      (cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_GRAYSCALE &&
+       cinfo.jpeg_color_space != JCS_RGB)) {
+    jpeg->destroy_decompress(&cinfo);
+    return nullptr;
+  }
+  Size target{gint(cinfo.image_width), gint(cinfo.image_height)};
+  if (!decode_target(bounds, target.width, target.height, &target))
+    target = {gint(cinfo.image_width), gint(cinfo.image_height)};
+  cinfo.out_color_space = JCS_RGB;
+  cinfo.scale_denom = 8;
+  for (cinfo.scale_num = 1; cinfo.scale_num < 8; ++cinfo.scale_num) {
+    jpeg->calc_output_dimensions(&cinfo);
+    if (gint(cinfo.output_width) >= target.width && gint(cinfo.output_height) >= target.height) break;
+  }
+  jpeg->start_decompress(&cinfo);
+  if (cinfo.output_components != 3) {
+    jpeg->destroy_decompress(&cinfo);
+    return nullptr;
+  }
+  pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, gint(cinfo.output_width),
+                          gint(cinfo.output_height));
+  if (pixbuf == nullptr) {
+    jpeg->destroy_decompress(&cinfo);
+    return nullptr;
+  }
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  const gsize stride = gsize(gdk_pixbuf_get_rowstride(pixbuf));
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = pixels + cinfo.output_scanline * stride;
+    if (jpeg->read_scanlines(&cinfo, &row, 1) != 1) break;
+  }
+  const bool complete = cinfo.output_scanline == cinfo.output_height;
+  if (complete) jpeg->finish_decompress(&cinfo);
+  jpeg->destroy_decompress(&cinfo);
+  // A damaged photo (cut short, bad data) is left to the image library's
+  // loader, so it is judged exactly as every other image is.
+  GdkPixbuf* result = pixbuf;
+  if (!complete || error.manager.num_warnings != 0) {
+    g_object_unref(result);
+    return nullptr;
+  }
+  if (gdk_pixbuf_get_width(result) != target.width || gdk_pixbuf_get_height(result) != target.height) {
+    GdkPixbuf* scaled = scale_near(result, target.width, target.height);
+    g_object_unref(result);
+    result = scaled;
+  }
+  return result;
+}
+
+GdkPixbuf* decode_file_scaled(int fd, gsize file_size, const DecodeBounds& bounds) {
+  const JpegLibrary* jpeg = jpeg_library();
+  if (jpeg == nullptr) return nullptr;
+  Bytes data(file_size);
+  data.resize(pread_full(fd, data.data(), data.size(), 0));
+  if (data.size() < 4) return nullptr;
+  return decode_scaled_rows(jpeg, data.data(), data.size(), &bounds);
 }
 
 GdkPixbuf* decode_bytes(const guchar* data, gsize length, const DecodeBounds& bounds) {
@@ -394,7 +588,8 @@ GdkPixbuf* _dravik_vfs_thumb_jpeg_generate(const gchar* filename, gint width, gi
 
   kal::Ref<GdkPixbuf> decoded;
   if (!use_embedded) {
-    decoded = kal::adopt(decode_file(fd, bounds));
+    decoded = kal::adopt(decode_file_scaled(fd, file_size, bounds));
+    if (!decoded) decoded = kal::adopt(decode_file(fd, bounds));
     close(fd);
     if (!decoded) return nullptr;
     auto upright = kal::adopt(orient(decoded.get(), orientation));

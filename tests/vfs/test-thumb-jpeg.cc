@@ -8,6 +8,7 @@
 #include "tests/vfs/thumb-fixture.h"
 #include "tests/widgets/jpeg-fixture.h"
 #include "vfs/dravik-vfs-thumb-jpeg.h"
+#include "widgets/ruk-pixbuf.h"
 
 namespace kal::test {
 namespace {
@@ -173,6 +174,86 @@ TEST_F(ThumbJpegTest, InternalFactoryStoresTheLargestExtraSize) {
   auto larger = load(cache_file("larger", mid));
   ASSERT_TRUE(larger);
   EXPECT_EQ(gdk_pixbuf_get_width(larger.get()), 600);
+}
+
+// The internal factory decodes photos at a reduced scale itself: what it
+// keeps must be the picture the image library would give, for colour,
+// grey and CMYK photos, turned by their orientation, and damaged photos
+// must fare as they do there.
+TEST_F(ThumbJpegTest, ReducedDecodingKeepsThePicture) {
+  auto internal = kal::adopt(dravik_vfs_thumb_factory_new_at_size(128, 128, TRUE));
+  const std::string out = path("out.png");
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;  // ImageMagick options before the output
+    int orientation;
+    int w, h;  // the extra copy
+  };
+  const Case cases[] = {
+      {"colour.jpg", {}, 1, 1440, 1080},
+      {"grey.jpg", {"-colorspace", "Gray"}, 1, 1440, 1080},
+      {"cmyk.jpg", {"-colorspace", "CMYK"}, 1, 1440, 1080},
+      {"turned.jpg", {}, 6, 810, 1080},
+      {"subsampled.jpg", {"-sampling-factor", "2x2"}, 1, 1440, 1080},
+  };
+  g_mkdir_with_parents(path("photos").c_str(), 0755);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = photos(c.name);
+    // Gradients and a sharp corner: shifts, flips and swapped channels show.
+    std::vector<std::string> args = {"-size", "2800x2100", "gradient:rgb(250,20,20)-rgb(20,20,250)",
+                                     "(", "-size", "2800x2100", "gradient:rgb(0,0,0)-rgb(0,230,0)",
+                                     "-rotate", "90", "-resize", "2800x2100!", ")",
+                                     "-compose", "plus", "-composite",
+                                     "-fill", "white", "-draw", "rectangle 0,0 699,524"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    args.insert(args.end(), {"-quality", "92", file});
+    convert(args);
+    if (c.orientation != 1) exiftool({"-Orientation=" + std::to_string(c.orientation), file});
+    auto fi = info(file);
+    auto made = kal::adopt(dravik_vfs_thumb_factory_generate_thumbnail_at(internal.get(), fi.get(), out.c_str()));
+    ASSERT_TRUE(made);
+    auto extra = load(cache_file("1920x1080", file));
+    ASSERT_TRUE(extra);
+    ASSERT_EQ(gdk_pixbuf_get_width(extra.get()), c.w);
+    ASSERT_EQ(gdk_pixbuf_get_height(extra.get()), c.h);
+
+    // The image library's own decoding of the whole photo, turned the same
+    // way and scaled to the same size.
+    auto whole = kal::adopt(gdk_pixbuf_new_from_file(file.c_str(), nullptr));
+    ASSERT_TRUE(whole);
+    if (c.orientation == 6)
+      whole = kal::adopt(gdk_pixbuf_rotate_simple(whole.get(), GDK_PIXBUF_ROTATE_CLOCKWISE));
+    auto expected = kal::adopt(gdk_pixbuf_scale_simple(whole.get(), c.w, c.h, GDK_INTERP_BILINEAR));
+    double total = 0;
+    int worst = 0;
+    for (int y = 0; y < c.h; y += 7)
+      for (int x = 0; x < c.w; x += 7) {
+        Rgb a = pixel(extra.get(), x, y), b = pixel(expected.get(), x, y);
+        for (int i = 0; i < 3; ++i) {
+          int d = std::abs(a[i] - b[i]);
+          total += d;
+          worst = std::max(worst, d);
+        }
+      }
+    const double samples = 3.0 * ((c.h + 6) / 7) * ((c.w + 6) / 7);
+    EXPECT_LT(total / samples, 4.0);
+    EXPECT_LT(worst, 120);
+  }
+
+  // A photo cut off in its image data is judged as the image library's
+  // loader judges it, whatever that is: the same outcome as loading it.
+  const std::string whole = photos("colour.jpg");
+  gchar* data = nullptr;
+  gsize length = 0;
+  ASSERT_TRUE(g_file_get_contents(whole.c_str(), &data, &length, nullptr));
+  const std::string cut = photos("cut.jpg");
+  ASSERT_TRUE(g_file_set_contents(cut.c_str(), data, gssize(length / 2), nullptr));
+  g_free(data);
+  auto ci = info(cut);
+  auto loaded = kal::adopt(ruk_gdk_pixbuf_new_from_file_at_max_size(cut.c_str(), 1440, 1080, TRUE, nullptr));
+  auto made = kal::adopt(dravik_vfs_thumb_factory_generate_thumbnail_at(internal.get(), ci.get(), out.c_str()));
+  EXPECT_EQ(bool(made), bool(loaded));
 }
 
 // A photo whose multi-picture segment points at a second, smaller JPEG

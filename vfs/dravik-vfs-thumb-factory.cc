@@ -123,7 +123,9 @@ gchar* thumb_path_for_uri(gint width, gint height, gboolean failed, gboolean tem
   int fd = g_mkstemp_full(tmpl, O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) {
     int err = errno;
-    fprintf(stderr, "[failed to open tmp_fd %s]\n", tmpl);
+    // The template as it was asked for: a failed attempt may have filled in
+    // its last characters.
+    fprintf(stderr, "[failed to open tmp_fd %s.XXXXXX]\n", path.c_str());
     g_set_error_literal(error, G_FILE_ERROR, g_file_error_from_errno(err), g_strerror(err));
     g_free(tmpl);
     return nullptr;

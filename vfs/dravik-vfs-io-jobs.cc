@@ -53,6 +53,55 @@ gboolean examine(const gchar* filename, gboolean top, struct stat* st) {
   return lstat(filename, st) == 0;
 }
 
+// What a change of mode or owner did to one examined item: changed it,
+// left it alone on purpose, or failed with errno set.
+enum class Change { DONE, LEFT, FAILED };
+
+// Walks the items of a change of mode or owner (the whole trees when
+// recursive), applying `change` to each examined item. A failure asks
+// whether to skip or retry, naming the item in `failure_format`; a vanished
+// item is passed over.
+template <typename ChangeFn>
+gboolean change_items(DravikVfsJob* job, GList* paths, gboolean recursive, const gchar* failure_format,
+                      ChangeFn change, GError** error) {
+  GError* err = nullptr;
+  GList* items = items_for(job, paths, recursive, &err);
+  if (err != nullptr) {
+    g_propagate_error(error, err);
+    return FALSE;
+  }
+
+  _dravik_vfs_job_set_total_paths(job, items);
+  for (GList* lp = items; lp != nullptr && !cancelled(job); lp = lp->next) {
+    DravikVfsPath* path = static_cast<DravikVfsPath*>(lp->data);
+    gboolean top = is_top(paths, path);
+    for (;;) {
+      _dravik_vfs_job_process_path(job, lp);
+      gchar* filename = dravik_vfs_path_dup_string(path);
+      struct stat st;
+      errno = 0;
+      Change result = examine(filename, top, &st) ? change(filename, top, st) : Change::FAILED;
+      int serrno = errno;
+      g_free(filename);
+      if (result == Change::LEFT) break;
+      if (result == Change::DONE) {
+        feed(DRAVIK_VFS_MONITOR_EVENT_CHANGED, path);
+        break;
+      }
+      if (serrno == ENOENT || serrno == 0) break;
+      gchar* display_name = dravik_vfs_path_dup_display_name(path);
+      gchar* message = g_strdup_printf(failure_format, display_name);
+      DravikVfsJobResponse response = _dravik_vfs_job_ask_skip(job, "%s: %s", message, g_strerror(serrno));
+      g_free(message);
+      g_free(display_name);
+      if (response != DRAVIK_VFS_JOB_RESPONSE_RETRY) break;
+    }
+  }
+  _dravik_vfs_job_set_total_paths(job, nullptr);
+  dravik_vfs_path_list_free(items);
+  return TRUE;
+}
+
 }  // namespace
 
 GList* _dravik_vfs_io_jobs_collect(DravikVfsJob* job, GList* paths, GError** error) {
@@ -86,54 +135,18 @@ gboolean _dravik_vfs_io_jobs_chmod(DravikVfsJob* job, GValue* param_values, guin
   guint file_mode = g_value_get_flags(&param_values[4]);
   gboolean recursive = g_value_get_boolean(&param_values[5]);
 
-  GError* err = nullptr;
-  GList* items = items_for(job, paths, recursive, &err);
-  if (err != nullptr) {
-    g_propagate_error(error, err);
-    return FALSE;
-  }
-
-  _dravik_vfs_job_set_total_paths(job, items);
-  for (GList* lp = items; lp != nullptr && !cancelled(job); lp = lp->next) {
-    DravikVfsPath* path = static_cast<DravikVfsPath*>(lp->data);
-    gboolean top = is_top(paths, path);
-    for (;;) {
-      _dravik_vfs_job_process_path(job, lp);
-      gchar* filename = dravik_vfs_path_dup_string(path);
-      struct stat st;
-      errno = 0;
-      gboolean ok = examine(filename, top, &st);
-      if (ok && S_ISLNK(st.st_mode)) {
+  return change_items(
+      job, paths, recursive, _("Failed to change permissions of \"%s\""),
+      [&](const gchar* filename, gboolean, const struct stat& st) {
         // A link inside the tree: its own mode means nothing, and changing
         // what it points to would reach outside the tree.
-        g_free(filename);
-        break;
-      }
-      if (ok) {
+        if (S_ISLNK(st.st_mode)) return Change::LEFT;
         guint mask = S_ISDIR(st.st_mode) ? dir_mask : file_mask;
         guint mode = S_ISDIR(st.st_mode) ? dir_mode : file_mode;
         mode_t new_mode = ((st.st_mode & ~mask) | mode) & 07777;
-        ok = chmod(filename, new_mode) == 0;
-      }
-      int serrno = errno;
-      g_free(filename);
-      if (ok) {
-        feed(DRAVIK_VFS_MONITOR_EVENT_CHANGED, path);
-        break;
-      }
-      if (serrno == ENOENT || serrno == 0) break;
-      gchar* display_name = dravik_vfs_path_dup_display_name(path);
-      gchar* message = g_strdup_printf(_("Failed to change permissions of \"%s\""), display_name);
-      DravikVfsJobResponse response =
-          _dravik_vfs_job_ask_skip(job, "%s: %s", message, g_strerror(serrno));
-      g_free(message);
-      g_free(display_name);
-      if (response != DRAVIK_VFS_JOB_RESPONSE_RETRY) break;
-    }
-  }
-  _dravik_vfs_job_set_total_paths(job, nullptr);
-  dravik_vfs_path_list_free(items);
-  return TRUE;
+        return chmod(filename, new_mode) == 0 ? Change::DONE : Change::FAILED;
+      },
+      error);
 }
 
 gboolean _dravik_vfs_io_jobs_chown(DravikVfsJob* job, GValue* param_values, guint, GError** error) {
@@ -142,49 +155,17 @@ gboolean _dravik_vfs_io_jobs_chown(DravikVfsJob* job, GValue* param_values, guin
   gint gid_arg = g_value_get_int(&param_values[2]);
   gboolean recursive = g_value_get_boolean(&param_values[3]);
 
-  GError* err = nullptr;
-  GList* items = items_for(job, paths, recursive, &err);
-  if (err != nullptr) {
-    g_propagate_error(error, err);
-    return FALSE;
-  }
-
-  _dravik_vfs_job_set_total_paths(job, items);
-  for (GList* lp = items; lp != nullptr && !cancelled(job); lp = lp->next) {
-    DravikVfsPath* path = static_cast<DravikVfsPath*>(lp->data);
-    gboolean top = is_top(paths, path);
-    for (;;) {
-      _dravik_vfs_job_process_path(job, lp);
-      gchar* filename = dravik_vfs_path_dup_string(path);
-      struct stat st;
-      errno = 0;
-      gboolean ok = examine(filename, top, &st);
-      if (ok) {
+  return change_items(
+      job, paths, recursive,
+      uid_arg < 0 ? _("Failed to change file group of \"%s\"") : _("Failed to change file owner of \"%s\""),
+      [&](const gchar* filename, gboolean top, const struct stat& st) {
         uid_t uid = uid_arg < 0 ? st.st_uid : (uid_t)uid_arg;
         gid_t gid = gid_arg < 0 ? st.st_gid : (gid_t)gid_arg;
         // Inside a tree a link itself changes owner, never what it points to.
-        ok = (top ? chown(filename, uid, gid) : lchown(filename, uid, gid)) == 0;
-      }
-      int serrno = errno;
-      g_free(filename);
-      if (ok) {
-        feed(DRAVIK_VFS_MONITOR_EVENT_CHANGED, path);
-        break;
-      }
-      if (serrno == ENOENT || serrno == 0) break;
-      gchar* display_name = dravik_vfs_path_dup_display_name(path);
-      gchar* message = g_strdup_printf(
-          uid_arg < 0 ? _("Failed to change file group of \"%s\"") : _("Failed to change file owner of \"%s\""),
-          display_name);
-      DravikVfsJobResponse response = _dravik_vfs_job_ask_skip(job, "%s: %s", message, g_strerror(serrno));
-      g_free(message);
-      g_free(display_name);
-      if (response != DRAVIK_VFS_JOB_RESPONSE_RETRY) break;
-    }
-  }
-  _dravik_vfs_job_set_total_paths(job, nullptr);
-  dravik_vfs_path_list_free(items);
-  return TRUE;
+        int result = top ? chown(filename, uid, gid) : lchown(filename, uid, gid);
+        return result == 0 ? Change::DONE : Change::FAILED;
+      },
+      error);
 }
 
 gboolean _dravik_vfs_io_jobs_create(DravikVfsJob* job, GValue* param_values, guint, GError** error) {

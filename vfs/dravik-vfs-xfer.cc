@@ -364,9 +364,14 @@ DravikVfsPath* _dravik_vfs_io_local_xfer_next_path(DravikVfsPath* source_path, D
   return path;
 }
 
-gboolean _dravik_vfs_io_local_copy_file(DravikVfsPath* source_path, DravikVfsPath* target_path,
-                                        DravikVfsPath** target_path_return, DravikVfsIOOpsProgressFunc progress,
-                                        gpointer user_data, GError** error) {
+namespace {
+
+// Makes TARGET from SOURCE with `make` (a copy or a link). Onto itself the
+// item goes beside the source instead, under the first free name of the
+// duplicate series; the path made is handed back in `target_path_return`.
+template <typename MakeFn>
+gboolean make_at_target(DravikVfsPath* source_path, DravikVfsPath* target_path, gboolean link,
+                             DravikVfsPath** target_path_return, MakeFn make, GError** error) {
   if (dravik_vfs_path_equal(source_path, target_path)) {
     DravikVfsPath* folder = dravik_vfs_path_get_parent(target_path);
     if (folder == nullptr) {
@@ -374,10 +379,10 @@ gboolean _dravik_vfs_io_local_copy_file(DravikVfsPath* source_path, DravikVfsPat
       return FALSE;
     }
     for (guint n = 1;; ++n) {
-      DravikVfsPath* path = _dravik_vfs_io_local_xfer_next_path(source_path, folder, n, FALSE, error);
+      DravikVfsPath* path = _dravik_vfs_io_local_xfer_next_path(source_path, folder, n, link, error);
       if (path == nullptr) return FALSE;
       GError* err = nullptr;
-      if (_dravik_vfs_io_local_xfer_copy(source_path, path, progress, user_data, FALSE, &err)) {
+      if (make(path, FALSE, &err)) {
         if (target_path_return)
           *target_path_return = path;
         else
@@ -392,41 +397,32 @@ gboolean _dravik_vfs_io_local_copy_file(DravikVfsPath* source_path, DravikVfsPat
       g_error_free(err);
     }
   }
-  if (!_dravik_vfs_io_local_xfer_copy(source_path, target_path, progress, user_data, TRUE, error)) return FALSE;
+  if (!make(target_path, TRUE, error)) return FALSE;
   if (target_path_return) *target_path_return = dravik_vfs_path_ref(target_path);
   return TRUE;
 }
 
+}  // namespace
+
+gboolean _dravik_vfs_io_local_copy_file(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                        DravikVfsPath** target_path_return, DravikVfsIOOpsProgressFunc progress,
+                                        gpointer user_data, GError** error) {
+  return make_at_target(
+      source_path, target_path, FALSE, target_path_return,
+      [&](DravikVfsPath* path, gboolean merge, GError** err) {
+        return _dravik_vfs_io_local_xfer_copy(source_path, path, progress, user_data, merge, err);
+      },
+      error);
+}
+
 gboolean _dravik_vfs_io_local_link_file(DravikVfsPath* source_path, DravikVfsPath* target_path,
                                         DravikVfsPath** target_path_return, GError** error) {
-  if (dravik_vfs_path_equal(source_path, target_path)) {
-    DravikVfsPath* folder = dravik_vfs_path_get_parent(target_path);
-    if (folder == nullptr) {
-      _dravik_vfs_set_g_error_not_supported(error);
-      return FALSE;
-    }
-    for (guint n = 1;; ++n) {
-      DravikVfsPath* path = _dravik_vfs_io_local_xfer_next_path(source_path, folder, n, TRUE, error);
-      if (path == nullptr) return FALSE;
-      GError* err = nullptr;
-      if (_dravik_vfs_io_local_xfer_link(source_path, path, &err)) {
-        if (target_path_return)
-          *target_path_return = path;
-        else
-          dravik_vfs_path_unref(path);
-        return TRUE;
-      }
-      dravik_vfs_path_unref(path);
-      if (!g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_EXIST) || n == G_MAXUINT) {
-        g_propagate_error(error, err);
-        return FALSE;
-      }
-      g_error_free(err);
-    }
-  }
-  if (!_dravik_vfs_io_local_xfer_link(source_path, target_path, error)) return FALSE;
-  if (target_path_return) *target_path_return = dravik_vfs_path_ref(target_path);
-  return TRUE;
+  return make_at_target(
+      source_path, target_path, TRUE, target_path_return,
+      [&](DravikVfsPath* path, gboolean, GError** err) {
+        return _dravik_vfs_io_local_xfer_link(source_path, path, err);
+      },
+      error);
 }
 
 namespace {

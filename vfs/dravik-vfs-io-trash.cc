@@ -124,6 +124,30 @@ void drop_entry(guint trash_id, const gchar* file_id) {
     g_warning("Failed to remove stale trash handle %s in %u", file_id, trash_id);
 }
 
+// Moves or copies a file into the trash with `put`, which makes the entry
+// the record names; the trash path made is handed back in
+// `target_path_return`.
+template <typename PutFn>
+gboolean put_into_trash(DravikVfsPath* source_path, DravikVfsPath** target_path_return, PutFn put, GError** error) {
+  guint trash_id;
+  gchar* file_id;
+  DravikVfsPath* entry = prepare_entry(source_path, &trash_id, &file_id, error);
+  if (entry == nullptr) return FALSE;
+  if (!put(entry, error)) {
+    drop_entry(trash_id, file_id);
+    dravik_vfs_path_unref(entry);
+    g_free(file_id);
+    return FALSE;
+  }
+  g_free(file_id);
+  feed_changed(_dravik_vfs_path_trash_root);
+  if (target_path_return)
+    *target_path_return = entry;
+  else
+    dravik_vfs_path_unref(entry);
+  return TRUE;
+}
+
 }  // namespace
 
 void _dravik_vfs_io_trash_init(void) {
@@ -543,23 +567,10 @@ gboolean _dravik_vfs_io_trash_move_file(DravikVfsPath* source_path, DravikVfsPat
       break;
   }
 
-  guint trash_id;
-  gchar* file_id;
-  DravikVfsPath* entry = prepare_entry(source_path, &trash_id, &file_id, error);
-  if (entry == nullptr) return FALSE;
-  if (!_dravik_vfs_io_local_move_file(source_path, entry, error)) {
-    drop_entry(trash_id, file_id);
-    dravik_vfs_path_unref(entry);
-    g_free(file_id);
-    return FALSE;
-  }
-  g_free(file_id);
-  feed_changed(_dravik_vfs_path_trash_root);
-  if (target_path_return)
-    *target_path_return = entry;
-  else
-    dravik_vfs_path_unref(entry);
-  return TRUE;
+  return put_into_trash(
+      source_path, target_path_return,
+      [&](DravikVfsPath* entry, GError** err) { return _dravik_vfs_io_local_move_file(source_path, entry, err); },
+      error);
 }
 
 gboolean _dravik_vfs_io_trash_copy_file(DravikVfsPath* source_path, DravikVfsPath* target_path,
@@ -577,23 +588,12 @@ gboolean _dravik_vfs_io_trash_copy_file(DravikVfsPath* source_path, DravikVfsPat
       break;
   }
 
-  guint trash_id;
-  gchar* file_id;
-  DravikVfsPath* entry = prepare_entry(source_path, &trash_id, &file_id, error);
-  if (entry == nullptr) return FALSE;
-  if (!_dravik_vfs_io_local_copy_file(source_path, entry, nullptr, progress, user_data, error)) {
-    drop_entry(trash_id, file_id);
-    dravik_vfs_path_unref(entry);
-    g_free(file_id);
-    return FALSE;
-  }
-  g_free(file_id);
-  feed_changed(_dravik_vfs_path_trash_root);
-  if (target_path_return)
-    *target_path_return = entry;
-  else
-    dravik_vfs_path_unref(entry);
-  return TRUE;
+  return put_into_trash(
+      source_path, target_path_return,
+      [&](DravikVfsPath* entry, GError** err) {
+        return _dravik_vfs_io_local_copy_file(source_path, entry, nullptr, progress, user_data, err);
+      },
+      error);
 }
 
 gboolean _dravik_vfs_io_trash_remove(DravikVfsPath* path, GError** error) {

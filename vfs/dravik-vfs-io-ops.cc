@@ -50,6 +50,15 @@ void wrap_two(GError** error, GError* cause, const gchar* format, DravikVfsPath*
   g_free(source_display);
 }
 
+// Gives the caller the path an operation made, or drops it when the caller
+// did not ask for it.
+void hand_back(DravikVfsPath* made, DravikVfsPath** target_path_return) {
+  if (target_path_return)
+    *target_path_return = made;
+  else
+    dravik_vfs_path_unref(made);
+}
+
 gchar* local_file_name(DravikVfsPath* path, GError** error) {
   if (is_trash(path)) return _dravik_vfs_io_trash_path_resolve(path, error);
   return dravik_vfs_path_dup_string(path);
@@ -72,10 +81,7 @@ gboolean _dravik_vfs_io_ops_copy_file(DravikVfsPath* source_path, DravikVfsPath*
     return FALSE;
   }
   feed(DRAVIK_VFS_MONITOR_EVENT_CREATED, made);
-  if (target_path_return)
-    *target_path_return = made;
-  else
-    dravik_vfs_path_unref(made);
+  hand_back(made, target_path_return);
   return TRUE;
 }
 
@@ -95,10 +101,7 @@ gboolean _dravik_vfs_io_ops_link_file(DravikVfsPath* source_path, DravikVfsPath*
     return FALSE;
   }
   feed(DRAVIK_VFS_MONITOR_EVENT_CREATED, made);
-  if (target_path_return)
-    *target_path_return = made;
-  else
-    dravik_vfs_path_unref(made);
+  hand_back(made, target_path_return);
   return TRUE;
 }
 
@@ -120,10 +123,7 @@ gboolean _dravik_vfs_io_ops_move_file(DravikVfsPath* source_path, DravikVfsPath*
   _dravik_vfs_thumbnail_remove_for_path(source_path);
   feed(DRAVIK_VFS_MONITOR_EVENT_CREATED, made);
   feed(DRAVIK_VFS_MONITOR_EVENT_DELETED, source_path);
-  if (target_path_return)
-    *target_path_return = made;
-  else
-    dravik_vfs_path_unref(made);
+  hand_back(made, target_path_return);
   return TRUE;
 }
 

@@ -11,18 +11,13 @@
 
 #include "config/velk-rc.h"
 #include "config/velk-resource.h"
+#include "tests/config/config-test-util.h"
 #include "tests/support/kal-test-env.h"
 
 namespace {
 
 using kal::test::LogCapture;
-
-std::vector<std::string> strv(gchar** v) {
-  std::vector<std::string> out;
-  for (gchar** p = v; p && *p; ++p) out.push_back(*p);
-  g_strfreev(v);
-  return out;
-}
+using kal::test::strv;
 
 class RcInterface : public kal::test::HomeTest {};
 

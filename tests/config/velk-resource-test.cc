@@ -11,24 +11,14 @@
 #include <vector>
 
 #include "config/velk-resource.h"
+#include "tests/config/config-test-util.h"
 #include "tests/support/kal-test-env.h"
 
 namespace {
 
 using kal::test::LogCapture;
-
-std::vector<std::string> strv(gchar** v) {
-  std::vector<std::string> out;
-  for (gchar** p = v; p && *p; ++p) out.push_back(*p);
-  g_strfreev(v);
-  return out;
-}
-
-std::string take(gchar* s) {
-  std::string out = s ? s : "<null>";
-  g_free(s);
-  return out;
-}
+using kal::test::strv;
+using kal::test::take;
 
 class Resource : public kal::test::HomeTest {};
 

@@ -9,17 +9,13 @@
 #include <string>
 
 #include "config/velk-utils.h"
+#include "tests/config/config-test-util.h"
 #include "tests/support/kal-test-env.h"
 
 namespace {
 
 using kal::test::LogCapture;
-
-std::string take(gchar* s) {
-  std::string out = s ? s : "<null>";
-  g_free(s);
-  return out;
-}
+using kal::test::take;
 
 class Utils : public kal::test::HomeTest {};
 

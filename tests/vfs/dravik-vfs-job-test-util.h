@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/kal-test-env.h"
+#include "tests/vfs/vfs-fixture.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-job.h"
 #include "vfs/dravik-vfs-path.h"
@@ -196,18 +197,13 @@ inline GList* vlist(std::initializer_list<std::string> names) {
   return list;
 }
 
-// HomeTest with the file-system layer up.
-class VfsJobTest : public HomeTest {
+// The file-system layer up, with a work folder in the home.
+class VfsJobTest : public VfsHomeTest {
  protected:
   void SetUp() override {
-    HomeTest::SetUp();
-    dravik_vfs_init();
+    VfsHomeTest::SetUp();
     dir_ = path("work");
     g_mkdir_with_parents(dir_.c_str(), 0755);
-  }
-  void TearDown() override {
-    dravik_vfs_shutdown();
-    HomeTest::TearDown();
   }
 
  public:

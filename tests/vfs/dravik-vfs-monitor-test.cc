@@ -11,6 +11,7 @@
 
 #include "config/kal-holders.h"
 #include "tests/support/kal-test-env.h"
+#include "tests/vfs/vfs-fixture.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-monitor.h"
 #include "vfs/dravik-vfs-path.h"
@@ -27,17 +28,15 @@ struct Event {
   gint64 when;
 };
 
-class MonitorTest : public kal::test::HomeTest {
+class MonitorTest : public kal::test::VfsHomeTest {
  protected:
   void SetUp() override {
-    HomeTest::SetUp();
-    dravik_vfs_init();
+    VfsHomeTest::SetUp();
     monitor_ = dravik_vfs_monitor_get_default();
   }
   void TearDown() override {
     g_object_unref(monitor_);
-    dravik_vfs_shutdown();
-    HomeTest::TearDown();
+    VfsHomeTest::TearDown();
   }
 
   static void record(DravikVfsMonitor*, DravikVfsMonitorHandle* handle, DravikVfsMonitorEvent event,

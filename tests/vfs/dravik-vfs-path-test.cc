@@ -5,6 +5,7 @@
 
 #include "config/kal-holders.h"
 #include "tests/support/kal-test-env.h"
+#include "tests/vfs/vfs-fixture.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-path.h"
 
@@ -12,19 +13,8 @@ namespace {
 
 using kal::test::LogCapture;
 
-class PathTest : public kal::test::HomeTest {
+class PathTest : public kal::test::VfsHomeTest {
  protected:
-  void SetUp() override {
-    HomeTest::SetUp();
-    dravik_vfs_init();
-  }
-  // The shutdown asserts that every shared node is back to the layer's
-  // own reference, so each test also proves it released what it made.
-  void TearDown() override {
-    dravik_vfs_shutdown();
-    HomeTest::TearDown();
-  }
-
   static kal::Ref<DravikVfsPath> make(const std::string& identifier) {
     kal::Error error;
     auto path = kal::adopt(dravik_vfs_path_new(identifier.c_str(), error.out()));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/kal-test-env.h"
+#include "tests/vfs/vfs-fixture.h"
 #include "vfs/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-io-local.h"
@@ -21,16 +22,8 @@
 
 namespace {
 
-class LocalInfoTest : public kal::test::HomeTest {
+class LocalInfoTest : public kal::test::VfsHomeTest {
  protected:
-  void SetUp() override {
-    HomeTest::SetUp();
-    dravik_vfs_init();
-  }
-  void TearDown() override {
-    dravik_vfs_shutdown();
-    HomeTest::TearDown();
-  }
   kal::Ref<DravikVfsPath> vfs_path(const std::string& file) {
     return kal::adopt(dravik_vfs_path_new(file.c_str(), nullptr));
   }

@@ -12,6 +12,7 @@
 #include "config/velk-rc.h"
 #include "config/velk-resource.h"
 #include "tools/probe/probe.h"
+#include "tools/probe/probe-util.h"
 
 namespace {
 
@@ -116,28 +117,9 @@ int write_and_close(VelkRc* rc, const char* group, const char* key, const char* 
   return written ? 0 : 1;
 }
 
-// One record per line: backslash, tab, newline and carriage return of a
-// value are printed as \\, \t, \n and \r.
+// One record per line, whatever the value holds.
 void print_escaped(const char* value) {
-  for (const char* p = value; *p; ++p) {
-    switch (*p) {
-      case '\\':
-        std::fputs("\\\\", stdout);
-        break;
-      case '\t':
-        std::fputs("\\t", stdout);
-        break;
-      case '\n':
-        std::fputs("\\n", stdout);
-        break;
-      case '\r':
-        std::fputs("\\r", stdout);
-        break;
-      default:
-        std::putchar(*p);
-        break;
-    }
-  }
+  std::fputs(kal::probe::escape_field(value).c_str(), stdout);
   std::putchar('\n');
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/probe/probe.h"
+#include "tools/probe/probe-util.h"
 #include "vfs/dravik-vfs-enum-types.h"
 #include "vfs/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
@@ -26,30 +27,11 @@ class Database {
   DravikVfsMimeDatabase* db_;
 };
 
-class Layer {
- public:
-  Layer() { dravik_vfs_init(); }
-  ~Layer() { dravik_vfs_shutdown(); }
-};
-
-// File names and comments may hold anything: backslash, tab, newline and
-// carriage return print as \\, \t, \n and \r.
-std::string esc(const char* text) {
-  std::string out;
-  for (const char* p = text ? text : ""; *p != '\0'; ++p) {
-    switch (*p) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += *p; break;
-    }
-  }
-  return out;
-}
+using Layer = kal::probe::VfsLayer;
+using kal::probe::escape_field;
 
 void print_typed(const char* subject, DravikVfsMimeInfo* info) {
-  printf("%s\t%s\n", esc(subject).c_str(), info ? dravik_vfs_mime_info_get_name(info) : "");
+  printf("%s\t%s\n", escape_field(subject).c_str(), info ? dravik_vfs_mime_info_get_name(info) : "");
   dravik_vfs_mime_info_unref(info);
 }
 
@@ -114,8 +96,8 @@ int cmd_mime_info(int argc, char** argv) {
       if (parents->len > 0) g_string_append_c(parents, ',');
       g_string_append(parents, dravik_vfs_mime_info_get_name(static_cast<DravikVfsMimeInfo*>(l->data)));
     }
-    printf("%s\t%s\t%s\t%s\t%s\n", esc(argv[i]).c_str(), dravik_vfs_mime_info_get_name(info),
-           esc(dravik_vfs_mime_info_get_comment(info)).c_str(),
+    printf("%s\t%s\t%s\t%s\t%s\n", escape_field(argv[i]).c_str(), dravik_vfs_mime_info_get_name(info),
+           escape_field(dravik_vfs_mime_info_get_comment(info)).c_str(),
            dravik_vfs_mime_info_lookup_icon_name(info, theme), parents->str);
     g_string_free(parents, TRUE);
     dravik_vfs_mime_info_list_free(infos);
@@ -140,11 +122,11 @@ void print_info(const char* name, const DravikVfsInfo* info) {
   }
   if ((info->flags & DRAVIK_VFS_INFO_FLAG_FAST) != 0) g_string_append(flags, flags->len > 0 ? ",fast" : "fast");
   GEnumValue* type = g_enum_get_value(type_class, gint(info->type));
-  printf("%s\t%s\t%s\t%s\t%04o\t%s\t%u\t%u\t%" G_GUINT64_FORMAT "\t%" G_GINT64_FORMAT "\t%s\n", esc(name).c_str(),
-         esc(info->display_name).c_str(),
+  printf("%s\t%s\t%s\t%s\t%04o\t%s\t%u\t%u\t%" G_GUINT64_FORMAT "\t%" G_GINT64_FORMAT "\t%s\n",
+         escape_field(name).c_str(), escape_field(info->display_name).c_str(),
          type ? type->value_nick : "unknown", info->mime_info ? dravik_vfs_mime_info_get_name(info->mime_info) : "",
          guint(info->mode), flags->len > 0 ? flags->str : "-", info->uid, info->gid, info->size, info->mtime,
-         esc(info->custom_icon).c_str());
+         escape_field(info->custom_icon).c_str());
   g_string_free(flags, TRUE);
   g_type_class_unref(type_class);
   g_type_class_unref(flags_class);

@@ -13,6 +13,7 @@
 
 #include "config/kal-holders.h"
 #include "tools/probe/probe.h"
+#include "tools/probe/probe-util.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-monitor.h"
 #include "vfs/dravik-vfs-path.h"
@@ -20,11 +21,7 @@
 
 namespace {
 
-// Keeps the layer up for the life of one probe command.
-struct Layer {
-  Layer() { dravik_vfs_init(); }
-  ~Layer() { dravik_vfs_shutdown(); }
-};
+using Layer = kal::probe::VfsLayer;
 
 // PATH TAB URI, or "error" TAB message.
 int cmd_path(int argc, char** argv) {

@@ -362,25 +362,34 @@ GdkPixbuf* scale_near(GdkPixbuf* source, gint width, gint height) {
     gint64 p = ((2 * gint64(d) + 1) * src * 256) / (2 * gint64(dst)) - 128;
     return gint(CLAMP(p, 0, gint64(src - 1) * 256));
   };
-  std::vector<gint> x0(static_cast<gsize>(width)), fx(static_cast<gsize>(width));
+  // Per output column: the byte offsets of its two source pixels and the
+  // weight of the right one.
+  std::vector<gint> left(static_cast<gsize>(width)), right(static_cast<gsize>(width));
+  std::vector<gint> weight(static_cast<gsize>(width));
   for (gint x = 0; x < width; ++x) {
-    gint p = position(x, width, sw);
-    x0[gsize(x)] = p >> 8;
-    fx[gsize(x)] = p & 255;
+    const gint p = position(x, width, sw);
+    left[gsize(x)] = (p >> 8) * 3;
+    right[gsize(x)] = std::min((p >> 8) + 1, sw - 1) * 3;
+    weight[gsize(x)] = p & 255;
   }
+  // Each output row blends its two source rows first (in 1/256 steps, which
+  // fit 16 bits), then the columns; the same sums as blending both ways at
+  // once, with a fraction of the work.
+  std::vector<guint16> blended(gsize(sw) * 3);
   for (gint y = 0; y < height; ++y) {
     const gint p = position(y, height, sh);
     const gint y0 = p >> 8, fy = p & 255;
     const guchar* top = in + gsize(y0) * in_stride;
     const guchar* bottom = in + gsize(std::min(y0 + 1, sh - 1)) * in_stride;
+    for (gsize i = 0; i < blended.size(); ++i)
+      blended[i] = guint16(top[i] * (256 - fy) + bottom[i] * fy);
     guchar* row = out + gsize(y) * out_stride;
     for (gint x = 0; x < width; ++x) {
-      const gint a = x0[gsize(x)], b = std::min(a + 1, sw - 1), f = fx[gsize(x)];
-      for (gint c = 0; c < 3; ++c) {
-        const gint t = top[a * 3 + c] * (256 - f) + top[b * 3 + c] * f;
-        const gint u = bottom[a * 3 + c] * (256 - f) + bottom[b * 3 + c] * f;
-        row[x * 3 + c] = guchar((t * (256 - fy) + u * fy + 32768) >> 16);
-      }
+      const guint16* a = &blended[gsize(left[gsize(x)])];
+      const guint16* b = &blended[gsize(right[gsize(x)])];
+      const guint f = guint(weight[gsize(x)]);
+      for (gint c = 0; c < 3; ++c)
+        row[x * 3 + c] = guchar((a[c] * (256 - f) + b[c] * f + 32768) >> 16);
     }
   }
   return result;

@@ -25,6 +25,20 @@ class ShellText {
   // Literal command-line text (and environment values, which the user
   // wrote into the entry's environment on purpose).
   void literal(char c) {
+    // The parser drops a comment up to the end of its line; a newline in
+    // a name inserted there would end the comment early and turn the
+    // rest of the name into command-line text.
+    if (comment_) {
+      text_ += c;
+      if (c == '\n') comment_ = false;
+      return;
+    }
+    if (state_ == State::kNone && !escaped_ && c == '#' &&
+        (text_.empty() || text_.back() == ' ' || text_.back() == '\n')) {
+      text_ += c;
+      comment_ = true;
+      return;
+    }
     text_ += c;
     switch (state_) {
       case State::kNone:
@@ -57,6 +71,13 @@ class ShellText {
   // Shell text whose quoting is balanced (made of g_shell_quote pieces).
   void quoted(const std::string& shell_text) {
     if (shell_text.empty()) return;
+    if (comment_) {
+      // Dropped by the parser with the comment, as long as no newline
+      // ends the comment early.
+      for (char c : shell_text)
+        if (c != '\n') text_ += c;
+      return;
+    }
     // A pending backslash would escape our opening quote.
     if (escaped_) {
       text_.pop_back();
@@ -82,6 +103,7 @@ class ShellText {
   std::string text_;
   State state_ = State::kNone;
   bool escaped_ = false;
+  bool comment_ = false;
 };
 
 std::string shell_quote(const gchar* text) {

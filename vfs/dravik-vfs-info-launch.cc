@@ -3,6 +3,8 @@
 #include <glib/gi18n-lib.h>
 #include <string.h>
 
+#include <string>
+
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
 #include "config/velk-rc.h"
@@ -36,9 +38,13 @@ gboolean _dravik_vfs_info_build_launch(const DravikVfsInfo* info, GList* path_li
   bool desktop_entry = info->mime_info != nullptr && info->mime_info == dravik_vfs_mime_application_x_desktop &&
                        strcmp(name, ".directory") != 0;
   if (!desktop_entry) {
+    // A "%" of the program's own name is not a field code: "run%d" must
+    // start run%d, not run in the folder of the first file.
     kal::GChars quoted(g_shell_quote(filename.get()));
-    kal::GChars command(g_strconcat(quoted.get(), " %F", nullptr));
-    return dravik_vfs_exec_parse(command.get(), FALSE, path_list, nullptr, nullptr, nullptr, FALSE, nullptr,
+    std::string command;
+    for (const gchar* p = quoted.get(); *p != '\0'; ++p) command += *p == '%' ? std::string("%%") : std::string(1, *p);
+    command += " %F";
+    return dravik_vfs_exec_parse(command.c_str(), FALSE, path_list, nullptr, nullptr, nullptr, FALSE, nullptr,
                                  argv_return, error);
   }
 

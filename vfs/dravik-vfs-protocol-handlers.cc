@@ -107,6 +107,19 @@ bool acceptable_address(const std::string& address) {
   return decoded && check(decoded.get());
 }
 
+// Field names are percent-encoded like their values: "%61ttach" is an
+// "attach" field to the mail program. One that does not decode is dropped
+// too.
+bool asks_for_attachment(const gchar* field) {
+  const gchar* equals = strchr(field, '=');
+  std::string name = equals != nullptr ? std::string(field, size_t(equals - field)) : std::string(field);
+  kal::GChars decoded(g_uri_unescape_string(name.c_str(), nullptr));
+  if (!decoded) return true;
+  const gchar* p = decoded.get();
+  while (g_ascii_isspace(*p)) ++p;
+  return g_ascii_strncasecmp(p, "attach", 6) == 0;
+}
+
 // A mailto URI without any "attach" of its query.
 std::string without_attachments(const gchar* uri) {
   const gchar* query = strchr(uri, '?');
@@ -115,7 +128,7 @@ std::string without_attachments(const gchar* uri) {
   kal::GStrv fields(g_strsplit(query + 1, "&", -1));
   char separator = '?';
   for (gchar** f = fields.get(); *f != nullptr; ++f) {
-    if (**f == '\0' || g_ascii_strncasecmp(*f, "attach", 6) == 0) continue;
+    if (**f == '\0' || asks_for_attachment(*f)) continue;
     out += separator;
     out += *f;
     separator = '&';

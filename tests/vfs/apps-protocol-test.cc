@@ -120,6 +120,10 @@ TEST_F(ProtocolTest, MailComposers) {
             (Words{thunderbird, "-compose", "to=me@example.org,attachment="}));
   EXPECT_EQ(argv_of("kal-recorder", "mailto:me@example.org?subject=hi&attach=file:///etc/shadow&body=x"),
             (Words{recorder, "mailto:me@example.org?subject=hi&body=x"}));
+  // Field names are percent-decoded by mail programs, so are they here.
+  EXPECT_EQ(argv_of("kal-recorder", "mailto:me@example.org?%61ttach=file:///etc/shadow&Attachment=/x&"
+                                    "%20attach=/y&subject=%61ttach&%zz=1"),
+            (Words{recorder, "mailto:me@example.org?subject=%61ttach"}));
 
   // Several attachments, each one value; "&", "=" and "," in a name stay
   // inside it.
@@ -225,6 +229,18 @@ TEST_F(LaunchTest, DesktopEntries) {
   std::string plain = write_file("d/plain.desktop",
                                  "[Desktop Entry]\nType=Application\nName=P\nExec=echo $KAL_TOOL %f\n");
   EXPECT_EQ(launch(plain, {"/x"}), (Words{"echo", "$KAL_TOOL", "/x"}));  // no expansion for "Exec"
+}
+
+// A "%" in the program's own name is part of the name, never a field code
+// that would pick another program.
+TEST_F(LaunchTest, PercentInTheProgramsNameIsKept) {
+  std::string one = write_file("w/one", "");
+  for (const char* name : {"run%d", "run%f", "run%%", "100%"}) {
+    SCOPED_TRACE(name);
+    std::string prog = write_file(std::string("p/") + name, "#!/bin/sh\n", 0755);
+    EXPECT_EQ(launch(prog, {}), (Words{prog}));
+    EXPECT_EQ(launch(prog, {one}), (Words{prog, one}));
+  }
 }
 
 TEST_F(LaunchTest, PlainExecutableGetsTheFilesInTheFirstFilesFolder) {

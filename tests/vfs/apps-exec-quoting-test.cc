@@ -1,0 +1,89 @@
+// Command lines of any quoting, made up at random from the characters that
+// change how a command line splits: whatever a file name holds, the words
+// come out as they do for a harmless name, with only that name replaced.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/kal-test-env.h"
+#include "vfs/dravik-vfs-exec.h"
+#include "vfs/dravik-vfs-init.h"
+#include "vfs/dravik-vfs-path.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+class ExecQuotingTest : public kal::test::HomeTest {
+ protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    dravik_vfs_init();
+  }
+  void TearDown() override {
+    dravik_vfs_shutdown();
+    HomeTest::TearDown();
+  }
+
+  // The words, or nothing when the command line does not split.
+  bool parse(const std::string& exec, const std::string& file, bool expand, Words* out) {
+    GList* list = g_list_append(nullptr, dravik_vfs_path_new(file.c_str(), nullptr));
+    gchar** argv = nullptr;
+    bool ok = dravik_vfs_exec_parse(exec.c_str(), expand, list, nullptr, nullptr, nullptr, FALSE, nullptr, &argv,
+                                    nullptr);
+    out->clear();
+    for (gchar** a = argv; ok && *a != nullptr; ++a) out->push_back(*a);
+    g_strfreev(argv);
+    dravik_vfs_path_list_free(list);
+    return ok;
+  }
+};
+
+std::string replace_all(std::string word, const std::string& from, const std::string& to) {
+  for (size_t at = word.find(from); at != std::string::npos; at = word.find(from, at + to.size()))
+    word.replace(at, from.size(), to);
+  return word;
+}
+
+TEST_F(ExecQuotingTest, RandomQuotingNeverLetsANameSplitOrEscape) {
+  const char* const pieces[] = {"a", " ", "'", "\"", "\\", "%f", "%F", "%n", "%N", "%%", "$", "$HOME", "${X}",
+                                "#", "\n", "%", "x=", "-"};
+  const char* const names[] = {"a b",  "it's",   "say \"hi\"", "$(touch PWNED)", "`id`", "x;y", "a|b",  "new\nline",
+                               "-T",   "back\\", "\\'",        "100%f",          "%%",   "#c",  "\"'\\", "*"};
+  const std::string harmless = "/folder/QQQ";
+  std::mt19937 random(20261231);
+  int compared = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string exec = "prog ";
+    int length = 1 + int(random() % 8);
+    for (int i = 0; i < length; ++i) exec += pieces[random() % (sizeof(pieces) / sizeof(*pieces))];
+    bool expand = random() % 2 == 0;
+    Words expected;
+    if (!parse(exec, harmless, expand, &expected)) continue;
+    ++compared;
+    for (const char* name : names) {
+      SCOPED_TRACE("command line [" + exec + "] expand " + std::to_string(expand) + " name [" + name + "]");
+      Words got;
+      ASSERT_TRUE(parse(exec, std::string("/folder/") + name, expand, &got));
+      Words want;
+      for (const std::string& w : expected) want.push_back(replace_all(w, "QQQ", name));
+      ASSERT_EQ(got, want);
+    }
+  }
+  EXPECT_GT(compared, 500);
+}
+
+// A field code in a comment: a newline in the name must not end the
+// comment and hand the rest of the name to the parser as words.
+TEST_F(ExecQuotingTest, NameInACommentAddsNoWords) {
+  for (const char* exec : {"prog %f # or %f", "prog %f #%f", "prog %f\\\n#%f"}) {
+    SCOPED_TRACE(exec);
+    Words got;
+    ASSERT_TRUE(parse(exec, "/d/x\n evil args '", false, &got));
+    EXPECT_EQ(got, (Words{"prog", "/d/x\n evil args '"}));
+  }
+}
+
+}  // namespace

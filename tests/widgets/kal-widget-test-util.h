@@ -67,4 +67,19 @@ inline GdkRectangle changed_box(GdkPixbuf* pixbuf, guint32 background) {
   return GdkRectangle{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// Calls the class's own get_property (or set_property) with an id it never
+// installed, passing the pspec of PROPERTY: the class must warn about the
+// invalid id, which names its source file.
+inline void call_with_unknown_property_id(gpointer object, const char* property, guint id, bool set) {
+  GObjectClass* klass = G_OBJECT_GET_CLASS(object);
+  GParamSpec* pspec = g_object_class_find_property(klass, property);
+  GValue value = G_VALUE_INIT;
+  g_value_init(&value, G_PARAM_SPEC_VALUE_TYPE(pspec));
+  if (set)
+    klass->set_property(G_OBJECT(object), id, &value, pspec);
+  else
+    klass->get_property(G_OBJECT(object), id, &value, pspec);
+  g_value_unset(&value);
+}
+
 }  // namespace kal::test

@@ -236,11 +236,7 @@ TEST_F(Renderer, IconPropertiesDefaultsAndStaticNames) {
   g_object_set(cell_, "icon", "folder", nullptr);
 
   kal::test::LogCapture log;
-  GObjectClass* klass = G_OBJECT_GET_CLASS(cell_);
-  GValue v = G_VALUE_INIT;
-  g_value_init(&v, G_TYPE_INT);
-  klass->get_property(G_OBJECT(cell_), 42, &v, g_object_class_find_property(klass, "size"));
-  g_value_unset(&v);
+  kal::test::call_with_unknown_property_id(cell_, "size", 42, false);
   EXPECT_TRUE(log.has(G_LOG_LEVEL_WARNING, "widgets/ruk-cell-renderer-icon.cc")) << log.dump();
 }
 
@@ -338,11 +334,7 @@ TEST_F(Renderer, TextFocusIndicatorAroundTheText) {
   EXPECT_LT(box.x + box.width, 120);
 
   kal::test::LogCapture log;
-  GObjectClass* klass = G_OBJECT_GET_CLASS(cell_);
-  GValue v = G_VALUE_INIT;
-  g_value_init(&v, G_TYPE_BOOLEAN);
-  klass->set_property(G_OBJECT(cell_), 42, &v, g_object_class_find_property(klass, "follow-state"));
-  g_value_unset(&v);
+  kal::test::call_with_unknown_property_id(cell_, "follow-state", 42, true);
   EXPECT_TRUE(log.has(G_LOG_LEVEL_WARNING, "widgets/ruk-cell-renderer-ellipsized-text.cc")) << log.dump();
 }
 

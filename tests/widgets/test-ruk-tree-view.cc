@@ -7,6 +7,7 @@
 
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
+#include "tests/widgets/kal-widget-test-util.h"
 #include "widgets/ruk-tree-view.h"
 
 namespace {
@@ -265,11 +266,7 @@ TEST_F(TreeView, PropertiesAndChecks) {
   EXPECT_FALSE(ruk_tree_view_get_single_click(nullptr));
   EXPECT_EQ(ruk_tree_view_get_single_click_timeout(nullptr), 0u);
   EXPECT_TRUE(log.has(G_LOG_LEVEL_CRITICAL, "ruk_tree_view_get_single_click: assertion 'RUK_IS_TREE_VIEW (tree_view)'"));
-  GObjectClass* klass = G_OBJECT_GET_CLASS(view);
-  GValue value = G_VALUE_INIT;
-  g_value_init(&value, G_TYPE_BOOLEAN);
-  klass->set_property(G_OBJECT(view), 77, &value, g_object_class_find_property(klass, "single-click"));
-  g_value_unset(&value);
+  kal::test::call_with_unknown_property_id(view, "single-click", 77, true);
   EXPECT_TRUE(log.has(G_LOG_LEVEL_WARNING, "widgets/ruk-tree-view.cc")) << log.dump();
 }
 

@@ -5,6 +5,7 @@
 
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
+#include "tests/widgets/kal-widget-test-util.h"
 #include "widgets/ruk-wrap-table.h"
 
 namespace {
@@ -187,12 +188,7 @@ TEST_F(WrapTable, PropertiesNotifyOnlyOnChange) {
   EXPECT_EQ(ruk_wrap_table_get_col_spacing(nullptr), 0u);
   EXPECT_TRUE(log.has(G_LOG_LEVEL_CRITICAL, "ruk_wrap_table_get_col_spacing: assertion 'RUK_IS_WRAP_TABLE (table)'"));
   // An unknown property id names this source file.
-  GObjectClass* klass = G_OBJECT_GET_CLASS(table_);
-  GValue value = G_VALUE_INIT;
-  g_value_init(&value, G_TYPE_UINT);
-  GParamSpec* pspec = g_object_class_find_property(klass, "col-spacing");
-  klass->get_property(G_OBJECT(table_), 99, &value, pspec);
-  g_value_unset(&value);
+  kal::test::call_with_unknown_property_id(table_, "col-spacing", 99, false);
   EXPECT_TRUE(log.has(G_LOG_LEVEL_WARNING, "widgets/ruk-wrap-table.cc")) << log.dump();
 }
 

@@ -22,6 +22,21 @@ struct OneList {
   GList* get() { return &link; }
 };
 
+// Modes and owners of items in the trash are not changed through it.
+gboolean refuse_in_trash(DravikVfsPath* path, GError** error) {
+  if (!is_trash(path)) return FALSE;
+  _dravik_vfs_set_g_error_not_supported(error);
+  return TRUE;
+}
+
+// A change of owner or of group: -1 keeps each item's own id.
+DravikVfsJob* launch_chown(DravikVfsPath* path, gint uid, gint gid, gboolean recursive, GError** error) {
+  if (refuse_in_trash(path, error)) return nullptr;
+  OneList list(path);
+  return dravik_vfs_simple_job_launch(_dravik_vfs_io_jobs_chown, 4, DRAVIK_VFS_TYPE_PATH_LIST, list.get(), G_TYPE_INT,
+                                      uid, G_TYPE_INT, gid, G_TYPE_BOOLEAN, recursive);
+}
+
 }  // namespace
 
 DravikVfsJob* dravik_vfs_list_directory(DravikVfsPath* folder_path) {
@@ -116,10 +131,7 @@ DravikVfsJob* dravik_vfs_change_mode(DravikVfsPath* path, DravikVfsFileMode dir_
                                      GError** error) {
   kal_return_val_if_fail(path != NULL, nullptr);
   kal_return_val_if_fail(error == NULL || *error == NULL, nullptr);
-  if (is_trash(path)) {
-    _dravik_vfs_set_g_error_not_supported(error);
-    return nullptr;
-  }
+  if (refuse_in_trash(path, error)) return nullptr;
   OneList list(path);
   return dravik_vfs_simple_job_launch(_dravik_vfs_io_jobs_chmod, 6, DRAVIK_VFS_TYPE_PATH_LIST, list.get(),
                                       DRAVIK_VFS_TYPE_FILE_MODE, dir_mask, DRAVIK_VFS_TYPE_FILE_MODE, dir_mode,
@@ -130,25 +142,13 @@ DravikVfsJob* dravik_vfs_change_mode(DravikVfsPath* path, DravikVfsFileMode dir_
 DravikVfsJob* dravik_vfs_change_group(DravikVfsPath* path, gid_t gid, gboolean recursive, GError** error) {
   kal_return_val_if_fail(path != NULL, nullptr);
   kal_return_val_if_fail(error == NULL || *error == NULL, nullptr);
-  if (is_trash(path)) {
-    _dravik_vfs_set_g_error_not_supported(error);
-    return nullptr;
-  }
-  OneList list(path);
-  return dravik_vfs_simple_job_launch(_dravik_vfs_io_jobs_chown, 4, DRAVIK_VFS_TYPE_PATH_LIST, list.get(),
-                                      G_TYPE_INT, -1, G_TYPE_INT, (gint)gid, G_TYPE_BOOLEAN, recursive);
+  return launch_chown(path, -1, (gint)gid, recursive, error);
 }
 
 DravikVfsJob* dravik_vfs_change_owner(DravikVfsPath* path, uid_t uid, gboolean recursive, GError** error) {
   kal_return_val_if_fail(path != NULL, nullptr);
   kal_return_val_if_fail(error == NULL || *error == NULL, nullptr);
-  if (is_trash(path)) {
-    _dravik_vfs_set_g_error_not_supported(error);
-    return nullptr;
-  }
-  OneList list(path);
-  return dravik_vfs_simple_job_launch(_dravik_vfs_io_jobs_chown, 4, DRAVIK_VFS_TYPE_PATH_LIST, list.get(),
-                                      G_TYPE_INT, (gint)uid, G_TYPE_INT, -1, G_TYPE_BOOLEAN, recursive);
+  return launch_chown(path, (gint)uid, -1, recursive, error);
 }
 
 DravikVfsJob* dravik_vfs_deep_count(DravikVfsPath* path, DravikVfsDeepCountFlags flags, GError** error) {

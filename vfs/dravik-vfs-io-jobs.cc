@@ -15,17 +15,12 @@
 #include "vfs/dravik-vfs-io-trash.h"
 #include "vfs/dravik-vfs-job-starters.h"
 #include "vfs/dravik-vfs-monitor.h"
+#include "vfs/dravik-vfs-util-private.h"
 
 namespace {
 
 gboolean cancelled(DravikVfsJob* job) {
   return dravik_vfs_job_cancelled(job);
-}
-
-void feed(DravikVfsMonitorEvent event, DravikVfsPath* path) {
-  DravikVfsMonitor* monitor = dravik_vfs_monitor_get_default();
-  dravik_vfs_monitor_feed(monitor, event, path);
-  g_object_unref(monitor);
 }
 
 GList* path_list_value(const GValue* value) {
@@ -85,7 +80,7 @@ gboolean change_items(DravikVfsJob* job, GList* paths, gboolean recursive, const
       g_free(filename);
       if (result == Change::LEFT) break;
       if (result == Change::DONE) {
-        feed(DRAVIK_VFS_MONITOR_EVENT_CHANGED, path);
+        _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CHANGED, path);
         break;
       }
       if (serrno == ENOENT || serrno == 0) break;
@@ -180,7 +175,7 @@ gboolean _dravik_vfs_io_jobs_create(DravikVfsJob* job, GValue* param_values, gui
       int serrno = errno;
       g_free(filename);
       if (fd >= 0) {
-        feed(DRAVIK_VFS_MONITOR_EVENT_CREATED, path);
+        _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CREATED, path);
         close(fd);
         break;
       }

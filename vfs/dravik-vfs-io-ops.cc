@@ -10,24 +10,15 @@
 #include "vfs/dravik-vfs-io-trash.h"
 #include "vfs/dravik-vfs-monitor.h"
 #include "vfs/dravik-vfs-thumb-factory.h"
+#include "vfs/dravik-vfs-util-private.h"
 #include "vfs/dravik-vfs-xfer.h"
 
 namespace {
 
-gboolean is_trash(DravikVfsPath* path) {
-  return dravik_vfs_path_get_scheme(path) == DRAVIK_VFS_PATH_SCHEME_TRASH;
-}
-
-void feed(DravikVfsMonitorEvent event, DravikVfsPath* path) {
-  DravikVfsMonitor* monitor = dravik_vfs_monitor_get_default();
-  dravik_vfs_monitor_feed(monitor, event, path);
-  g_object_unref(monitor);
-}
-
 // The form a message shows a file in: its URI inside the trash, else its
 // absolute file name.
 gchar* display_form(DravikVfsPath* path) {
-  if (is_trash(path)) return dravik_vfs_path_dup_uri(path);
+  if (_dravik_vfs_path_in_trash(path)) return dravik_vfs_path_dup_uri(path);
   gchar* filename = dravik_vfs_path_dup_string(path);
   gchar* display = g_filename_display_name(filename);
   g_free(filename);
@@ -60,7 +51,7 @@ void hand_back(DravikVfsPath* made, DravikVfsPath** target_path_return) {
 }
 
 gchar* local_file_name(DravikVfsPath* path, GError** error) {
-  if (is_trash(path)) return _dravik_vfs_io_trash_path_resolve(path, error);
+  if (_dravik_vfs_path_in_trash(path)) return _dravik_vfs_io_trash_path_resolve(path, error);
   return dravik_vfs_path_dup_string(path);
 }
 
@@ -72,7 +63,7 @@ gboolean _dravik_vfs_io_ops_copy_file(DravikVfsPath* source_path, DravikVfsPath*
   DravikVfsPath* made = nullptr;
   GError* err = nullptr;
   gboolean ok;
-  if (is_trash(source_path) || is_trash(target_path))
+  if (_dravik_vfs_path_in_trash(source_path) || _dravik_vfs_path_in_trash(target_path))
     ok = _dravik_vfs_io_trash_copy_file(source_path, target_path, &made, progress, user_data, &err);
   else
     ok = _dravik_vfs_io_local_copy_file(source_path, target_path, &made, progress, user_data, &err);
@@ -80,7 +71,7 @@ gboolean _dravik_vfs_io_ops_copy_file(DravikVfsPath* source_path, DravikVfsPath*
     wrap_two(error, err, _("Failed to copy \"%s\" to \"%s\""), source_path, target_path);
     return FALSE;
   }
-  feed(DRAVIK_VFS_MONITOR_EVENT_CREATED, made);
+  _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CREATED, made);
   hand_back(made, target_path_return);
   return TRUE;
 }
@@ -90,7 +81,7 @@ gboolean _dravik_vfs_io_ops_link_file(DravikVfsPath* source_path, DravikVfsPath*
   DravikVfsPath* made = nullptr;
   GError* err = nullptr;
   gboolean ok;
-  if (is_trash(source_path) || is_trash(target_path)) {
+  if (_dravik_vfs_path_in_trash(source_path) || _dravik_vfs_path_in_trash(target_path)) {
     _dravik_vfs_set_g_error_not_supported(&err);
     ok = FALSE;
   } else {
@@ -100,7 +91,7 @@ gboolean _dravik_vfs_io_ops_link_file(DravikVfsPath* source_path, DravikVfsPath*
     wrap_two(error, err, _("Failed to link \"%s\" to \"%s\""), source_path, target_path);
     return FALSE;
   }
-  feed(DRAVIK_VFS_MONITOR_EVENT_CREATED, made);
+  _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CREATED, made);
   hand_back(made, target_path_return);
   return TRUE;
 }
@@ -110,7 +101,7 @@ gboolean _dravik_vfs_io_ops_move_file(DravikVfsPath* source_path, DravikVfsPath*
   DravikVfsPath* made = nullptr;
   GError* err = nullptr;
   gboolean ok;
-  if (is_trash(source_path) || is_trash(target_path)) {
+  if (_dravik_vfs_path_in_trash(source_path) || _dravik_vfs_path_in_trash(target_path)) {
     ok = _dravik_vfs_io_trash_move_file(source_path, target_path, &made, &err);
   } else {
     ok = _dravik_vfs_io_local_move_file(source_path, target_path, &err);
@@ -121,8 +112,8 @@ gboolean _dravik_vfs_io_ops_move_file(DravikVfsPath* source_path, DravikVfsPath*
     return FALSE;
   }
   _dravik_vfs_thumbnail_remove_for_path(source_path);
-  feed(DRAVIK_VFS_MONITOR_EVENT_CREATED, made);
-  feed(DRAVIK_VFS_MONITOR_EVENT_DELETED, source_path);
+  _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CREATED, made);
+  _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_DELETED, source_path);
   hand_back(made, target_path_return);
   return TRUE;
 }
@@ -143,14 +134,14 @@ gboolean _dravik_vfs_io_ops_mkdir(DravikVfsPath* path, mode_t mode, DravikVfsIOO
     return FALSE;
   }
   g_free(filename);
-  feed(DRAVIK_VFS_MONITOR_EVENT_CREATED, path);
+  _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CREATED, path);
   return TRUE;
 }
 
 gboolean _dravik_vfs_io_ops_remove(DravikVfsPath* path, DravikVfsIOOpsFlags flags, GError** error) {
   GError* err = nullptr;
   gboolean ok;
-  if (is_trash(path)) {
+  if (_dravik_vfs_path_in_trash(path)) {
     ok = _dravik_vfs_io_trash_remove(path, &err);
   } else {
     gchar* filename = dravik_vfs_path_dup_string(path);
@@ -171,7 +162,7 @@ gboolean _dravik_vfs_io_ops_remove(DravikVfsPath* path, DravikVfsIOOpsFlags flag
     return FALSE;
   }
   _dravik_vfs_thumbnail_remove_for_path(path);
-  feed(DRAVIK_VFS_MONITOR_EVENT_DELETED, path);
+  _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_DELETED, path);
   return TRUE;
 }
 

@@ -16,6 +16,7 @@
 #include "vfs/dravik-vfs-io-local.h"
 #include "vfs/dravik-vfs-mime-database.h"
 #include "vfs/dravik-vfs-monitor.h"
+#include "vfs/dravik-vfs-util-private.h"
 #include "vfs/dravik-vfs-xfer.h"
 
 namespace {
@@ -31,16 +32,6 @@ GMutex trash_lock;
 Trash* trash_table = nullptr;
 guint trash_table_size = 0;
 guint trash_timer_id = 0;
-
-gboolean is_trash(DravikVfsPath* path) {
-  return dravik_vfs_path_get_scheme(path) == DRAVIK_VFS_PATH_SCHEME_TRASH;
-}
-
-void feed_changed(DravikVfsPath* path) {
-  DravikVfsMonitor* monitor = dravik_vfs_monitor_get_default();
-  dravik_vfs_monitor_feed(monitor, DRAVIK_VFS_MONITOR_EVENT_CHANGED, path);
-  g_object_unref(monitor);
-}
 
 void set_invalid_resource(DravikVfsPath* path, GError** error) {
   gchar* uri = dravik_vfs_path_dup_uri(path);
@@ -90,8 +81,8 @@ gboolean remove_record(guint trash_id, const gchar* file_id) {
 enum class Direction { WITHIN, OUT_OF, BELOW_TRASHED, INTO };
 
 Direction direction_of(DravikVfsPath* source_path, DravikVfsPath* target_path) {
-  if (is_trash(source_path) && is_trash(target_path)) return Direction::WITHIN;
-  if (is_trash(source_path)) return Direction::OUT_OF;
+  if (_dravik_vfs_path_in_trash(source_path) && _dravik_vfs_path_in_trash(target_path)) return Direction::WITHIN;
+  if (_dravik_vfs_path_in_trash(source_path)) return Direction::OUT_OF;
   DravikVfsPath* parent = dravik_vfs_path_get_parent(target_path);
   if (parent != nullptr && !dravik_vfs_path_is_root(parent)) return Direction::BELOW_TRASHED;
   return Direction::INTO;
@@ -140,7 +131,7 @@ gboolean put_into_trash(DravikVfsPath* source_path, DravikVfsPath** target_path_
     return FALSE;
   }
   g_free(file_id);
-  feed_changed(_dravik_vfs_path_trash_root);
+  _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CHANGED, _dravik_vfs_path_trash_root);
   if (target_path_return)
     *target_path_return = entry;
   else
@@ -205,7 +196,7 @@ DravikVfsPath* _dravik_vfs_io_trash_path_new(guint trash_id, const gchar* file_i
 
 gboolean _dravik_vfs_io_trash_path_parse(DravikVfsPath* path, guint* trash_id_return, gchar** file_id_return,
                                          gchar** relative_path_return, GError** error) {
-  if (!is_trash(path) || dravik_vfs_path_is_root(path)) {
+  if (!_dravik_vfs_path_in_trash(path) || dravik_vfs_path_is_root(path)) {
     set_invalid_resource(path, error);
     return FALSE;
   }
@@ -617,7 +608,7 @@ gboolean _dravik_vfs_io_trash_remove(DravikVfsPath* path, GError** error) {
     g_mutex_lock(&trash_lock);
     remove_record(trash_id, file_id);
     g_mutex_unlock(&trash_lock);
-    feed_changed(_dravik_vfs_path_trash_root);
+    _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CHANGED, _dravik_vfs_path_trash_root);
   }
   g_free(file_id);
   g_free(relative_path);
@@ -644,7 +635,7 @@ void _dravik_vfs_io_trash_rescan(void) {
     g_free(files);
   }
   g_mutex_unlock(&trash_lock);
-  if (changed) feed_changed(_dravik_vfs_path_trash_root);
+  if (changed) _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CHANGED, _dravik_vfs_path_trash_root);
 }
 
 void _dravik_vfs_io_trash_ensure_polling(void) {

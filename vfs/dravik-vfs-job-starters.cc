@@ -8,12 +8,9 @@
 #include "vfs/dravik-vfs-io-trash.h"
 #include "vfs/dravik-vfs-simple-job.h"
 #include "vfs/dravik-vfs-transfer-job.h"
+#include "vfs/dravik-vfs-util-private.h"
 
 namespace {
-
-gboolean is_trash(DravikVfsPath* path) {
-  return dravik_vfs_path_get_scheme(path) == DRAVIK_VFS_PATH_SCHEME_TRASH;
-}
 
 // A one-element list on the caller's stack; the simple job copies it.
 struct OneList {
@@ -24,7 +21,7 @@ struct OneList {
 
 // Modes and owners of items in the trash are not changed through it.
 gboolean refuse_in_trash(DravikVfsPath* path, GError** error) {
-  if (!is_trash(path)) return FALSE;
+  if (!_dravik_vfs_path_in_trash(path)) return FALSE;
   _dravik_vfs_set_g_error_not_supported(error);
   return TRUE;
 }
@@ -158,7 +155,7 @@ DravikVfsJob* dravik_vfs_deep_count(DravikVfsPath* path, DravikVfsDeepCountFlags
 }
 
 GList* dravik_vfs_list_directory_sync(DravikVfsPath* folder_path, GError** error, gboolean fast) {
-  if (is_trash(folder_path)) return _dravik_vfs_io_trash_list_infos(folder_path, error);
+  if (_dravik_vfs_path_in_trash(folder_path)) return _dravik_vfs_io_trash_list_infos(folder_path, error);
   return _dravik_vfs_io_local_listdir(folder_path, error, fast);
 }
 

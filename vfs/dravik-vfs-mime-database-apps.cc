@@ -463,8 +463,24 @@ std::string escape_value(const gchar* value) {
         out += *p;
     }
   }
-  // Leading blanks would be trimmed by readers.
-  if (!out.empty() && out[0] == ' ') out.replace(0, 1, "\\s");
+  return out;
+}
+
+// Leading blanks are trimmed by every reader; dropped here so that no
+// escape for them is needed that only some readers know.
+const gchar* skip_blanks(const gchar* value) {
+  while (*value == ' ') ++value;
+  return value;
+}
+
+// The name as the start of a desktop id. "defaults.list" and
+// "mimeinfo.cache" split ids at ";" and end a line's value at the first
+// blank, control or non-ASCII byte: such a byte in the id would make the
+// entry impossible to choose as a default, and cut off every id after it
+// in the cache line update-desktop-database writes.
+std::string id_part(const gchar* name) {
+  std::string out;
+  for (const gchar* p = name; *p != '\0'; ++p) out += (g_ascii_isgraph(*p) && *p != ';') ? *p : '_';
   return out;
 }
 
@@ -507,12 +523,14 @@ DravikVfsMimeApplication* dravik_vfs_mime_database_add_application(DravikVfsMime
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
 
   std::string text = "[Desktop Entry]\nEncoding=UTF-8\nType=Application\nNoDisplay=true\nName=" +
-                     escape_value(name) + "\nExec=" + escape_value(exec) + "\nMimeType=" + type + "\n";
+                     escape_value(skip_blanks(name)) + "\nExec=" + escape_value(skip_blanks(exec)) +
+                     "\nMimeType=" + type + "\n";
+  std::string stem = id_part(name);
 
   std::string filename;
   for (guint counter = 0;; ++counter) {
-    filename = counter == 0 ? dir + "/" + name + "-usercreated.desktop"
-                            : dir + "/" + name + "-usercreated-" + std::to_string(counter) + ".desktop";
+    filename = counter == 0 ? dir + "/" + stem + "-usercreated.desktop"
+                            : dir + "/" + stem + "-usercreated-" + std::to_string(counter) + ".desktop";
     if (g_file_test(filename.c_str(), G_FILE_TEST_EXISTS)) continue;
     kal::Error write_error;
     if (write_file_atomically(filename, text, true, 0644, write_error.out())) break;

@@ -4,6 +4,7 @@
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,51 @@ TEST_F(AppsDatabaseTest, UserCreatedEntries) {
   EXPECT_FALSE(g_file_test((user_apps_ + "/editor-usercreated.desktop").c_str(), G_FILE_TEST_EXISTS));
 
   for (DravikVfsMimeApplication* a : {first, second, odd, gimp}) g_object_unref(a);
+  dravik_vfs_mime_info_unref(info);
+}
+
+// Whatever the program's name holds, its entry can be listed, chosen as
+// the default and read back, and it does not hide the entries beside it.
+TEST_F(AppsDatabaseTest, OddNamesStayChoosable) {
+  CommandResult have = run_command({"sh", "-c", "command -v update-desktop-database"});
+  if (have.status != 0) GTEST_SKIP() << "update-desktop-database is not installed";
+  DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info(database(), "text/plain");
+  struct Case {
+    const char* name;
+    const char* id;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {" lead", "_lead-usercreated.desktop", "lead"},  {"x;y", "x_y-usercreated.desktop", "x;y"},
+      {"my ed", "my_ed-usercreated.desktop", "my ed"}, {"caf\xc3\xa9", "caf__-usercreated.desktop", "caf\xc3\xa9"},
+      {"a\tb", "a_b-usercreated.desktop", "a\tb"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GError* error = nullptr;
+    std::string exec = "cat -" + std::to_string(++n);  // the list shows each command once
+    DravikVfsMimeApplication* application =
+        dravik_vfs_mime_database_add_application(database(), info, c.name, ("  " + exec).c_str(), &error);
+    ASSERT_NE(application, nullptr) << error->message;
+    EXPECT_STREQ(dravik_vfs_mime_application_get_desktop_id(application), c.id);
+    EXPECT_STREQ(dravik_vfs_mime_handler_get_name(DRAVIK_VFS_MIME_HANDLER(application)), c.shown);
+    EXPECT_EQ(std::string(dravik_vfs_mime_handler_get_command(DRAVIK_VFS_MIME_HANDLER(application))), exec + " %f");
+    CommandResult r = run_command({"desktop-file-validate", user_apps_ + "/" + c.id});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(dravik_vfs_mime_database_set_default_application(database(), info, application, &error))
+        << error->message;
+    g_object_unref(application);
+  }
+  // Each default line read again from the file, as the monitor would.
+  g_object_unref(database_);
+  database_ = nullptr;
+  dravik_vfs_shutdown();
+  started_ = false;
+  info = (dravik_vfs_mime_info_unref(info), dravik_vfs_mime_database_get_info(database(), "text/plain"));
+  EXPECT_EQ(default_id("text/plain"), "a_b-usercreated.desktop");
+  Ids all = applications("text/plain");
+  for (const Case& c : cases) EXPECT_NE(std::find(all.begin(), all.end(), c.id), all.end()) << c.id;
   dravik_vfs_mime_info_unref(info);
 }
 

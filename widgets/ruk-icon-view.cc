@@ -5,6 +5,7 @@
 #include <glib/gi18n-lib.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstring>
 #include <new>
 
@@ -417,8 +418,13 @@ static void ruk_icon_view_finalize(GObject* object) {
   RukIconView* icon_view = RUK_ICON_VIEW(object);
   RukIconViewPrivate* priv = icon_view->priv;
 
-  if (priv->hadjustment) g_object_unref(priv->hadjustment);
-  if (priv->vadjustment) g_object_unref(priv->vadjustment);
+  // A scrolled window keeps its adjustments after the view has left it, so
+  // the view's handlers go with the view.
+  for (GtkAdjustment* adj : {priv->hadjustment, priv->vadjustment}) {
+    if (adj == nullptr) continue;
+    g_signal_handlers_disconnect_matched(adj, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, icon_view);
+    g_object_unref(adj);
+  }
   gtk_cell_layout_clear(GTK_CELL_LAYOUT(icon_view));
   ruk_icon_view_remove_hover_timeout(icon_view);
   if (priv->layout_idle_id) g_source_remove(priv->layout_idle_id);

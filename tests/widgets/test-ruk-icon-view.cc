@@ -967,4 +967,34 @@ TEST_F(IconView, DragAutoscrollWhenTheViewIsNotAtTheTop) {
   EXPECT_GT(gtk_adjustment_get_value(view_->priv->vadjustment), 0.0);
 }
 
+// A scrolled window keeps its adjustments when the view leaves it; once the
+// view is gone, scrolling them must not reach the freed view.
+TEST(IconViewAdjustments, ScrollingAfterTheViewIsGoneIsHarmless) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  GtkListStore* store = make_store(numbered(50));
+  GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+  g_object_ref_sink(scroller);
+  GtkWidget* view = ruk_icon_view_new_with_model(GTK_TREE_MODEL(store));
+  ruk_icon_view_set_text_column(RUK_ICON_VIEW(view), 0);
+  gtk_container_add(GTK_CONTAINER(scroller), view);
+  GtkAdjustment* vadj = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+  GtkAdjustment* hadj = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(scroller));
+  ASSERT_EQ(RUK_ICON_VIEW(view)->priv->vadjustment, vadj);
+  gpointer raw = view;
+  GObject* watch = G_OBJECT(view);
+  g_object_add_weak_pointer(watch, reinterpret_cast<gpointer*>(&watch));
+  gtk_container_remove(GTK_CONTAINER(scroller), view);
+  ASSERT_EQ(watch, nullptr) << "the view outlived its container";
+
+  // No handler of the freed view may stay on either adjustment.
+  EXPECT_EQ(g_signal_handler_find(vadj, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, raw), 0u);
+  EXPECT_EQ(g_signal_handler_find(hadj, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, raw), 0u);
+  gtk_adjustment_set_upper(vadj, 1000);
+  gtk_adjustment_set_value(vadj, 100);
+  gtk_adjustment_set_upper(hadj, 1000);
+  gtk_adjustment_set_value(hadj, 50);
+  g_object_unref(scroller);
+  g_object_unref(store);
+}
+
 }  // namespace

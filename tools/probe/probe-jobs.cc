@@ -311,6 +311,20 @@ int cmd_create(int argc, char** argv) {
   return over_paths(argc, argv, 1, [](GList* paths, GError** error) { return dravik_vfs_create_files(paths, error); });
 }
 
+// Runs a job on the one path OPERAND names (status 2 when it names none).
+template <typename Start>
+int on_path(Args& args, const std::string& operand, Start start) {
+  dravik_vfs_init();
+  DravikVfsPath* path = path_of(operand);
+  int status = 2;
+  if (path) {
+    status = run_job(args, [&](GError** error) { return start(path, error); });
+    dravik_vfs_path_unref(path);
+  }
+  dravik_vfs_shutdown();
+  return status;
+}
+
 bool parse_octal(const std::string& text, guint* value) {
   char* end = nullptr;
   unsigned long v = std::strtoul(text.c_str(), &end, 8);
@@ -329,18 +343,10 @@ int cmd_chmod(int argc, char** argv) {
     return kal::probe::usage_error(argv[0]);
   dir_mode = file_mode;
   if (args.operands.size() == 3 && !parse_octal(args.operands[1], &dir_mode)) return kal::probe::usage_error(argv[0]);
-  dravik_vfs_init();
-  DravikVfsPath* path = path_of(args.operands.back());
-  int status = 2;
-  if (path) {
-    status = run_job(args, [&](GError** error) {
-      return dravik_vfs_change_mode(path, (DravikVfsFileMode)07777, (DravikVfsFileMode)dir_mode,
-                                    (DravikVfsFileMode)07777, (DravikVfsFileMode)file_mode, args.recursive, error);
-    });
-    dravik_vfs_path_unref(path);
-  }
-  dravik_vfs_shutdown();
-  return status;
+  return on_path(args, args.operands.back(), [&](DravikVfsPath* path, GError** error) {
+    return dravik_vfs_change_mode(path, (DravikVfsFileMode)07777, (DravikVfsFileMode)dir_mode,
+                                  (DravikVfsFileMode)07777, (DravikVfsFileMode)file_mode, args.recursive, error);
+  });
 }
 
 // chgrp [--recursive] GROUP PATH, the group by name or number.
@@ -360,32 +366,18 @@ int cmd_chgrp(int argc, char** argv) {
     }
     gid = (gid_t)v;
   }
-  dravik_vfs_init();
-  DravikVfsPath* path = path_of(args.operands[1]);
-  int status = 2;
-  if (path) {
-    status = run_job(args, [&](GError** error) { return dravik_vfs_change_group(path, gid, args.recursive, error); });
-    dravik_vfs_path_unref(path);
-  }
-  dravik_vfs_shutdown();
-  return status;
+  return on_path(args, args.operands[1], [&](DravikVfsPath* path, GError** error) {
+    return dravik_vfs_change_group(path, gid, args.recursive, error);
+  });
 }
 
 int cmd_count(int argc, char** argv) {
   Args args = parse(argc, argv);
   if (args.bad || args.operands.size() != 1) return kal::probe::usage_error(argv[0]);
-  dravik_vfs_init();
-  DravikVfsPath* path = path_of(args.operands[0]);
-  int status = 2;
-  if (path) {
-    status = run_job(args, [&](GError** error) {
-      return dravik_vfs_deep_count(
-          path, args.follow ? DRAVIK_VFS_DEEP_COUNT_FLAGS_FOLLOW_SYMLINKS : DRAVIK_VFS_DEEP_COUNT_FLAGS_NONE, error);
-    });
-    dravik_vfs_path_unref(path);
-  }
-  dravik_vfs_shutdown();
-  return status;
+  return on_path(args, args.operands[0], [&](DravikVfsPath* path, GError** error) {
+    return dravik_vfs_deep_count(
+        path, args.follow ? DRAVIK_VFS_DEEP_COUNT_FLAGS_FOLLOW_SYMLINKS : DRAVIK_VFS_DEEP_COUNT_FLAGS_NONE, error);
+  });
 }
 
 // One line per trashed item: its trash URI, original path, deletion date

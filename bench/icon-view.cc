@@ -5,7 +5,11 @@
 //
 // Times are the CPU time of this process (the X server's drawing is not
 // counted for either widget, and the icon view's deliberate 100 ms
-// coalescing of relayouts is waiting, not work). Run under a display:
+// coalescing of relayouts is waiting, not work). "items shown" is how many
+// items one screenful holds in each view: the icon view packs its items
+// more densely (no padding inside items, free width shared out), and a
+// band over everything costs mostly the repaints of that screenful, so its
+// ratio is best read per item shown. Run under a display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench-icon-view
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
@@ -53,6 +57,7 @@ struct Kind {
 struct Result {
   double fill = 0, resize = 0, select_all = 0, band = 0, typeahead = -1, motion = 0;
   int band_selected = 0;
+  int page_items = 0;  // items a screenful shows: what each repaint costs
 };
 
 // Both views draw their items into the one child window of their own.
@@ -203,6 +208,16 @@ Result run(const Kind& kind, int rows, GdkPixbuf* icon) {
     gtk_icon_view_unselect_all(GTK_ICON_VIEW(view));
   settle();
 
+  // The screenful each full repaint draws; the two layouts differ in density.
+  {
+    GtkTreePath *first = nullptr, *last = nullptr;
+    gboolean any = kind.ruk ? ruk_icon_view_get_visible_range(RUK_ICON_VIEW(view), &first, &last)
+                            : gtk_icon_view_get_visible_range(GTK_ICON_VIEW(view), &first, &last);
+    if (any && first && last) r.page_items = gtk_tree_path_get_indices(last)[0] - gtk_tree_path_get_indices(first)[0] + 1;
+    if (first) gtk_tree_path_free(first);
+    if (last) gtk_tree_path_free(last);
+  }
+
   // A rubber band from the top-left corner to the far end of the content.
   GdkWindow* bin = bin_window_of(view, kind.ruk);
   GtkAllocation alloc;
@@ -310,6 +325,7 @@ int main(int argc, char** argv) {
       printf("%-8d %-13s %14s %14s %10s\n", rows, tests[t], ms(av[t]).c_str(), ms(bv[t]).c_str(),
              ratio(bv[t], av[t]).c_str());
     printf("%-8d %-13s %14d %14d\n", rows, "band selects", a.band_selected, b.band_selected);
+    printf("%-8d %-13s %14d %14d\n", rows, "items shown", a.page_items, b.page_items);
     fflush(stdout);
   }
   // Growth of the icon view's cost from one size to the next (tenfold rows).

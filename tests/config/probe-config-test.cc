@@ -8,12 +8,12 @@
 
 namespace {
 
-std::string probe() { return kal::test::build_dir() + "/tools/probe/kalmora-probe"; }
+using kal::test::probe_program;
 
 class ProbeConfig : public kal::test::HomeTest {
  protected:
   kal::test::CommandResult run(std::vector<std::string> args) {
-    args.insert(args.begin(), probe());
+    args.insert(args.begin(), probe_program());
     return kal::test::run_command(args);
   }
 };

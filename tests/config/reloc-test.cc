@@ -33,7 +33,7 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-std::string probe() { return kal::test::build_dir() + "/tools/probe/kalmora-probe"; }
+using kal::test::probe_program;
 
 class Reloc : public kal::test::HomeTest {
  protected:
@@ -66,7 +66,7 @@ TEST_F(Reloc, LayoutsOfTheEdgeCases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(dirs_of(probe(), c.env), c.expected);
+    EXPECT_EQ(dirs_of(probe_program(), c.env), c.expected);
   }
 }
 
@@ -75,7 +75,7 @@ TEST_F(Reloc, CopyUnderAnotherPrefixRelocatesItself) {
   std::string app = path("opt/app");
   g_mkdir_with_parents((app + "/bin").c_str(), 0755);
   std::string copy = app + "/bin/kalmora-probe";
-  std::string contents = read_file(probe());
+  std::string contents = read_file(probe_program());
   ASSERT_FALSE(contents.empty());
   write_file(copy, contents, 0755);
   const std::string opt = path("opt");
@@ -98,7 +98,7 @@ TEST_F(Reloc, CopyUnderAnotherPrefixRelocatesItself) {
   EXPECT_EQ(result.out, app + "/share/Dravik/only-here.txt\n");
 
   // Installed under /usr: no extra path, the look-ups are the plain ones.
-  result = kal::test::run_command({probe(), "resource", "dirs", "data"}, {"KALMORA_PREFIX=/usr"});
+  result = kal::test::run_command({probe_program(), "resource", "dirs", "data"}, {"KALMORA_PREFIX=/usr"});
   EXPECT_EQ(lines(result.out), strv(velk_resource_dirs(VELK_RESOURCE_DATA)));
 }
 

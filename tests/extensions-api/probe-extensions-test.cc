@@ -81,7 +81,7 @@ TEST(ProbeExtensions, ProgramListsOnlyItsBuiltinProviders) {
   EXPECT_EQ(run_probe(&in_process), 0);
   for (const std::string& record : lines(in_process)) EXPECT_EQ(record.find("KalTest"), std::string::npos);
 
-  auto result = kal::test::run_command({kal::test::build_dir() + "/tools/probe/kalmora-probe", "extensions"});
+  auto result = kal::test::run_command({kal::test::probe_program(), "extensions"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, in_process);
   EXPECT_EQ(result.err, "");

@@ -19,6 +19,7 @@ namespace kal::test {
 
 std::string data_dir() { return KAL_TEST_DATA_DIR; }
 std::string build_dir() { return KAL_BUILD_DIR; }
+std::string probe_program() { return build_dir() + "/tools/probe/kalmora-probe"; }
 
 namespace {
 

@@ -14,6 +14,8 @@ namespace kal::test {
 std::string data_dir();
 // The build directory (where kalmora and kalmora-probe are).
 std::string build_dir();
+// The kalmora-probe program of that build.
+std::string probe_program();
 
 // Gives the test a throw-away HOME and XDG base directories below one
 // temporary folder, removed again afterwards. Set up before the code under

@@ -12,7 +12,7 @@ namespace {
 class ProbeMimeTest : public kal::test::HomeTest {
  protected:
   kal::test::CommandResult probe(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {kal::test::build_dir() + "/tools/probe/kalmora-probe"};
+    std::vector<std::string> argv = {kal::test::probe_program()};
     argv.insert(argv.end(), args.begin(), args.end());
     return kal::test::run_command(argv, {"HOME=" + home(), "XDG_DATA_HOME=" + home() + "/.local/share",
                                          "XDG_DATA_DIRS=" + path("usr/share") + ":/usr/share"});

@@ -5,7 +5,7 @@
 namespace {
 
 TEST(Probe, HelpListsCommandsAndUnknownCommandFails) {
-  std::string probe = kal::test::build_dir() + "/tools/probe/kalmora-probe";
+  std::string probe = kal::test::probe_program();
   auto help = kal::test::run_command({probe, "help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: kalmora-probe"), std::string::npos);

@@ -81,7 +81,7 @@ TEST_F(DeepCount, UnreadableSubfolderAndMissingTop) {
   put(w("t/open/y"), "y");
   kal::test::give_to_unprivileged(w("t"));
   chmod(w("t/closed").c_str(), 0);
-  std::string probe = kal::test::build_dir() + "/tools/probe/kalmora-probe";
+  std::string probe = kal::test::probe_program();
   auto result = kal::test::run_command_unprivileged({probe, "count", w("t")});
   chmod(w("t/closed").c_str(), 0755);
   EXPECT_EQ(result.status, 0) << result.out << result.err;

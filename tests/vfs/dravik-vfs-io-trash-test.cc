@@ -293,7 +293,7 @@ TEST_F(Trash, WorksWithTrashCli) {
 }
 
 TEST_F(Trash, ProbeListsAndEmpties) {
-  std::string probe = kal::test::build_dir() + "/tools/probe/kalmora-probe";
+  std::string probe = kal::test::probe_program();
   put(w("p q"), "x");
   auto t = kal::test::run_command({probe, "trash", w("p q")});
   EXPECT_EQ(t.status, 0) << t.out << t.err;

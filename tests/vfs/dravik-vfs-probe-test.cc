@@ -18,9 +18,7 @@
 
 namespace {
 
-std::string probe() {
-  return kal::test::build_dir() + "/tools/probe/kalmora-probe";
-}
+using kal::test::probe_program;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -37,7 +35,7 @@ std::vector<std::string> lines(const std::string& text) {
 class ProbeVfsTest : public kal::test::HomeTest {};
 
 TEST_F(ProbeVfsTest, PathPrintsFileNamesAndUrisOrTheError) {
-  auto r = kal::test::run_command({probe(), "path", "/a b/#x", "file:///100%25/%3F", "trash:///0-%C3%A4",
+  auto r = kal::test::run_command({probe_program(), "path", "/a b/#x", "file:///100%25/%3F", "trash:///0-%C3%A4",
                                    "/bad\xFF", "~", "http://x/", "trash:///0-x/.."});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(lines(r.out), (std::vector<std::string>{
@@ -50,39 +48,39 @@ TEST_F(ProbeVfsTest, PathPrintsFileNamesAndUrisOrTheError) {
                               "trash:///0-x/..\terror\tThe URI \"trash:///0-x/..\" does not refer to a valid "
                               "resource in the trash",
                           }));
-  auto ok = kal::test::run_command({probe(), "path", "/"});
+  auto ok = kal::test::run_command({probe_program(), "path", "/"});
   EXPECT_EQ(ok.status, 0);
   EXPECT_EQ(ok.out, "/\t/\tfile:///\n");
 }
 
 TEST_F(ProbeVfsTest, UriListParsesTheFile) {
   std::string file = write_file("list", "# a comment\r\nfile:///a%20b\r\n  /c  \r\nx\r\ntrash:///0-d\r\n");
-  auto r = kal::test::run_command({probe(), "uri-list", file});
+  auto r = kal::test::run_command({probe_program(), "uri-list", file});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "/a b\tfile:///a%20b\n/c\tfile:///c\n/0-d\ttrash:///0-d\n");
   std::string bad = write_file("bad", "file:///a\n\n# comment after an empty line\n");
-  auto b = kal::test::run_command({probe(), "uri-list", bad});
+  auto b = kal::test::run_command({probe_program(), "uri-list", bad});
   EXPECT_EQ(b.status, 1);
   EXPECT_EQ(b.out, "error\tThe URI \"# comment after an empty line\" is invalid\n");
 }
 
 TEST_F(ProbeVfsTest, HumanizeExpandAndAccounts) {
-  auto h = kal::test::run_command({probe(), "humanize", "1024", "1025", "1536", "1073741824"});
+  auto h = kal::test::run_command({probe_program(), "humanize", "1024", "1025", "1536", "1073741824"});
   EXPECT_EQ(h.out, "1024\t1024 B\n1025\t1.0 kB\n1536\t1.5 kB\n1073741824\t1024.0 MB\n");
-  auto e = kal::test::run_command({probe(), "expand", "~/x"}, {"HOME=" + home()});
+  auto e = kal::test::run_command({probe_program(), "expand", "~/x"}, {"HOME=" + home()});
   EXPECT_EQ(e.out, home() + "/x\n");
-  auto u = kal::test::run_command({probe(), "expand", "~no-such-account-here"});
+  auto u = kal::test::run_command({probe_program(), "expand", "~no-such-account-here"});
   EXPECT_EQ(u.status, 1);
   EXPECT_EQ(u.out, "error\tUnknown user \"no-such-account-here\"\n");
 
-  auto root = kal::test::run_command({probe(), "user", "0"});
+  auto root = kal::test::run_command({probe_program(), "user", "0"});
   EXPECT_EQ(root.status, 0);
   EXPECT_EQ(root.out.rfind("0\troot\t", 0), 0u) << root.out;
-  auto unknown = kal::test::run_command({probe(), "user", "3999999999"});
+  auto unknown = kal::test::run_command({probe_program(), "user", "3999999999"});
   EXPECT_EQ(unknown.out, "3999999999\t3999999999\t\t\t\t\n");
-  auto groups = kal::test::run_command({probe(), "groups"});
+  auto groups = kal::test::run_command({probe_program(), "groups"});
   EXPECT_NE(groups.out.find("0\troot\n"), std::string::npos);
-  auto users = kal::test::run_command({probe(), "users"});
+  auto users = kal::test::run_command({probe_program(), "users"});
   EXPECT_NE(users.out.find("0\troot\t"), std::string::npos);
 }
 
@@ -91,7 +89,7 @@ class Watcher {
  public:
   explicit Watcher(const std::vector<std::string>& paths) {
     std::vector<gchar*> argv;
-    std::string p = probe();
+    std::string p = probe_program();
     argv.push_back(const_cast<gchar*>(p.c_str()));
     argv.push_back(const_cast<gchar*>("watch"));
     for (const auto& path : paths) argv.push_back(const_cast<gchar*>(path.c_str()));

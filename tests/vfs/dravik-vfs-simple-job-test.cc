@@ -76,7 +76,7 @@ TEST_F(SimpleJob, ChangeGroupKeepsTheOwner) {
   EXPECT_EQ(st.st_uid, kal::test::unprivileged_uid());
 
   // As the unprivileged user a failure names the group.
-  std::string probe = kal::test::build_dir() + "/tools/probe/kalmora-probe";
+  std::string probe = kal::test::probe_program();
   auto result = kal::test::run_command_unprivileged({probe, "chgrp", "--answer=yes", "1", w("g/x")});
   EXPECT_NE(result.out.find("ask\tFailed to change file group of \"x\": Operation not permitted"), std::string::npos)
       << result.out;
@@ -172,7 +172,7 @@ TEST_F(SimpleJob, DeleteRemovesTreesDeepestFirst) {
 TEST_F(SimpleJob, DeleteAsksToSkipWhatCannotBeRemoved) {
   put(w("p/locked/inner"), "i");
   kal::test::give_to_unprivileged(w("p"));
-  std::string probe = kal::test::build_dir() + "/tools/probe/kalmora-probe";
+  std::string probe = kal::test::probe_program();
   chmod(w("p/locked").c_str(), 0555);
   auto result = kal::test::run_command_unprivileged({probe, "delete", "--answer=yes", "--answer=yes", w("p")});
   chmod(w("p/locked").c_str(), 0755);

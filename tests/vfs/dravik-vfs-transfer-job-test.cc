@@ -360,7 +360,7 @@ TEST_F(TransferJob, FullFileSystemLeavesNoPartialTargetAndKeepsSources) {
 // partial target, the source kept. Run through the probe so that the limit
 // applies to its process alone.
 TEST_F(TransferJob, FileSizeLimitThroughTheProbe) {
-  std::string probe = kal::test::build_dir() + "/tools/probe/kalmora-probe";
+  std::string probe = kal::test::probe_program();
   put(w("big"), std::string(512 * 1024, 'z'));
   // The move goes to another file system, so that it has to copy.
   gchar* shm = g_strdup("/dev/shm/kal-fsize-XXXXXX");
@@ -382,7 +382,7 @@ TEST_F(TransferJob, FileSizeLimitThroughTheProbe) {
 }
 
 TEST_F(TransferJob, PermissionDeniedAsUnprivilegedUser) {
-  std::string probe = kal::test::build_dir() + "/tools/probe/kalmora-probe";
+  std::string probe = kal::test::probe_program();
   put(w("mine/a"), "A");
   kal::test::give_to_unprivileged(w("mine"));
   mkdir(w("locked").c_str(), 0755);  // not writable for the unprivileged user

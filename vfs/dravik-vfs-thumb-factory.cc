@@ -14,6 +14,7 @@
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "config/extra-resource.h"
 #include "config/kal-check.h"
@@ -436,36 +437,41 @@ GHashTable* build_scripts() {
 // Placeholders: %% %s %h %i %o %u; a "%" before anything else (or at the
 // end) is dropped with that character. File names are shell-quoted: the
 // line is run by the shell.
-std::string expand_command(const gchar* command, gint width, gint height, const gchar* input,
-                           const gchar* output) {
-  std::string out;
-  for (const gchar* s = command; *s != '\0'; ++s) {
-    if (*s != '%') {
-      out += *s;
-      continue;
-    }
-    ++s;
-    switch (*s) {
-      case '%': out += '%'; break;
-      case 's': out += std::to_string(width); break;
-      case 'h': out += std::to_string(height); break;
-      case 'i':
-      case 'o': {
-        kal::GChars quoted(g_shell_quote(*s == 'i' ? input : output));
-        out += quoted.get();
-        break;
+// The thumbnailer's command is split into words first and the codes are
+// replaced inside each word, so a file name stays one word whatever it
+// holds (quotes, blanks, "$(...)") and never reaches a shell.
+bool expand_argv(const gchar* command, gint width, gint height, const gchar* input, const gchar* output,
+                 std::vector<std::string>* words) {
+  gint argc = 0;
+  gchar** argv = nullptr;
+  if (!g_shell_parse_argv(command, &argc, &argv, nullptr)) return false;
+  kal::GStrv hold(argv);
+  for (gchar** word = argv; *word != nullptr; ++word) {
+    std::string out;
+    for (const gchar* s = *word; *s != '\0'; ++s) {
+      if (*s != '%') {
+        out += *s;
+        continue;
       }
-      case 'u': {
-        kal::GChars uri(g_filename_to_uri(input, nullptr, nullptr));
-        kal::GChars quoted(g_shell_quote(uri ? uri.get() : ""));
-        out += quoted.get();
-        break;
+      ++s;
+      if (*s == '\0') break;
+      switch (*s) {
+        case '%': out += '%'; break;
+        case 's': out += std::to_string(width); break;
+        case 'h': out += std::to_string(height); break;
+        case 'i': out += input; break;
+        case 'o': out += output; break;
+        case 'u': {
+          kal::GChars uri(g_filename_to_uri(input, nullptr, nullptr));
+          if (uri) out += uri.get();
+          break;
+        }
+        default: break;
       }
-      case '\0': return out;
-      default: break;
     }
+    words->push_back(std::move(out));
   }
-  return out;
+  return !words->empty();
 }
 
 bool in_thumbnail_folder(const DravikVfsPath* path) {
@@ -718,8 +724,13 @@ GdkPixbuf* dravik_vfs_thumb_factory_generate_thumbnail_wmeta_at(DravikVfsThumbFa
         mime != nullptr ? static_cast<const gchar*>(g_hash_table_lookup(factory->scripts, mime))
                         : nullptr;
     if (command != nullptr) {
-      std::string line = expand_command(command, width, height, filename.get(), target);
-      if (dravik_vfs_run_command_niced(line.c_str(), kNiceValue) && file_exists_nonempty(target))
+      std::vector<std::string> words;
+      std::vector<gchar*> argv;
+      if (expand_argv(command, width, height, filename.get(), target, &words)) {
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+      }
+      if (!argv.empty() && dravik_vfs_run_argv_niced(argv.data(), kNiceValue) && file_exists_nonempty(target))
         pixbuf = kal::adopt(ruk_gdk_pixbuf_new_from_file_at_max_size(target, 8192, 8192, TRUE, nullptr));
     }
   }

@@ -278,6 +278,24 @@ TEST_F(ThumbCommandTest, OutsideProgramsResultIsStoredWithItsIdentity) {
   EXPECT_EQ(names_in(home() + "/.thumbnails/normal").size(), 1u);
 }
 
+// File names reach the program as words of their own, also where the
+// command puts its codes in quotes, and nothing in them is run.
+TEST_F(ThumbCommandTest, HostileFileNamesStayWordsOfTheirOwn) {
+  const std::string picture = image("picture.png", 300, 150, kBlue);
+  const std::string marker = path("ran");
+  const std::string prog = script("[ -f \"$1\" ] || exit 3\ncp '" + picture + "' \"$2\"\n");
+  thumbnailer("X-Thumbnailer-Exec=" + prog + " '%i' \"%o\" %s\n");
+  const std::string text =
+      write_file("photos/it's a \"$(touch " + marker + ")\" `touch " + marker + "`; x.txt", "words\n");
+  auto ti = info(text);
+  auto factory = normal_factory();
+  ASSERT_TRUE(dravik_vfs_thumb_factory_can_thumbnail(factory.get(), ti.get()));
+  auto made = kal::adopt(dravik_vfs_thumb_factory_generate_thumbnail(factory.get(), ti.get()));
+  EXPECT_TRUE(made);
+  EXPECT_TRUE(exists(cache_file("normal", text)));
+  EXPECT_FALSE(exists(marker));
+}
+
 TEST_F(ThumbCommandTest, FailingProgramLeavesOnlyAFailureRecord) {
   const std::string prog = script("echo partial > \"$2\"\nexit 1\n");
   thumbnailer("X-Thumbnailer-Exec=" + prog + " %i %o\n");

@@ -43,7 +43,9 @@ const Row kMailTable[] = {
     {"kmail", "kmail --attach %a --composer %s"},
     {"seamonkey", "seamonkey -compose to=%s,attachment=%a"},
     {"mozilla", "mozilla -compose to=%s,attachment=%a"},
-    {"mutt", "mutt -a %l %s"},
+    // mutt takes every word after "-a" for a file to attach up to a "--":
+    // without it the address of a link would name a file to mail out.
+    {"mutt", "mutt -a %l -- %s"},
     {nullptr, nullptr},
 };
 

@@ -112,6 +112,13 @@ TEST_F(ProtocolTest, MailComposers) {
             (Words{thunderbird, "-compose", "to=me@example.org,attachment=file:///tmp/a.zip"}));
   EXPECT_EQ(argv_of("sylpheed", "mailto:me@example.org", {zip}),
             (Words{sylpheed, "--attach", "/tmp/a.zip", "--compose", "me@example.org"}));
+  // A link's address never becomes a file for mutt to attach.
+  std::string mutt = program("mutt");
+  std::string xterm = program("xterm");  // mutt runs in a terminal
+  EXPECT_EQ(argv_of("mutt", "mailto:/home/u/.ssh/id_rsa"),
+            (Words{xterm, "-e", mutt, "-a", "", "--", "/home/u/.ssh/id_rsa"}));
+  EXPECT_EQ(argv_of("mutt", "mailto:me@example.org", {zip}),
+            (Words{xterm, "-e", mutt, "-a", "/tmp/a.zip", "--", "me@example.org"}));
   // Without attachments "%a" and "%l" become empty words.
   EXPECT_EQ(argv_of("sylpheed", "mailto:me@example.org"),
             (Words{sylpheed, "--attach", "", "--compose", "me@example.org"}));

@@ -411,6 +411,16 @@ gboolean dravik_vfs_mime_database_set_default_application(DravikVfsMimeDatabase*
     return FALSE;
   }
 
+  // An id the list file cannot carry would be split at its ";" or blank,
+  // or start a line of its own at a newline.
+  const gchar* new_id = application->desktop_id;
+  for (const gchar* p = new_id; *p != '\0'; ++p) {
+    if (!g_ascii_isgraph(*p) || *p == ';') {
+      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("Invalid desktop id \"%s\""), new_id);
+      return FALSE;
+    }
+  }
+
   Locker locker(database);
   dravik_vfs_mime_database_load_applications(database);
   AppsState* state = state_of(database);

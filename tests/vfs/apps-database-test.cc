@@ -183,6 +183,23 @@ TEST_F(AppsDatabaseTest, InvalidTypeNamesAreNeverWritten) {
   }
   g_object_unref(a);
   EXPECT_FALSE(g_file_test((user_apps_ + "/defaults.list").c_str(), G_FILE_TEST_EXISTS));
+
+  // Nor desktop ids that would split or start a line of their own.
+  DravikVfsMimeInfo* plain = dravik_vfs_mime_database_get_info(database(), "text/plain");
+  for (const char* id : {"x\ntext/html=evil.desktop", "a;b.desktop", "a b.desktop"}) {
+    SCOPED_TRACE(id);
+    std::string file = write_file(std::string("elsewhere/") + id,
+                                  "[Desktop Entry]\nType=Application\nName=odd\nExec=true\n");
+    DravikVfsMimeApplication* odd = dravik_vfs_mime_application_new_from_file(file.c_str(), id);
+    ASSERT_NE(odd, nullptr);
+    GError* error = nullptr;
+    EXPECT_FALSE(dravik_vfs_mime_database_set_default_application(database(), plain, odd, &error));
+    EXPECT_TRUE(g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_INVAL));
+    g_clear_error(&error);
+    g_object_unref(odd);
+  }
+  dravik_vfs_mime_info_unref(plain);
+  EXPECT_FALSE(g_file_test((user_apps_ + "/defaults.list").c_str(), G_FILE_TEST_EXISTS));
 }
 
 // A failed write leaves the old file as it was.

@@ -28,11 +28,15 @@ class ExecQuotingTest : public kal::test::HomeTest {
   }
 
   // The words, or nothing when the command line does not split.
-  bool parse(const std::string& exec, const std::string& file, bool expand, Words* out) {
+  // NAME also stands for the icon, the entry's name and its desktop file.
+  bool parse(const std::string& exec, const std::string& file, bool expand, Words* out,
+             const std::string& name = std::string()) {
     GList* list = g_list_append(nullptr, dravik_vfs_path_new(file.c_str(), nullptr));
     gchar** argv = nullptr;
-    bool ok = dravik_vfs_exec_parse(exec.c_str(), expand, list, nullptr, nullptr, nullptr, FALSE, nullptr, &argv,
-                                    nullptr);
+    std::string desktop = "/k/" + name;
+    bool ok = dravik_vfs_exec_parse(exec.c_str(), expand, list, name.empty() ? nullptr : name.c_str(),
+                                    name.empty() ? nullptr : name.c_str(), name.empty() ? nullptr : desktop.c_str(),
+                                    FALSE, nullptr, &argv, nullptr);
     out->clear();
     for (gchar** a = argv; ok && *a != nullptr; ++a) out->push_back(*a);
     g_strfreev(argv);
@@ -49,10 +53,10 @@ std::string replace_all(std::string word, const std::string& from, const std::st
 
 TEST_F(ExecQuotingTest, RandomQuotingNeverLetsANameSplitOrEscape) {
   const char* const pieces[] = {"a", " ", "'", "\"", "\\", "%f", "%F", "%n", "%N", "%%", "$", "$HOME", "${X}",
-                                "#", "\n", "%", "x=", "-"};
+                                "#", "\n", "%", "x=", "-", "%d", "%D", "%c", "%k", "%i", "\t"};
   const char* const names[] = {"a b",  "it's",   "say \"hi\"", "$(touch PWNED)", "`id`", "x;y", "a|b",  "new\nline",
                                "-T",   "back\\", "\\'",        "100%f",          "%%",   "#c",  "\"'\\", "*"};
-  const std::string harmless = "/folder/QQQ";
+  const std::string harmless = "/folder/QQQ/QQQ";
   std::mt19937 random(20261231);
   int compared = 0;
   for (int round = 0; round < 3000; ++round) {
@@ -61,12 +65,12 @@ TEST_F(ExecQuotingTest, RandomQuotingNeverLetsANameSplitOrEscape) {
     for (int i = 0; i < length; ++i) exec += pieces[random() % (sizeof(pieces) / sizeof(*pieces))];
     bool expand = random() % 2 == 0;
     Words expected;
-    if (!parse(exec, harmless, expand, &expected)) continue;
+    if (!parse(exec, harmless, expand, &expected, "QQQ")) continue;
     ++compared;
     for (const char* name : names) {
       SCOPED_TRACE("command line [" + exec + "] expand " + std::to_string(expand) + " name [" + name + "]");
       Words got;
-      ASSERT_TRUE(parse(exec, std::string("/folder/") + name, expand, &got));
+      ASSERT_TRUE(parse(exec, replace_all(harmless, "QQQ", name), expand, &got, name));
       Words want;
       for (const std::string& w : expected) want.push_back(replace_all(w, "QQQ", name));
       ASSERT_EQ(got, want);

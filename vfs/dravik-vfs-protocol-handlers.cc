@@ -304,6 +304,9 @@ gchar** _dravik_vfs_protocol_handler_argv(const gchar* handler, const gchar* uri
       if (i > 0) joined_urls += (strstr(compose, "attach=%a") != nullptr) ? "&attach=" : ",";
       joined_urls += attachments[i];
     }
+    // The "-compose" programs split their argument at every ",": a list
+    // of several files goes inside single quotes (the URIs hold none).
+    if (attachments.size() > 1 && strstr(compose, "attachment=%a") != nullptr) joined_urls = "'" + joined_urls + "'";
     size_t program_index = args.size();
     for (guint w = 0; w < n_words; ++w) {
       std::string word = words.get()[w];

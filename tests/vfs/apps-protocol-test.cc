@@ -138,6 +138,11 @@ TEST_F(ProtocolTest, MailComposers) {
   EXPECT_EQ(argv_of("claws-mail", "mailto:", {zip, odd}),
             (Words{claws, "--compose",
                    "?attach=file:///tmp/a.zip&attach=file:///tmp/x%26attach%3Dfile:///etc/passwd%2Cto%3Devil@x"}));
+  EXPECT_EQ(argv_of("thunderbird", "mailto:", {zip, odd}),
+            (Words{thunderbird, "-compose",
+                   "to=,attachment='file:///tmp/a.zip,file:///tmp/x%26attach%3Dfile:///etc/passwd%2Cto%3Devil@x'"}));
+  EXPECT_EQ(argv_of("thunderbird", "mailto:", {"file:///tmp/it's.txt"}),
+            (Words{thunderbird, "-compose", "to=,attachment=file:///tmp/it%27s.txt"}));
   EXPECT_EQ(argv_of("sylpheed", "mailto:", {zip, "file:///tmp/b%20c.txt"}),
             (Words{sylpheed, "--attach", "/tmp/a.zip", "--attach", "/tmp/b c.txt", "--compose", ""}));
   EXPECT_EQ(argv_of("kal-recorder", "mailto:", {zip, odd}),

@@ -112,6 +112,17 @@ std::string merged_types(const gchar* s, const gchar* m) {
   return out + kept;
 }
 
+// The "MimeType" of an entry as it now is on disk.
+std::string survivor_types(const std::string& name) {
+  VelkRc* rc = velk_rc_simple_open(name.c_str(), TRUE);
+  if (rc == nullptr) return std::string();
+  velk_rc_set_group(rc, "Desktop Entry");
+  const gchar* types = velk_rc_read_entry_untranslated(rc, "MimeType", nullptr);
+  std::string out = types != nullptr ? types : "";
+  velk_rc_close(rc);
+  return out;
+}
+
 bool desktop_file_known(const std::string& id) {
   GKeyFile* key_file = g_key_file_new();
   std::string relative = "applications/" + id;
@@ -241,13 +252,17 @@ int dravik_vfs_mime_cleaner_main(int, char**) {
       velk_rc_set_group(survivor_rc, "Desktop Entry");
       const gchar* s = velk_rc_read_entry_untranslated(survivor_rc, "MimeType", nullptr);
       const gchar* m = velk_rc_read_entry_untranslated(rc, "MimeType", nullptr);
-      if (m != nullptr) {
-        std::string value = merged_types(s, m);
-        if (!value.empty()) velk_rc_write_entry(survivor_rc, "MimeType", value.c_str());
-      }
-      replaced[name] = survivor->second;
-      if (g_unlink(name.c_str()) != 0 && errno != ENOENT) report("Failed to unlink %s: %s", name, g_strerror(errno));
+      std::string value;
+      if (m != nullptr) value = merged_types(s, m);
+      if (!value.empty()) velk_rc_write_entry(survivor_rc, "MimeType", value.c_str());
+      // Written first and read back: this entry's types are gone with its
+      // file, so it is only deleted once the survivor really holds them.
       velk_rc_close(survivor_rc);
+      if (value.empty() || survivor_types(survivor->second) == value) {
+        replaced[name] = survivor->second;
+        if (g_unlink(name.c_str()) != 0 && errno != ENOENT)
+          report("Failed to unlink %s: %s", name, g_strerror(errno));
+      }
     } else {
       survivors[exec] = name;
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -106,6 +108,32 @@ TEST_F(MimeCleanerTest, MergesDeletesAndRewritesDefaults) {
   defaults = read_file(apps_ + "/defaults.list");
   EXPECT_NE(defaults.find("\nimage/png=" + survivor + "\n"), std::string::npos) << defaults;
   EXPECT_EQ(log(), apps_ + "\n");
+}
+
+// A survivor that cannot take the merged types: the later entry, whose
+// types would otherwise be lost, stays.
+TEST_F(MimeCleanerTest, MergeThatCannotBeWrittenDeletesNothing) {
+  // Both entries are links to files in a folder the cleaner cannot write:
+  // whichever survives, its rewrite fails.
+  std::vector<std::string> real;
+  for (const char* type : {"text/plain", "image/png"}) {
+    real.push_back(write_file(std::string("locked/") + (real.empty() ? "a" : "b") + ".desktop",
+                              std::string("[Desktop Entry]\nType=Application\nName=foo\nExec=cat\nMimeType=") +
+                                  type + ";\n"));
+  }
+  ASSERT_EQ(symlink(real[0].c_str(), (apps_ + "/foo-usercreated.desktop").c_str()), 0);
+  ASSERT_EQ(symlink(real[1].c_str(), (apps_ + "/foo-usercreated-1.desktop").c_str()), 0);
+  kal::test::give_to_unprivileged(root());
+  chmod(path("locked").c_str(), 0555);
+  std::string path_env = "PATH=" + path("stub") + ":" + g_getenv("PATH");
+  CommandResult r = kal::test::run_command_unprivileged(
+      {kal::test::build_dir() + "/kalmora", "--internal-command", "kalmora-vfs-mime-cleaner-1"}, {path_env});
+  chmod(path("locked").c_str(), 0755);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(exists("foo-usercreated.desktop"));
+  EXPECT_TRUE(exists("foo-usercreated-1.desktop"));
+  EXPECT_EQ(read_file(real[0]).find("image/png"), std::string::npos);
+  EXPECT_EQ(read_file(real[1]).find("text/plain"), std::string::npos);
 }
 
 TEST_F(MimeCleanerTest, MissingDefaultsListIsCreatedWithTheHeaderOnly) {

@@ -14,7 +14,8 @@ function(kal_project_target target)
     KAL_VELK_VERSION="${KAL_VELK_VERSION}"
     KAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KAL_BUILD_DIR="${PROJECT_BINARY_DIR}")
-  target_link_libraries(${target} PRIVATE PkgConfig::GTK2 PkgConfig::TDB)
+  target_link_libraries(${target} PRIVATE PkgConfig::GTK2 PkgConfig::TDB PkgConfig::PNG
+    PkgConfig::JPEG)
 endfunction()
 
 # One static library per subsystem folder. Sources are picked up by glob so

@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <gmodule.h>
 #include <math.h>
 #include <glib/gstdio.h>
 #include <png.h>
@@ -13,7 +12,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "config/extra-resource.h"
@@ -142,70 +140,12 @@ GdkPixbuf* failure_pixbuf() {
   return pixbuf;
 }
 
-// The PNG library that the image library itself writes with, reached at run
-// time: through the image library's saver, row filtering (every filter
-// tried on every row) and deflate take most of a thumbnail's making time,
-// both for a photo's preview and for its screen-sized copy, while one cheap
-// filter and run-length deflate do the same job several times faster for a
-// file of about the same size.
-struct PngLibrary {
-  decltype(&png_create_write_struct) create_write_struct;
-  decltype(&png_create_info_struct) create_info_struct;
-  decltype(&png_destroy_write_struct) destroy_write_struct;
-  decltype(&png_set_longjmp_fn) set_longjmp_fn;
-  decltype(&png_init_io) init_io;
-  decltype(&png_set_IHDR) set_IHDR;
-  decltype(&png_set_text) set_text;
-  decltype(&png_set_filter) set_filter;
-  decltype(&png_set_compression_level) set_compression_level;
-  decltype(&png_set_compression_strategy) set_compression_strategy;
-  decltype(&png_write_info) write_info;
-  decltype(&png_write_row) write_row;
-  decltype(&png_write_end) write_end;
-  decltype(&png_get_libpng_ver) get_libpng_ver;
-  decltype(&png_get_error_ptr) get_error_ptr;
-};
-
-const PngLibrary* png_library() {
-  static const PngLibrary* library = nullptr;
-  static gsize once = 0;
-  if (g_once_init_enter(&once)) {
-    static PngLibrary l;
-    // The module stays open for the life of the process.
-    GModule* module = g_module_open("libpng16.so.16", G_MODULE_BIND_LAZY);
-    bool ok = module != nullptr;
-    auto get = [&](const char* name, auto& fn) {
-      gpointer symbol = nullptr;
-      if (ok && g_module_symbol(module, name, &symbol) && symbol != nullptr)
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(symbol);
-      else
-        ok = false;
-    };
-    get("png_create_write_struct", l.create_write_struct);
-    get("png_create_info_struct", l.create_info_struct);
-    get("png_destroy_write_struct", l.destroy_write_struct);
-    get("png_set_longjmp_fn", l.set_longjmp_fn);
-    get("png_init_io", l.init_io);
-    get("png_set_IHDR", l.set_IHDR);
-    get("png_set_text", l.set_text);
-    get("png_set_filter", l.set_filter);
-    get("png_set_compression_level", l.set_compression_level);
-    get("png_set_compression_strategy", l.set_compression_strategy);
-    get("png_write_info", l.write_info);
-    get("png_write_row", l.write_row);
-    get("png_write_end", l.write_end);
-    get("png_get_libpng_ver", l.get_libpng_ver);
-    get("png_get_error_ptr", l.get_error_ptr);
-    // Only the very interface our header describes will do.
-    if (ok && strcmp(l.get_libpng_ver(nullptr), PNG_LIBPNG_VER_STRING) != 0) ok = false;
-    if (ok) library = &l;
-    g_once_init_leave(&once, 1);
-  }
-  return library;
-}
-
+// Written with the PNG library directly: through the image library's
+// saver, row filtering (every filter tried on every row) and deflate take
+// most of a thumbnail's making time, both for a photo's preview and for its
+// screen-sized copy, while one cheap filter and run-length deflate do the
+// same job several times faster for a file of about the same size.
 struct PngWrite {
-  const PngLibrary* png;
   GdkPixbuf* pixbuf;
   FILE* file;
   png_text* texts;
@@ -214,52 +154,51 @@ struct PngWrite {
 };
 
 void png_write_error(png_structp png, png_const_charp message) {
-  auto* write = static_cast<PngWrite*>(png_library()->get_error_ptr(png));
+  auto* write = static_cast<PngWrite*>(png_get_error_ptr(png));
   write->message = message;
-  longjmp(*write->png->set_longjmp_fn(png, longjmp, sizeof(jmp_buf)), 1);
+  longjmp(png_jmpbuf(png), 1);
 }
 
 void png_write_warning(png_structp, png_const_charp) {}
 
 // Kept free of objects with destructors: an error leaves it by longjmp.
 bool png_write_rows(PngWrite* write) {
-  const PngLibrary* png = write->png;
-  png_structp writer = png->create_write_struct(PNG_LIBPNG_VER_STRING, write, png_write_error,
-                                                png_write_warning);
+  png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, write, png_write_error,
+                                               png_write_warning);
   if (writer == nullptr) return false;
-  png_infop info = png->create_info_struct(writer);
-  if (info == nullptr || setjmp(*png->set_longjmp_fn(writer, longjmp, sizeof(jmp_buf))) != 0) {
-    png->destroy_write_struct(&writer, &info);
+  png_infop info = png_create_info_struct(writer);
+  if (info == nullptr || setjmp(png_jmpbuf(writer)) != 0) {
+    png_destroy_write_struct(&writer, &info);
     return false;
   }
-  png->init_io(writer, write->file);
+  png_init_io(writer, write->file);
   const int width = gdk_pixbuf_get_width(write->pixbuf);
   const int height = gdk_pixbuf_get_height(write->pixbuf);
   const int stride = gdk_pixbuf_get_rowstride(write->pixbuf);
   const bool alpha = gdk_pixbuf_get_has_alpha(write->pixbuf);
   const guchar* pixels = gdk_pixbuf_read_pixels(write->pixbuf);
-  png->set_IHDR(writer, info, png_uint_32(width), png_uint_32(height), 8,
-                alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  png->set_text(writer, info, write->texts, write->n_texts);
-  png->set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png->set_compression_level(writer, 1);
-  png->set_compression_strategy(writer, Z_RLE);
-  png->write_info(writer, info);
-  for (int y = 0; y < height; ++y) png->write_row(writer, pixels + gsize(y) * stride);
-  png->write_end(writer, info);
-  png->destroy_write_struct(&writer, &info);
+  png_set_IHDR(writer, info, png_uint_32(width), png_uint_32(height), 8,
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_set_text(writer, info, write->texts, write->n_texts);
+  png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_level(writer, 1);
+  png_set_compression_strategy(writer, Z_RLE);
+  png_write_info(writer, info);
+  for (int y = 0; y < height; ++y) png_write_row(writer, pixels + gsize(y) * stride);
+  png_write_end(writer, info);
+  png_destroy_write_struct(&writer, &info);
   return true;
 }
 
 // Writes PIXBUF as a PNG with the text chunks KEYS/VALUES (the "tEXt::" keys
 // of gdk-pixbuf's saver, and stored as it stores them). FALSE with *ERROR
-// clear when the PNG library cannot be used: the caller saves the usual way.
+// clear for a pixel layout other than 8-bit RGB(A): the caller saves the
+// usual way.
 gboolean save_png_fast(GdkPixbuf* pixbuf, const gchar* filename, const char* const* keys,
                        const char* const* values, int n, GError** error, bool* attempted) {
   *attempted = false;
-  const PngLibrary* png = png_library();
-  if (png == nullptr || gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
+  if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
       gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
       gdk_pixbuf_get_n_channels(pixbuf) != (gdk_pixbuf_get_has_alpha(pixbuf) ? 4 : 3))
     return FALSE;
@@ -294,7 +233,7 @@ gboolean save_png_fast(GdkPixbuf* pixbuf, const gchar* filename, const char* con
                 filename, g_strerror(err));
     return FALSE;
   }
-  PngWrite write{png, pixbuf, file, texts, n_texts, nullptr};
+  PngWrite write{pixbuf, file, texts, n_texts, nullptr};
   bool ok = png_write_rows(&write);
   int err = errno;
   if (fclose(file) != 0 && ok) {

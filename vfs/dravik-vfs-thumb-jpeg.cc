@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <glib/gstdio.h>
-#include <gmodule.h>
 #include <math.h>
 #include <setjmp.h>
 #include <stdio.h>
@@ -15,7 +14,6 @@
 
 #include <algorithm>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "config/kal-check.h"
@@ -294,54 +292,6 @@ GdkPixbuf* decode_file(int fd, const DecodeBounds& bounds) {
   });
 }
 
-// The JPEG library that the image library decodes with, reached at run
-// time. The image library only scales a photo down by halves while
-// decoding, so a 4000x3000 photo wanted at 1440x1080 is decoded at
-// 2000x1500 and then scaled; the library itself scales by eighths, which
-// gives 1500x1125, a quarter of the samples less to decode and almost no
-// scaling afterwards.
-struct JpegLibrary {
-  decltype(&jpeg_std_error) std_error;
-  decltype(&jpeg_CreateDecompress) create_decompress;
-  decltype(&jpeg_destroy_decompress) destroy_decompress;
-  decltype(&jpeg_mem_src) mem_src;
-  decltype(&jpeg_read_header) read_header;
-  decltype(&jpeg_calc_output_dimensions) calc_output_dimensions;
-  decltype(&jpeg_start_decompress) start_decompress;
-  decltype(&jpeg_read_scanlines) read_scanlines;
-  decltype(&jpeg_finish_decompress) finish_decompress;
-};
-
-const JpegLibrary* jpeg_library() {
-  static const JpegLibrary* library = nullptr;
-  static gsize once = 0;
-  if (g_once_init_enter(&once)) {
-    static JpegLibrary l;
-    // The module stays open for the life of the process.
-    GModule* module = g_module_open("libjpeg.so." G_STRINGIFY(JPEG_LIB_VERSION), G_MODULE_BIND_LAZY);
-    bool ok = module != nullptr;
-    auto get = [&](const char* name, auto& fn) {
-      gpointer symbol = nullptr;
-      if (ok && g_module_symbol(module, name, &symbol) && symbol != nullptr)
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(symbol);
-      else
-        ok = false;
-    };
-    get("jpeg_std_error", l.std_error);
-    get("jpeg_CreateDecompress", l.create_decompress);
-    get("jpeg_destroy_decompress", l.destroy_decompress);
-    get("jpeg_mem_src", l.mem_src);
-    get("jpeg_read_header", l.read_header);
-    get("jpeg_calc_output_dimensions", l.calc_output_dimensions);
-    get("jpeg_start_decompress", l.start_decompress);
-    get("jpeg_read_scanlines", l.read_scanlines);
-    get("jpeg_finish_decompress", l.finish_decompress);
-    if (ok) library = &l;
-    g_once_init_leave(&once, 1);
-  }
-  return library;
-}
-
 // Bilinear scaling of an RGB image to a size a little smaller than its own
 // (the decoder's eighths come within a few percent of the target): two by
 // two samples are all such a step needs, and this costs a fraction of the
@@ -407,27 +357,31 @@ void jpeg_quiet(j_common_ptr) {}
 // target; NULL on any error or warning, and for colour spaces the image
 // library handles better (CMYK). Kept free of objects with destructors:
 // errors leave by longjmp.
-GdkPixbuf* decode_scaled_rows(const JpegLibrary* jpeg, const guchar* data, gsize length,
-                              const DecodeBounds* bounds) {
+//
+// The image library only scales a photo down by halves while decoding, so
+// a 4000x3000 photo wanted at 1440x1080 is decoded at 2000x1500 and then
+// scaled; the JPEG library itself scales by eighths, which gives 1500x1125,
+// a quarter of the samples less to decode and almost no scaling afterwards.
+GdkPixbuf* decode_scaled_rows(const guchar* data, gsize length, const DecodeBounds* bounds) {
   struct jpeg_decompress_struct cinfo;
   JpegError error;
   GdkPixbuf* volatile pixbuf = nullptr;
   // Cleared, so that destroying it is safe even when creating it failed.
   memset(&cinfo, 0, sizeof(cinfo));
-  cinfo.err = jpeg->std_error(&error.manager);
+  cinfo.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = jpeg_fail;
   error.manager.output_message = jpeg_quiet;
   if (setjmp(error.jump) != 0) {
-    jpeg->destroy_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
     if (pixbuf != nullptr) g_object_unref(pixbuf);
     return nullptr;
   }
-  jpeg->create_decompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
-  jpeg->mem_src(&cinfo, data, static_cast<unsigned long>(length));
-  if (jpeg->read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
       (cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_GRAYSCALE &&
        cinfo.jpeg_color_space != JCS_RGB)) {
-    jpeg->destroy_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
     return nullptr;
   }
   Size target{gint(cinfo.image_width), gint(cinfo.image_height)};
@@ -436,29 +390,29 @@ GdkPixbuf* decode_scaled_rows(const JpegLibrary* jpeg, const guchar* data, gsize
   cinfo.out_color_space = JCS_RGB;
   cinfo.scale_denom = 8;
   for (cinfo.scale_num = 1; cinfo.scale_num < 8; ++cinfo.scale_num) {
-    jpeg->calc_output_dimensions(&cinfo);
+    jpeg_calc_output_dimensions(&cinfo);
     if (gint(cinfo.output_width) >= target.width && gint(cinfo.output_height) >= target.height) break;
   }
-  jpeg->start_decompress(&cinfo);
+  jpeg_start_decompress(&cinfo);
   if (cinfo.output_components != 3) {
-    jpeg->destroy_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
     return nullptr;
   }
   pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, gint(cinfo.output_width),
                           gint(cinfo.output_height));
   if (pixbuf == nullptr) {
-    jpeg->destroy_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
     return nullptr;
   }
   guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
   const gsize stride = gsize(gdk_pixbuf_get_rowstride(pixbuf));
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = pixels + cinfo.output_scanline * stride;
-    if (jpeg->read_scanlines(&cinfo, &row, 1) != 1) break;
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
   }
   const bool complete = cinfo.output_scanline == cinfo.output_height;
-  if (complete) jpeg->finish_decompress(&cinfo);
-  jpeg->destroy_decompress(&cinfo);
+  if (complete) jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
   // A damaged photo (cut short, bad data) is left to the image library's
   // loader, so it is judged exactly as every other image is.
   GdkPixbuf* result = pixbuf;
@@ -475,12 +429,10 @@ GdkPixbuf* decode_scaled_rows(const JpegLibrary* jpeg, const guchar* data, gsize
 }
 
 GdkPixbuf* decode_file_scaled(int fd, gsize file_size, const DecodeBounds& bounds) {
-  const JpegLibrary* jpeg = jpeg_library();
-  if (jpeg == nullptr) return nullptr;
   Bytes data(file_size);
   data.resize(pread_full(fd, data.data(), data.size(), 0));
   if (data.size() < 4) return nullptr;
-  return decode_scaled_rows(jpeg, data.data(), data.size(), &bounds);
+  return decode_scaled_rows(data.data(), data.size(), &bounds);
 }
 
 GdkPixbuf* decode_bytes(const guchar* data, gsize length, const DecodeBounds& bounds) {

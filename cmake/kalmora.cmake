@@ -4,7 +4,12 @@ function(kal_project_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>
     # __FILE__ names the file as it stands in the tree (widgets/ruk-x.cc).
-    -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+    -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
+    # g++ 12 at -O3 reports copies inlined from libstdc++ (string
+    # concatenation, vectors from initializer lists) as overlapping,
+    # out-of-bounds or over-reading: known false positives. The other
+    # builds keep these warnings.
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release>>:-Wno-restrict -Wno-array-bounds -Wno-stringop-overread>)
   target_compile_definitions(${target} PRIVATE
     GDK_PIXBUF_DISABLE_DEPRECATION_WARNINGS
     GLIB_DISABLE_DEPRECATION_WARNINGS

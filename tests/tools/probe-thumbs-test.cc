@@ -17,7 +17,7 @@ namespace {
 class ProbeThumbsTest : public HomeTest {
  protected:
   CommandResult probe(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{build_dir() + "/tools/probe/kalmora-probe"};
+    std::vector<std::string> argv{probe_program()};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_command(argv);
   }
@@ -109,7 +109,7 @@ TEST_F(ProbeThumbsTest, CorruptAndUnreadableImagesGetFailureRecords) {
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);
   give_to_unprivileged(root());
   CommandResult unreadable =
-      run_command_unprivileged({build_dir() + "/tools/probe/kalmora-probe", "thumb", locked});
+      run_command_unprivileged({probe_program(), "thumb", locked});
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_NE(unreadable.out.find("\tfailed\t" + home() + "/.thumbnails/fail/dravik-vfs/"), std::string::npos)
       << unreadable.out << unreadable.err;

@@ -9,7 +9,7 @@
 
 #include "config/kal-holders.h"
 #include "tests/support/kal-test-env.h"
-#include "vfs/dravik-vfs-init.h"
+#include "tests/vfs/vfs-fixture.h"
 #include "vfs/dravik-vfs-mime-application.h"
 #include "vfs/dravik-vfs-path.h"
 
@@ -17,17 +17,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class ApplicationTest : public kal::test::HomeTest {
+class ApplicationTest : public kal::test::VfsHomeTest {
  protected:
-  void SetUp() override {
-    HomeTest::SetUp();
-    dravik_vfs_init();
-  }
-  void TearDown() override {
-    dravik_vfs_shutdown();
-    HomeTest::TearDown();
-  }
-
   DravikVfsMimeApplication* load(const std::string& body, const char* id = "test.desktop") {
     std::string file = write_file(std::string("apps/") + id, "[Desktop Entry]\nType=Application\n" + body);
     return dravik_vfs_mime_application_new_from_file(file.c_str(), id);

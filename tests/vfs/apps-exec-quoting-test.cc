@@ -8,25 +8,16 @@
 #include <vector>
 
 #include "tests/support/kal-test-env.h"
+#include "tests/vfs/vfs-fixture.h"
 #include "vfs/dravik-vfs-exec.h"
-#include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-path.h"
 
 namespace {
 
 using Words = std::vector<std::string>;
 
-class ExecQuotingTest : public kal::test::HomeTest {
+class ExecQuotingTest : public kal::test::VfsHomeTest {
  protected:
-  void SetUp() override {
-    HomeTest::SetUp();
-    dravik_vfs_init();
-  }
-  void TearDown() override {
-    dravik_vfs_shutdown();
-    HomeTest::TearDown();
-  }
-
   // The words, or nothing when the command line does not split.
   // NAME also stands for the icon, the entry's name and its desktop file.
   bool parse(const std::string& exec, const std::string& file, bool expand, Words* out,

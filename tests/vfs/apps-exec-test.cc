@@ -10,8 +10,8 @@
 #include "config/kal-holders.h"
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
+#include "tests/vfs/vfs-fixture.h"
 #include "vfs/dravik-vfs-exec.h"
-#include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-path.h"
 #include "vfs/dravik-vfs-protocol-handlers.h"
 
@@ -20,17 +20,8 @@ namespace {
 using kal::test::CommandResult;
 using kal::test::run_command;
 
-class ExecTest : public kal::test::HomeTest {
+class ExecTest : public kal::test::VfsHomeTest {
  protected:
-  void SetUp() override {
-    HomeTest::SetUp();
-    dravik_vfs_init();
-  }
-  void TearDown() override {
-    dravik_vfs_shutdown();
-    HomeTest::TearDown();
-  }
-
   GList* paths(const std::vector<std::string>& names) {
     GList* list = nullptr;
     for (const std::string& n : names) {
@@ -240,7 +231,7 @@ class HostileNamesTest : public ExecTest {
 
   // What the probe's exec-argv says for the same desktop file.
   Words probe_words(const std::string& desktop, const std::vector<std::string>& files) {
-    std::vector<std::string> argv = {kal::test::build_dir() + "/tools/probe/kalmora-probe", "exec-argv", desktop};
+    std::vector<std::string> argv = {kal::test::probe_program(), "exec-argv", desktop};
     argv.insert(argv.end(), files.begin(), files.end());
     CommandResult r = run_command(argv);
     EXPECT_EQ(r.status, 0) << r.err;

@@ -17,7 +17,7 @@ class AppsProbeTest : public kal::test::HomeTest {
     g_setenv("XDG_DATA_DIRS", path("usr/share").c_str(), TRUE);
   }
   CommandResult probe(std::vector<std::string> args, std::vector<std::string> env = {}) {
-    args.insert(args.begin(), kal::test::build_dir() + "/tools/probe/kalmora-probe");
+    args.insert(args.begin(), kal::test::probe_program());
     return kal::test::run_command(args, env);
   }
 };

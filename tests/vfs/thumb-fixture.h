@@ -13,8 +13,8 @@
 
 #include "config/kal-holders.h"
 #include "tests/support/kal-test-env.h"
+#include "tests/vfs/vfs-fixture.h"
 #include "vfs/dravik-vfs-info.h"
-#include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-path.h"
 #include "vfs/dravik-vfs-thumb-factory.h"
 #include "widgets/ruk-md5.h"
@@ -23,17 +23,8 @@ namespace kal::test {
 
 using Rgb = std::array<int, 3>;
 
-class ThumbTest : public HomeTest {
+class ThumbTest : public VfsHomeTest {
  protected:
-  void SetUp() override {
-    HomeTest::SetUp();
-    dravik_vfs_init();
-  }
-  void TearDown() override {
-    dravik_vfs_shutdown();
-    HomeTest::TearDown();
-  }
-
   std::string photos(const std::string& name) { return path("photos/" + name); }
 
   // A solid image saved by gdk-pixbuf ("png" or "jpeg").

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "config/kal-holders.h"
+#include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
 #include "vfs/dravik-vfs-exec.h"
-#include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-mime-application.h"
 #include "vfs/dravik-vfs-mime-database.h"
 #include "vfs/dravik-vfs-path.h"
@@ -16,37 +16,20 @@
 
 namespace {
 
-class Layer {
- public:
-  Layer() { dravik_vfs_init(); }
-  ~Layer() { dravik_vfs_shutdown(); }
-};
-
-std::string esc(const char* s) {
-  std::string out;
-  for (const char* p = s != nullptr ? s : ""; *p != '\0'; ++p) {
-    switch (*p) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += *p; break;
-    }
-  }
-  return out;
-}
+using kal::probe::escape_field;
+using kal::probe::VfsLayer;
 
 void print_application(DravikVfsMimeApplication* application) {
   DravikVfsMimeHandler* handler = DRAVIK_VFS_MIME_HANDLER(application);
-  printf("%s\t%s\t%s\n", esc(dravik_vfs_mime_application_get_desktop_id(application)).c_str(),
-         esc(dravik_vfs_mime_handler_get_name(handler)).c_str(),
-         esc(dravik_vfs_mime_handler_get_command(handler)).c_str());
+  printf("%s\t%s\t%s\n", escape_field(dravik_vfs_mime_application_get_desktop_id(application)).c_str(),
+         escape_field(dravik_vfs_mime_handler_get_name(handler)).c_str(),
+         escape_field(dravik_vfs_mime_handler_get_command(handler)).c_str());
 }
 
 // desktop id, name, command; the default first.
 int cmd_apps(int argc, char** argv) {
   if (argc != 2) return kal::probe::usage_error(argv[0]);
-  Layer layer;
+  VfsLayer layer;
   auto database = kal::adopt(dravik_vfs_mime_database_get_default());
   DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info(database.get(), argv[1]);
   DravikVfsMimeApplication* first = dravik_vfs_mime_database_get_default_application(database.get(), info);
@@ -62,7 +45,7 @@ int cmd_apps(int argc, char** argv) {
 
 int cmd_default(int argc, char** argv) {
   if (argc != 2 && argc != 3) return kal::probe::usage_error(argv[0]);
-  Layer layer;
+  VfsLayer layer;
   auto database = kal::adopt(dravik_vfs_mime_database_get_default());
   DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info(database.get(), argv[1]);
   int status = 0;
@@ -93,7 +76,7 @@ int cmd_default(int argc, char** argv) {
 
 int cmd_add_app(int argc, char** argv) {
   if (argc != 4) return kal::probe::usage_error(argv[0]);
-  Layer layer;
+  VfsLayer layer;
   auto database = kal::adopt(dravik_vfs_mime_database_get_default());
   DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info(database.get(), argv[1]);
   kal::Error error;
@@ -110,14 +93,14 @@ int cmd_add_app(int argc, char** argv) {
 }
 
 void print_words(gchar** words) {
-  for (gchar** w = words; w != nullptr && *w != nullptr; ++w) printf("%s\n", esc(*w).c_str());
+  for (gchar** w = words; w != nullptr && *w != nullptr; ++w) printf("%s\n", escape_field(*w).c_str());
 }
 
 // One word per line (escaped); a desktop entry that takes one file at a
 // time and is given several prints "# run N" before each run.
 int cmd_exec_argv(int argc, char** argv) {
   if (argc < 2) return kal::probe::usage_error(argv[0]);
-  Layer layer;
+  VfsLayer layer;
   GList* paths = nullptr;
   for (int i = 2; i < argc; ++i) {
     kal::Error error;
@@ -183,7 +166,7 @@ int cmd_exec_argv(int argc, char** argv) {
 int cmd_open(int argc, char** argv) {
   if (argc < 2) return kal::probe::usage_error(argv[0]);
   gtk_init_check(nullptr, nullptr);
-  Layer layer;
+  VfsLayer layer;
   int status = 0;
   for (int i = 1; i < argc; ++i) {
     const gchar* arg = argv[i];
@@ -197,11 +180,11 @@ int cmd_open(int argc, char** argv) {
     else
       result = dravik_vfs_mime_handler_default_exec(arg, nullptr, nullptr, error.out());
     if (result == DRAVIK_VFS_DEFAULT_EXEC_NO_APPLICATION) {
-      printf("%s\tno-application\n", esc(arg).c_str());
+      printf("%s\tno-application\n", escape_field(arg).c_str());
     } else if (result) {
-      printf("%s\tok\n", esc(arg).c_str());
+      printf("%s\tok\n", escape_field(arg).c_str());
     } else {
-      printf("%s\tfailed\t%s\n", esc(arg).c_str(), error ? esc(error.message()).c_str() : "");
+      printf("%s\tfailed\t%s\n", escape_field(arg).c_str(), error ? escape_field(error.message()).c_str() : "");
       status = 1;
     }
   }
@@ -218,14 +201,15 @@ int cmd_helper(int argc, char** argv) {
     gchar* program = nullptr;
     gchar* option = nullptr;
     if (dravik_vfs_terminal_emulator_argv(&program, &option)) {
-      printf("%s\t%s\t%s\t%s\n", argv[1], esc(value.get()).c_str(), esc(program).c_str(), esc(option).c_str());
+      printf("%s\t%s\t%s\t%s\n", argv[1], escape_field(value.get()).c_str(), escape_field(program).c_str(),
+             escape_field(option).c_str());
       g_free(program);
       g_free(option);
       return 0;
     }
   }
   kal::GChars full(dravik_vfs_find_protocol_program(value.get()));
-  printf("%s\t%s\t%s\n", argv[1], esc(value.get()).c_str(), full ? esc(full.get()).c_str() : "");
+  printf("%s\t%s\t%s\n", argv[1], escape_field(value.get()).c_str(), full ? escape_field(full.get()).c_str() : "");
   return 0;
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "config/kal-holders.h"
+#include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
 #include "vfs/dravik-vfs-info.h"
-#include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/dravik-vfs-path.h"
 #include "vfs/dravik-vfs-thumb-factory.h"
@@ -21,10 +21,7 @@
 
 namespace {
 
-struct Layer {
-  Layer() { dravik_vfs_init(); }
-  ~Layer() { dravik_vfs_shutdown(); }
-};
+using kal::probe::VfsLayer;
 
 // TEXT TAB DIGEST.
 int cmd_md5(int argc, char** argv) {
@@ -52,7 +49,7 @@ int cmd_thumb(int argc, char** argv) {
   }
   if (first >= argc) return kal::probe::usage_error(argv[0]);
 
-  Layer layer;
+  VfsLayer layer;
   auto factory = kal::adopt(dravik_vfs_thumb_factory_new(size));
   int status = 0;
   for (int i = first; i < argc; ++i) {
@@ -93,7 +90,7 @@ int cmd_thumb(int argc, char** argv) {
 // KIND TAB PATH for normal, large, larger and the failure record.
 int cmd_thumb_path(int argc, char** argv) {
   if (argc != 2) return kal::probe::usage_error(argv[0]);
-  Layer layer;
+  VfsLayer layer;
   kal::Error error;
   auto path = kal::adopt(dravik_vfs_path_new(argv[1], error.out()));
   if (!path) {

@@ -20,6 +20,7 @@
 #include "config/velk-rc.h"
 #include "config/velk-resource.h"
 #include "vfs/dravik-vfs-internal-commands.h"
+#include "vfs/dravik-vfs-util-private.h"
 
 namespace {
 
@@ -131,21 +132,6 @@ bool desktop_file_known(const std::string& id) {
   return found;
 }
 
-bool write_all(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= size_t(n);
-  }
-  return true;
-}
-
 void rewrite_defaults(const std::string& folder, const DefaultsTable& defaults,
                       const std::map<std::string, std::string>& replaced) {
   std::string filename = folder + "/defaults.list";
@@ -173,7 +159,7 @@ void rewrite_defaults(const std::string& folder, const DefaultsTable& defaults,
   }
 
   // Readable by others like the file it replaces.
-  bool ok = fchmod(fd, 0644) == 0 && write_all(fd, text) && fsync(fd) == 0;
+  bool ok = fchmod(fd, 0644) == 0 && _dravik_vfs_write_all(fd, text) && fsync(fd) == 0;
   int saved = errno;
   if (close(fd) != 0 && ok) {
     ok = false;

@@ -25,8 +25,11 @@
 #include "vfs/dravik-vfs-mime-database.h"
 #include "vfs/dravik-vfs-monitor.h"
 #include "vfs/dravik-vfs-path.h"
+#include "vfs/dravik-vfs-util-private.h"
 
 namespace {
+
+using kal::MimeDatabaseLocker;
 
 constexpr guint kCleanerInterval = 300000;
 constexpr gint kCleanerPriority = 300;
@@ -43,17 +46,6 @@ struct DirectoryTable {
 struct AppsState {
   DravikVfsMonitor* monitor;
   DirectoryTable* tables;
-};
-
-class Locker {
- public:
-  explicit Locker(DravikVfsMimeDatabase* database) : lock_(&database->lock) { g_mutex_lock(lock_); }
-  ~Locker() { g_mutex_unlock(lock_); }
-  Locker(const Locker&) = delete;
-  Locker& operator=(const Locker&) = delete;
-
- private:
-  GMutex* lock_;
 };
 
 AppsState* state_of(DravikVfsMimeDatabase* database) {
@@ -136,7 +128,7 @@ static void dravik_vfs_mime_database_list_file_changed(DravikVfsMonitor*, Dravik
                                                        DravikVfsMonitorEvent, DravikVfsPath* handle_path,
                                                        DravikVfsPath*, gpointer user_data) {
   auto* database = static_cast<DravikVfsMimeDatabase*>(user_data);
-  Locker locker(database);
+  MimeDatabaseLocker locker(database);
   AppsState* state = state_of(database);
   if (state == nullptr) return;
   for (guint n = 0; n < database->n_directory_tables; ++n) {
@@ -289,7 +281,7 @@ void collect(DravikVfsMimeDatabase* database, GList* infos, bool defaults, GList
 GList* dravik_vfs_mime_database_get_applications(DravikVfsMimeDatabase* database, DravikVfsMimeInfo* info) {
   kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_DATABASE (database), NULL);
   kal_return_val_if_fail(info != NULL, NULL);
-  Locker locker(database);
+  MimeDatabaseLocker locker(database);
   GList* infos = dravik_vfs_mime_database_get_infos_for_info_locked(database, info);
   dravik_vfs_mime_database_load_applications(database);
   GList* result = nullptr;
@@ -304,7 +296,7 @@ DravikVfsMimeApplication* dravik_vfs_mime_database_get_default_application(Dravi
   kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_DATABASE (database), NULL);
   kal_return_val_if_fail(info != NULL, NULL);
   {
-    Locker locker(database);
+    MimeDatabaseLocker locker(database);
     dravik_vfs_mime_database_load_applications(database);
     GList* infos = dravik_vfs_mime_database_get_infos_for_info_locked(database, info);
     AppsState* state = state_of(database);
@@ -332,23 +324,6 @@ DravikVfsMimeApplication* dravik_vfs_mime_database_get_default_application(Dravi
 
 namespace {
 
-// Writes everything or reports why not; the caller unlinks the temporary
-// file on failure, so a half-written list never replaces the old one.
-bool write_all(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= size_t(n);
-  }
-  return true;
-}
-
 // TEXT into FILENAME through a temporary file beside it and a rename (or,
 // with exclusive, a link that fails when the name was taken meanwhile).
 bool write_file_atomically(const std::string& filename, const std::string& text, bool exclusive, int mode,
@@ -362,7 +337,7 @@ bool write_file_atomically(const std::string& filename, const std::string& text,
     g_set_error_literal(error, G_FILE_ERROR, g_file_error_from_errno(saved), g_strerror(saved));
     return false;
   }
-  bool ok = write_all(fd, text) && fsync(fd) == 0;
+  bool ok = _dravik_vfs_write_all(fd, text) && fsync(fd) == 0;
   int saved = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -421,7 +396,7 @@ gboolean dravik_vfs_mime_database_set_default_application(DravikVfsMimeDatabase*
     }
   }
 
-  Locker locker(database);
+  MimeDatabaseLocker locker(database);
   dravik_vfs_mime_database_load_applications(database);
   AppsState* state = state_of(database);
   if (database->n_directory_tables == 0 || state->tables[0].applications == nullptr) {
@@ -584,7 +559,7 @@ gboolean dravik_vfs_mime_database_remove_application(DravikVfsMimeDatabase* data
     return FALSE;
   }
   if (!run_update_desktop_database(folder.get(), error)) return FALSE;
-  Locker locker(database);
+  MimeDatabaseLocker locker(database);
   g_hash_table_remove_all(database->applications);
   return TRUE;
 }

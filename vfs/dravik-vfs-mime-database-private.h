@@ -65,3 +65,19 @@ void _dravik_vfs_mime_shutdown(void);
 DravikVfsMimeDatabase* _dravik_vfs_mime_layer_database(void);
 
 G_END_DECLS
+
+namespace kal {
+
+// Holds the database's lock for a scope.
+class MimeDatabaseLocker {
+ public:
+  explicit MimeDatabaseLocker(DravikVfsMimeDatabase* database) : lock_(&database->lock) { g_mutex_lock(lock_); }
+  ~MimeDatabaseLocker() { g_mutex_unlock(lock_); }
+  MimeDatabaseLocker(const MimeDatabaseLocker&) = delete;
+  MimeDatabaseLocker& operator=(const MimeDatabaseLocker&) = delete;
+
+ private:
+  GMutex* lock_;
+};
+
+}  // namespace kal

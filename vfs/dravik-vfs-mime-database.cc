@@ -22,6 +22,8 @@ G_DEFINE_TYPE(DravikVfsMimeDatabase, dravik_vfs_mime_database, G_TYPE_OBJECT)
 
 namespace {
 
+using kal::MimeDatabaseLocker;
+
 constexpr gsize kMinBufferExtents = 64;
 constexpr gsize kMaxBufferExtents = 256;
 constexpr guint kMaxParents = 128;
@@ -32,20 +34,9 @@ const char kExtensionPrefix[] = "application/x-extension-";
 GMutex default_lock;
 DravikVfsMimeDatabase* default_database = nullptr;
 
-class Locker {
- public:
-  explicit Locker(DravikVfsMimeDatabase* database) : lock_(&database->lock) { g_mutex_lock(lock_); }
-  ~Locker() { g_mutex_unlock(lock_); }
-  Locker(const Locker&) = delete;
-  Locker& operator=(const Locker&) = delete;
-
- private:
-  GMutex* lock_;
-};
-
 gboolean icon_theme_changed(GSignalInvocationHint*, guint, const GValue*, gpointer user_data) {
   auto* database = static_cast<DravikVfsMimeDatabase*>(user_data);
-  Locker locker(database);
+  MimeDatabaseLocker locker(database);
   GHashTableIter iter;
   gpointer value;
   g_hash_table_iter_init(&iter, database->infos);
@@ -191,7 +182,7 @@ DravikVfsMimeInfo* intern_locked(DravikVfsMimeDatabase* database, const gchar* m
 
 DravikVfsMimeInfo* intern(DravikVfsMimeDatabase* database, const gchar* mime_type) {
   mime_type = canonical_name(database, mime_type);
-  Locker locker(database);
+  MimeDatabaseLocker locker(database);
   return intern_locked(database, mime_type);
 }
 
@@ -371,7 +362,7 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_file_po(DravikVfsMimeDa
   const gchar* dot = strrchr(name, '.');
   if (fast && dot != nullptr) {
     {
-      Locker locker(database);
+      MimeDatabaseLocker locker(database);
       info = static_cast<DravikVfsMimeInfo*>(g_hash_table_lookup(database->extensions, dot + 1));
       if (info != nullptr) {
         g_free(own_name);
@@ -380,7 +371,7 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_file_po(DravikVfsMimeDa
     }
     if (const gchar* mime_type = type_for_name(database, dot, TRUE)) {
       mime_type = canonical_name(database, mime_type);
-      Locker locker(database);
+      MimeDatabaseLocker locker(database);
       info = intern_locked(database, mime_type);
       // Another thread may have stored it meanwhile; the record is the same.
       if (!g_hash_table_contains(database->extensions, dot + 1))
@@ -428,7 +419,7 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_file(DravikVfsMimeDatab
 
 GList* dravik_vfs_mime_database_get_infos_for_info(DravikVfsMimeDatabase* database, DravikVfsMimeInfo* info) {
   kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_DATABASE (database), NULL);
-  Locker locker(database);
+  MimeDatabaseLocker locker(database);
   return dravik_vfs_mime_database_get_infos_for_info_locked(database, info);
 }
 

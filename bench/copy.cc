@@ -4,7 +4,7 @@
 #include <fcntl.h>
 
 #include "bench/jobs-bench.h"
-#include "vfs/dravik-vfs-job-starters.h"
+#include "vfs/jobs/dravik-vfs-job-starters.h"
 
 using namespace kal::bench;
 

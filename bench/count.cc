@@ -1,6 +1,6 @@
 // Counting a tree of 100 000 files, side by side with du -s.
 #include "bench/jobs-bench.h"
-#include "vfs/dravik-vfs-job-starters.h"
+#include "vfs/jobs/dravik-vfs-job-starters.h"
 
 using namespace kal::bench;
 

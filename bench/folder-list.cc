@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "vfs/dravik-vfs-info.h"
+#include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/dravik-vfs-io-local.h"
+#include "vfs/io/dravik-vfs-io-local.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/dravik-vfs-job.h"
-#include "vfs/dravik-vfs-path.h"
+#include "vfs/jobs/dravik-vfs-job.h"
+#include "vfs/paths/dravik-vfs-path.h"
 
 namespace kal::bench {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "vfs/dravik-vfs-mime-database.h"
+#include "vfs/mime/dravik-vfs-mime-database.h"
 
 namespace {
 

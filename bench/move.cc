@@ -1,6 +1,6 @@
 // Moving a tree across file systems (to /dev/shm), side by side with mv.
 #include "bench/jobs-bench.h"
-#include "vfs/dravik-vfs-job-starters.h"
+#include "vfs/jobs/dravik-vfs-job-starters.h"
 
 using namespace kal::bench;
 

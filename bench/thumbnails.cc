@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "config/kal-holders.h"
-#include "vfs/dravik-vfs-info.h"
+#include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
-#include "vfs/dravik-vfs-path.h"
-#include "vfs/dravik-vfs-thumb-factory.h"
+#include "vfs/paths/dravik-vfs-path.h"
+#include "vfs/thumbs/dravik-vfs-thumb-factory.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Trashing 10 000 files, side by side with trash-put. Each side gets its
 // own home folder, so each trash starts empty.
 #include "bench/jobs-bench.h"
-#include "vfs/dravik-vfs-job-starters.h"
+#include "vfs/jobs/dravik-vfs-job-starters.h"
 
 using namespace kal::bench;
 

@@ -18,11 +18,11 @@
 #include "config/kal-holders.h"
 #include "config/reloc.h"
 #include "config/velk-utils.h"
-#include "vfs/dravik-vfs-info.h"
+#include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
-#include "vfs/dravik-vfs-path.h"
-#include "vfs/dravik-vfs-protocol-handlers.h"
+#include "vfs/paths/dravik-vfs-path.h"
+#include "vfs/apps/dravik-vfs-protocol-handlers.h"
 
 namespace {
 

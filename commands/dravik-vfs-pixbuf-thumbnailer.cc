@@ -7,12 +7,12 @@
 #include <string.h>
 
 #include "config/kal-holders.h"
-#include "vfs/dravik-vfs-info.h"
+#include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
-#include "vfs/dravik-vfs-mime-info.h"
-#include "vfs/dravik-vfs-path.h"
-#include "vfs/dravik-vfs-thumb-factory.h"
+#include "vfs/mime/dravik-vfs-mime-info.h"
+#include "vfs/paths/dravik-vfs-path.h"
+#include "vfs/thumbs/dravik-vfs-thumb-factory.h"
 #include "widgets/ruk-pixbuf.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <glib-object.h>
 
-#include "vfs/dravik-vfs-info.h"
+#include "vfs/paths/dravik-vfs-info.h"
 
 G_BEGIN_DECLS
 

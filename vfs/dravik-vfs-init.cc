@@ -16,10 +16,10 @@
 #include "config/kal-holders.h"
 #include "config/reloc.h"
 #include "config/velk-utils.h"
-#include "vfs/dravik-vfs-io-trash.h"
-#include "vfs/dravik-vfs-job.h"
-#include "vfs/dravik-vfs-mime-database-private.h"
-#include "vfs/dravik-vfs-monitor.h"
+#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/jobs/dravik-vfs-job.h"
+#include "vfs/mime/dravik-vfs-mime-database-private.h"
+#include "vfs/io/dravik-vfs-monitor.h"
 
 DravikVfsMimeInfo* dravik_vfs_mime_inode_directory = nullptr;
 DravikVfsMimeInfo* dravik_vfs_mime_application_x_desktop = nullptr;

@@ -8,7 +8,7 @@
 
 #include <glib-object.h>
 
-#include "vfs/dravik-vfs-path.h"
+#include "vfs/paths/dravik-vfs-path.h"
 
 G_BEGIN_DECLS
 

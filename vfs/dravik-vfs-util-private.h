@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "vfs/dravik-vfs-monitor.h"
-#include "vfs/dravik-vfs-path.h"
+#include "vfs/io/dravik-vfs-monitor.h"
+#include "vfs/paths/dravik-vfs-path.h"
 
 // Whether PATH lies in the trash (trash:/// scheme).
 inline gboolean _dravik_vfs_path_in_trash(DravikVfsPath* path) {

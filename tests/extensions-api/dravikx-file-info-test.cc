@@ -8,7 +8,7 @@
 #include "tests/extensions-api/test-file-info.h"
 #include "tests/support/kal-test-env.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/dravik-vfs-path.h"
+#include "vfs/paths/dravik-vfs-path.h"
 
 namespace {
 

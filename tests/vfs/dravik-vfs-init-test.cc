@@ -12,9 +12,9 @@
 
 #include "config/kal-holders.h"
 #include "tests/support/kal-test-env.h"
-#include "vfs/dravik-vfs-enum-types.h"
+#include "vfs/paths/dravik-vfs-enum-types.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/dravik-vfs-path.h"
+#include "vfs/paths/dravik-vfs-path.h"
 
 namespace {
 

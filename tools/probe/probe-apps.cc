@@ -8,11 +8,11 @@
 #include "config/kal-holders.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
-#include "vfs/dravik-vfs-exec.h"
-#include "vfs/dravik-vfs-mime-application.h"
-#include "vfs/dravik-vfs-mime-database.h"
-#include "vfs/dravik-vfs-path.h"
-#include "vfs/dravik-vfs-protocol-handlers.h"
+#include "vfs/apps/dravik-vfs-exec.h"
+#include "vfs/apps/dravik-vfs-mime-application.h"
+#include "vfs/mime/dravik-vfs-mime-database.h"
+#include "vfs/paths/dravik-vfs-path.h"
+#include "vfs/apps/dravik-vfs-protocol-handlers.h"
 
 namespace {
 

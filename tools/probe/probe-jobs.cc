@@ -19,9 +19,9 @@
 
 #include "tools/probe/probe.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/dravik-vfs-io-trash.h"
-#include "vfs/dravik-vfs-job-starters.h"
-#include "vfs/dravik-vfs-job.h"
+#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/jobs/dravik-vfs-job-starters.h"
+#include "vfs/jobs/dravik-vfs-job.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include "tools/probe/probe.h"
 #include "tools/probe/probe-util.h"
-#include "vfs/dravik-vfs-enum-types.h"
-#include "vfs/dravik-vfs-info.h"
+#include "vfs/paths/dravik-vfs-enum-types.h"
+#include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/dravik-vfs-io-local.h"
-#include "vfs/dravik-vfs-mime-database.h"
-#include "vfs/dravik-vfs-mime-info.h"
+#include "vfs/io/dravik-vfs-io-local.h"
+#include "vfs/mime/dravik-vfs-mime-database.h"
+#include "vfs/mime/dravik-vfs-mime-info.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "tools/probe/probe.h"
 #include "tools/probe/probe-util.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/dravik-vfs-monitor.h"
-#include "vfs/dravik-vfs-path.h"
-#include "vfs/dravik-vfs-user-manager.h"
+#include "vfs/io/dravik-vfs-monitor.h"
+#include "vfs/paths/dravik-vfs-path.h"
+#include "vfs/users/dravik-vfs-user-manager.h"
 
 namespace {
 

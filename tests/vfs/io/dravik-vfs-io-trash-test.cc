@@ -1,0 +1,351 @@
+// The trash back end: records, names, listing, restore, and working with
+// trash-cli in both directions.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+
+#include "tests/vfs/jobs/dravik-vfs-job-test-util.h"
+#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/jobs/dravik-vfs-job-starters.h"
+#include "vfs/io/dravik-vfs-monitor.h"
+
+namespace {
+
+using kal::test::exists;
+using kal::test::JobRecorder;
+using kal::test::put;
+using kal::test::slurp;
+
+// "YYYY-MM-DDTHH:MM:SS\n" (with a blank for the T unless RECORD).
+bool is_date(const std::string& text, bool record) {
+  const std::string shape = record ? "dddd-dd-ddTdd:dd:dd\n" : "dddd-dd-dd dd:dd:dd\n";
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? !g_ascii_isdigit(text[i]) : text[i] != shape[i]) return false;
+  return true;
+}
+
+class Trash : public kal::test::VfsJobTest {
+ protected:
+  std::string trash(const std::string& relative) const { return path("home/.local/share/Trash/" + relative); }
+
+  // Moves the files into the trash with a move job, as the application does.
+  JobRecorder trash_files(std::initializer_list<std::string> names) {
+    GList* sources = nullptr;
+    GList* targets = nullptr;
+    kal::Ref<DravikVfsPath> root = kal::adopt(dravik_vfs_path_get_for_trash());
+    for (const auto& n : names) {
+      DravikVfsPath* source = kal::test::vpath(n);
+      sources = g_list_append(sources, source);
+      targets = g_list_append(targets, dravik_vfs_path_relative(root.get(), dravik_vfs_path_get_name(source)));
+    }
+    JobRecorder recorder;
+    recorder.run(dravik_vfs_move_files(sources, targets, nullptr));
+    dravik_vfs_path_list_free(sources);
+    dravik_vfs_path_list_free(targets);
+    return recorder;
+  }
+
+  JobRecorder restore(const std::string& uri, std::vector<DravikVfsJobResponse> answers = {}) {
+    kal::Ref<DravikVfsPath> item = kal::adopt(kal::test::vpath(uri));
+    gchar* original = nullptr;
+    kal::Error error;
+    EXPECT_TRUE(_dravik_vfs_io_trash_get_trash_info(item.get(), &original, nullptr, error.out())) << error.message();
+    kal::Ref<DravikVfsPath> target = kal::adopt(kal::test::vpath(original ? original : "/nonexistent"));
+    g_free(original);
+    JobRecorder recorder(answers);
+    recorder.run(dravik_vfs_move_file(item.get(), target.get(), nullptr));
+    return recorder;
+  }
+};
+
+TEST_F(Trash, TrashingWritesFreedesktopRecordsAndDuplicatesGetNumbers) {
+  put(w("my notes.txt"), "one");
+  JobRecorder first = trash_files({w("my notes.txt")});
+  put(w("my notes.txt"), "two");
+  JobRecorder second = trash_files({w("my notes.txt")});
+  EXPECT_EQ(first.new_files(), "trash:///0-my%20notes.txt");
+  EXPECT_EQ(second.new_files(), "trash:///0-my%20notes.txt$1");
+  EXPECT_FALSE(exists(w("my notes.txt")));
+  EXPECT_EQ(slurp(trash("files/my notes.txt")), "one");
+  EXPECT_EQ(slurp(trash("files/my notes.txt$1")), "two");
+
+  std::string record = slurp(trash("info/my notes.txt.trashinfo"));
+  std::string head = "[Trash Info]\nPath=" + w("my%20notes.txt") + "\nDeletionDate=";
+  ASSERT_EQ(record.substr(0, head.size()), head) << record;
+  EXPECT_TRUE(is_date(record.substr(head.size()), true)) << record;
+  struct stat st;
+  ASSERT_EQ(stat(trash("info/my notes.txt.trashinfo").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(trash("info").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(trash("files").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // Both show their original name; the record gives path and date back.
+  kal::Ref<DravikVfsPath> root = kal::adopt(dravik_vfs_path_get_for_trash());
+  GList* infos = dravik_vfs_list_directory_sync(root.get(), nullptr, FALSE);
+  ASSERT_EQ(g_list_length(infos), 2u);
+  for (GList* lp = infos; lp; lp = lp->next)
+    EXPECT_STREQ(static_cast<DravikVfsInfo*>(lp->data)->display_name, "my notes.txt");
+  dravik_vfs_info_list_free(infos);
+  kal::Ref<DravikVfsPath> item = kal::adopt(kal::test::vpath("trash:///0-my%20notes.txt$1"));
+  gchar* original = nullptr;
+  gchar* date = nullptr;
+  ASSERT_TRUE(_dravik_vfs_io_trash_get_trash_info(item.get(), &original, &date, nullptr));
+  EXPECT_EQ(std::string(original), w("my notes.txt"));
+  EXPECT_EQ(std::string(date).size(), 19u);
+  g_free(original);
+  g_free(date);
+}
+
+TEST_F(Trash, AnIdTakenInFilesIsNeverReusedNorRemoved) {
+  // An entry in "files" without a record, as another program may leave.
+  put(trash("files/a.txt"), "older item");
+  put(w("a.txt"), "new");
+  JobRecorder recorder = trash_files({w("a.txt")});
+  EXPECT_EQ(recorder.new_files(), "trash:///0-a.txt$1");
+  EXPECT_EQ(slurp(trash("files/a.txt")), "older item");
+  EXPECT_EQ(slurp(trash("files/a.txt$1")), "new");
+  EXPECT_FALSE(exists(trash("info/a.txt.trashinfo")));
+}
+
+TEST_F(Trash, AFailedMoveIntoTheTrashRemovesOnlyItsRecord) {
+  put(trash("files/keep"), "older");
+  kal::Ref<DravikVfsPath> missing = kal::adopt(kal::test::vpath(w("gone")));
+  kal::Ref<DravikVfsPath> root = kal::adopt(dravik_vfs_path_get_for_trash());
+  kal::Ref<DravikVfsPath> target = kal::adopt(dravik_vfs_path_relative(root.get(), "gone"));
+  kal::Error error;
+  EXPECT_FALSE(_dravik_vfs_io_trash_move_file(missing.get(), target.get(), nullptr, error.out()));
+  EXPECT_FALSE(exists(trash("info/gone.trashinfo")));
+  EXPECT_EQ(slurp(trash("files/keep")), "older");
+}
+
+TEST_F(Trash, RestoreRoundTripAndRefusals) {
+  put(w("dir/file"), "data");
+  trash_files({w("dir")});
+  EXPECT_FALSE(exists(w("dir")));
+  JobRecorder restored = restore("trash:///0-dir");
+  EXPECT_EQ(restored.count("error"), 0) << restored.dump();
+  EXPECT_EQ(slurp(w("dir/file")), "data");
+  EXPECT_FALSE(exists(trash("files/dir")));
+  EXPECT_FALSE(exists(trash("info/dir.trashinfo")));
+
+  // A restore onto an existing file leaves the item in the trash; the
+  // fallback copy asks, and "no" keeps both.
+  put(w("f"), "trashed");
+  trash_files({w("f")});
+  put(w("f"), "new");
+  JobRecorder refused = restore("trash:///0-f", {DRAVIK_VFS_JOB_RESPONSE_NO});
+  EXPECT_EQ(refused.count("ask-replace"), 1) << refused.dump();
+  EXPECT_EQ(slurp(w("f")), "new");
+  EXPECT_EQ(slurp(trash("files/f")), "trashed");
+
+  // Moving between trash paths is refused.
+  kal::Ref<DravikVfsPath> a = kal::adopt(kal::test::vpath("trash:///0-f"));
+  kal::Ref<DravikVfsPath> b = kal::adopt(kal::test::vpath("trash:///0-g"));
+  kal::Error error;
+  EXPECT_FALSE(_dravik_vfs_io_trash_move_file(a.get(), b.get(), nullptr, error.out()));
+  EXPECT_STREQ(error.message(), "Cannot move or copy files within the trash");
+}
+
+TEST_F(Trash, RecordsThatPointElsewhereAreNotRestored) {
+  struct Record {
+    const char* path_value;
+    bool valid;
+  };
+  const Record records[] = {
+      {"/plain/name", true},
+      {"relative/name", true},  // below the home folder
+      {"/a/../../etc/x", false},
+      {"../outside", false},
+      {"/a/./b", false},
+      {"/a%2Fb", false},  // escaped slash
+  };
+  int n = 0;
+  for (const auto& r : records) {
+    SCOPED_TRACE(r.path_value);
+    std::string id = "r" + std::to_string(n++);
+    put(trash("files/" + id), "x");
+    put(trash("info/" + id + ".trashinfo"),
+        std::string("[Trash Info]\nPath=") + r.path_value + "\nDeletionDate=2020-01-02T03:04:05\n");
+    kal::Ref<DravikVfsPath> item = kal::adopt(kal::test::vpath("trash:///0-" + id));
+    gchar* original = nullptr;
+    kal::Error error;
+    EXPECT_EQ(_dravik_vfs_io_trash_get_trash_info(item.get(), &original, nullptr, error.out()), r.valid);
+    if (r.valid && std::string(r.path_value)[0] != '/') {
+      EXPECT_EQ(std::string(original), home() + "/relative/name");
+    }
+    g_free(original);
+  }
+}
+
+TEST_F(Trash, TrashPathsThatDoNotParse) {
+  for (const char* uri : {"trash:///abc", "trash:///0-", "trash:///-x", "trash:///0-..", "trash:///0-x/../../y"}) {
+    SCOPED_TRACE(uri);
+    kal::Ref<DravikVfsPath> p = kal::adopt(kal::test::vpath(uri));
+    if (!p) continue;  // refused even earlier
+    kal::Error error;
+    EXPECT_FALSE(_dravik_vfs_io_trash_path_parse(p.get(), nullptr, nullptr, nullptr, error.out()));
+    EXPECT_NE(std::string(error.message()).find("does not refer to a valid resource in the trash"),
+              std::string::npos);
+  }
+  kal::Ref<DravikVfsPath> deep = kal::adopt(kal::test::vpath("trash:///0-x$1/sub/leaf"));
+  guint id = 9;
+  gchar* file_id = nullptr;
+  gchar* relative = nullptr;
+  ASSERT_TRUE(_dravik_vfs_io_trash_path_parse(deep.get(), &id, &file_id, &relative, nullptr));
+  EXPECT_EQ(id, 0u);
+  EXPECT_STREQ(file_id, "x$1");
+  EXPECT_STREQ(relative, "sub/leaf");
+  g_free(file_id);
+  g_free(relative);
+}
+
+TEST_F(Trash, RootInformationTellsEmptyOrFull) {
+  kal::Ref<DravikVfsPath> root = kal::adopt(dravik_vfs_path_get_for_trash());
+  DravikVfsInfo* info = _dravik_vfs_io_trash_get_info(root.get(), nullptr, FALSE);
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(info->custom_icon, "gnome-fs-trash-empty");
+  EXPECT_EQ(info->size, 0u);
+  EXPECT_STREQ(info->display_name, "Trash");
+  EXPECT_EQ(info->type, DRAVIK_VFS_FILE_TYPE_DIRECTORY);
+  dravik_vfs_info_unref(info);
+
+  put(w("x"), "x");
+  trash_files({w("x")});
+  _dravik_vfs_io_trash_rescan();
+  info = _dravik_vfs_io_trash_get_info(root.get(), nullptr, FALSE);
+  EXPECT_STREQ(info->custom_icon, "gnome-fs-trash-full");
+  EXPECT_EQ(info->size, 4096u);
+  dravik_vfs_info_unref(info);
+
+  // Emptying deletes every item with its record.
+  put(w("tree/a/b"), "b");
+  trash_files({w("tree")});
+  GList* items = _dravik_vfs_io_trash_listdir(root.get(), FALSE, nullptr, nullptr);
+  EXPECT_EQ(g_list_length(items), 2u);
+  JobRecorder recorder;
+  recorder.run(dravik_vfs_unlink_files(items));
+  dravik_vfs_path_list_free(items);
+  EXPECT_EQ(recorder.count("error"), 0);
+  EXPECT_EQ(recorder.count("ask"), 0) << recorder.dump();
+  EXPECT_FALSE(exists(trash("files/tree")));
+  EXPECT_FALSE(exists(trash("files/x")));
+  EXPECT_FALSE(exists(trash("info/x.trashinfo")));
+  EXPECT_FALSE(exists(trash("info/tree.trashinfo")));
+}
+
+TEST_F(Trash, CrossDeviceTrashingCopiesIntoTheTrash) {
+  struct stat here, there;
+  ASSERT_EQ(stat(root().c_str(), &here), 0);
+  if (stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev) GTEST_SKIP();
+  gchar* shm = g_strdup("/dev/shm/kal-trash-XXXXXX");
+  ASSERT_NE(g_mkdtemp(shm), nullptr);
+  std::string dir = shm;
+  g_free(shm);
+  put(dir + "/t/inner", "inner");
+  JobRecorder recorder = trash_files({dir + "/t"});
+  EXPECT_EQ(recorder.count("error"), 0) << recorder.dump();
+  EXPECT_FALSE(exists(dir + "/t"));
+  EXPECT_EQ(slurp(trash("files/t/inner")), "inner");
+  EXPECT_TRUE(exists(trash("info/t.trashinfo")));
+  kal::test::remove_tree(dir);
+}
+
+// What this layer trashes, trash-cli lists and restores; what trash-put
+// trashed, this layer lists and restores.
+TEST_F(Trash, WorksWithTrashCli) {
+  kal::GChars trash_list(g_find_program_in_path("trash-list"));
+  if (!trash_list) GTEST_SKIP() << "trash-cli not installed";
+  put(w("ours.txt"), "ours");
+  trash_files({w("ours.txt")});
+  std::vector<std::string> env = {"HOME=" + home(), "XDG_DATA_HOME=" + path("home/.local/share")};
+  auto list = kal::test::run_command({"trash-list"}, env);
+  EXPECT_EQ(list.status, 0) << list.err;
+  // "YYYY-MM-DD HH:MM:SS /path"
+  std::string suffix = " " + w("ours.txt") + "\n";
+  ASSERT_GE(list.out.size(), suffix.size() + 19) << list.out;
+  EXPECT_EQ(list.out.substr(list.out.size() - suffix.size()), suffix) << list.out;
+  EXPECT_TRUE(is_date(list.out.substr(list.out.size() - suffix.size() - 19, 19) + "\n", false)) << list.out;
+  auto restore_cli = kal::test::run_command({"sh", "-c", "cd \"$1\" && echo 0 | trash-restore \"$2\"", "sh", dir_,
+                                             w("ours.txt")},
+                                            env);
+  EXPECT_EQ(slurp(w("ours.txt")), "ours") << restore_cli.out << restore_cli.err;
+  EXPECT_FALSE(exists(trash("info/ours.txt.trashinfo")));
+
+  put(w("theirs file.txt"), "theirs");
+  auto put_cli = kal::test::run_command({"trash-put", w("theirs file.txt")}, env);
+  ASSERT_EQ(put_cli.status, 0) << put_cli.err;
+  kal::Ref<DravikVfsPath> root = kal::adopt(dravik_vfs_path_get_for_trash());
+  GList* infos = dravik_vfs_list_directory_sync(root.get(), nullptr, FALSE);
+  ASSERT_EQ(g_list_length(infos), 1u);
+  DravikVfsInfo* info = static_cast<DravikVfsInfo*>(infos->data);
+  EXPECT_STREQ(info->display_name, "theirs file.txt");
+  gchar* uri = dravik_vfs_path_dup_uri(info->path);
+  std::string item = uri;
+  g_free(uri);
+  dravik_vfs_info_list_free(infos);
+  JobRecorder restored = restore(item);
+  EXPECT_EQ(restored.count("error"), 0) << restored.dump();
+  EXPECT_EQ(slurp(w("theirs file.txt")), "theirs");
+  EXPECT_FALSE(exists(trash("files/theirs file.txt")));
+}
+
+TEST_F(Trash, ProbeListsAndEmpties) {
+  std::string probe = kal::test::probe_program();
+  put(w("p q"), "x");
+  auto t = kal::test::run_command({probe, "trash", w("p q")});
+  EXPECT_EQ(t.status, 0) << t.out << t.err;
+  EXPECT_NE(t.out.find("new-files\ttrash:///0-p%20q\n"), std::string::npos) << t.out;
+  EXPECT_NE(t.out.find("finished\n"), std::string::npos);
+  auto l = kal::test::run_command({probe, "trash-list"});
+  EXPECT_NE(l.out.find("trash:///0-p%20q\t" + w("p q") + "\t"), std::string::npos) << l.out;
+  auto e = kal::test::run_command({probe, "empty-trash"});
+  EXPECT_EQ(e.status, 0) << e.out;
+  EXPECT_FALSE(exists(trash("files/p q")));
+  auto r = kal::test::run_command({probe, "restore", "trash:///0-p%20q"});
+  EXPECT_EQ(r.status, 1) << r.out;
+}
+
+TEST_F(Trash, ThePollNoticesChangesMadeByOthers) {
+  kal::Ref<DravikVfsPath> root = kal::adopt(dravik_vfs_path_get_for_trash());
+  DravikVfsMonitor* monitor = dravik_vfs_monitor_get_default();
+  struct Seen {
+    int changed = 0;
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  } seen;
+  DravikVfsMonitorHandle* handle = dravik_vfs_monitor_add_file(
+      monitor, root.get(),
+      [](DravikVfsMonitor*, DravikVfsMonitorHandle*, DravikVfsMonitorEvent event, DravikVfsPath*, DravikVfsPath*,
+         gpointer data) {
+        auto* s = static_cast<Seen*>(data);
+        if (event == DRAVIK_VFS_MONITOR_EVENT_CHANGED) s->changed++;
+        g_main_loop_quit(s->loop);
+      },
+      &seen);
+  // The first look at the trash starts the poll.
+  DravikVfsInfo* info = _dravik_vfs_io_trash_get_info(root.get(), nullptr, FALSE);
+  dravik_vfs_info_unref(info);
+  // Something else trashes a file, a second later so the folder's time moves.
+  g_usleep(1100000);
+  put(trash("files/other"), "x");
+  guint timeout = g_timeout_add_seconds(7, [](gpointer l) -> gboolean {
+    g_main_loop_quit(static_cast<GMainLoop*>(l));
+    return FALSE;
+  }, seen.loop);
+  while (seen.changed == 0) {
+    g_main_loop_run(seen.loop);
+    if (seen.changed == 0) break;
+  }
+  EXPECT_GE(seen.changed, 1);
+  if (seen.changed) g_source_remove(timeout);
+  info = _dravik_vfs_io_trash_get_info(root.get(), nullptr, FALSE);
+  EXPECT_STREQ(info->custom_icon, "gnome-fs-trash-full");
+  dravik_vfs_info_unref(info);
+  dravik_vfs_monitor_remove(monitor, handle);
+  g_object_unref(monitor);
+  g_main_loop_unref(seen.loop);
+}
+
+}  // namespace

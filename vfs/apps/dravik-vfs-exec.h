@@ -1,0 +1,41 @@
+// Desktop-entry command lines to argument vectors, and starting programs.
+//
+// Every name, path and URI a field code stands for becomes literal text of
+// the word it is in, whatever it contains and wherever the code stands
+// (bare, or inside single or double quotes): the command line's own words
+// decide what runs, never the file names.
+#pragma once
+
+#include <gdk/gdk.h>
+#include <glib.h>
+
+#include "vfs/paths/dravik-vfs-path.h"
+
+G_BEGIN_DECLS
+
+// path_list is a GList of DravikVfsPath. expand turns on "$NAME", "${NAME}"
+// and backslash escapes. With terminal, the preferred terminal emulator
+// and its execute option come first (when one is found).
+gboolean dravik_vfs_exec_parse(const gchar* exec, gboolean expand, GList* path_list, const gchar* icon,
+                               const gchar* name, const gchar* desktop_file, gboolean terminal, gint* argc,
+                               gchar*** argv, GError** error);
+
+// The local folder holding a path's file (for a trashed item, the folder of
+// its real file), or NULL with an error; NULL without one for the root.
+gchar* _dravik_vfs_exec_local_folder(DravikVfsPath* path, GError** error);
+
+// Starts argv asynchronously with envp (NULL: the process's own) less its
+// DESKTOP_STARTUP_ID and DISPLAY* entries, plus the screen's DISPLAY.
+gboolean dravik_vfs_exec_on_screen(GdkScreen* screen, const gchar* working_directory, gchar** argv, gchar** envp,
+                                   GSpawnFlags flags, gboolean startup_notify, const gchar* icon_name,
+                                   GError** error);
+
+// Runs argv (argv[0] searched in PATH) and waits: TRUE when it exited with
+// status 0; otherwise G_FILE_ERROR_FAILED with its standard error text
+// (trimmed, trailing dots removed) or "Unknown error".
+gboolean dravik_vfs_exec_sync(gchar** argv, GError** error);
+
+// The environment dravik_vfs_exec_on_screen passes on (new array).
+gchar** _dravik_vfs_exec_environment(GdkScreen* screen, gchar** envp);
+
+G_END_DECLS

@@ -1,0 +1,516 @@
+#include "vfs/io/dravik-vfs-xfer.h"
+
+#include <fcntl.h>
+#include <glib/gi18n-lib.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "vfs/dravik-vfs-init.h"
+#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/mime/dravik-vfs-mime-database.h"
+
+namespace {
+
+constexpr gsize kNameSize = 4097;
+
+// Largest step of one data copy; also the granularity of progress and
+// cancellation for big files.
+constexpr size_t kCopyChunk = 8 * 1024 * 1024;
+
+// The local file name of a path (a trash path names its file inside the
+// trash).
+gboolean local_name(DravikVfsPath* path, gchar* buffer, GError** error) {
+  if (dravik_vfs_path_get_scheme(path) == DRAVIK_VFS_PATH_SCHEME_TRASH) {
+    gchar* resolved = _dravik_vfs_io_trash_path_resolve(path, error);
+    if (resolved == nullptr) return FALSE;
+    if (strlen(resolved) >= kNameSize) {
+      g_free(resolved);
+      g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, _("Path too long to fit into buffer"));
+      return FALSE;
+    }
+    strcpy(buffer, resolved);
+    g_free(resolved);
+    return TRUE;
+  }
+  return dravik_vfs_path_to_string(path, buffer, kNameSize, error) >= 0;
+}
+
+// "<text about "file"> (<system text>)", the code from errno.
+void set_error_with_file(GError** error, int serrno, const gchar* format, const gchar* filename) {
+  gchar* display_name = g_filename_display_name(filename);
+  gchar* message = g_strdup_printf(format, display_name);
+  g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(serrno), "%s (%s)", message, g_strerror(serrno));
+  g_free(message);
+  g_free(display_name);
+}
+
+gboolean write_all(int fd, const char* data, size_t length, DravikVfsIOOpsProgressFunc progress,
+                   gpointer user_data, gboolean* stopped, int* serrno) {
+  while (length > 0) {
+    ssize_t n = write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) {
+        if (progress && !progress(0, user_data)) {
+          *stopped = TRUE;
+          return FALSE;
+        }
+        continue;
+      }
+      *serrno = errno;
+      return FALSE;
+    }
+    data += n;
+    length -= n;
+    if (progress && !progress(n, user_data)) {
+      *stopped = TRUE;
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+enum class DataResult { OK, READ_FAILED, WRITE_FAILED, STOPPED };
+
+DataResult copy_data(int fd_in, int fd_out, const struct stat& source_stat, DravikVfsIOOpsProgressFunc progress,
+                     gpointer user_data, int* serrno) {
+  gboolean stopped = FALSE;
+  guint64 copied = 0;
+
+  // The kernel copies between the two descriptors without a trip through
+  // user memory; a file system that cannot do that falls back to a buffer.
+  // The source is never mapped, so a file that shrinks meanwhile only ends
+  // the copy early.
+  for (;;) {
+    ssize_t n = copy_file_range(fd_in, nullptr, fd_out, nullptr, kCopyChunk, 0);
+    if (n > 0) {
+      copied += n;
+      if (progress && !progress(n, user_data)) return DataResult::STOPPED;
+      continue;
+    }
+    if (n == 0) {
+      // The end. Files of pseudo file systems may claim to be empty to the
+      // kernel copy, so a copy that got nothing reads the plain way to be
+      // sure.
+      if (copied > 0) return DataResult::OK;
+      break;
+    }
+    if (errno == EINTR || errno == EAGAIN) {
+      if (progress && !progress(0, user_data)) return DataResult::STOPPED;
+      continue;
+    }
+    if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                        errno == EBADF || errno == ETXTBSY || errno == EPERM))
+      break;
+    // Tell a failing read from a failing write: the latter are the ones
+    // that report full disks and quotas.
+    *serrno = errno;
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EROFS) return DataResult::WRITE_FAILED;
+    return DataResult::READ_FAILED;
+  }
+
+  size_t buffer_size = MAX(8 * (size_t)MAX(source_stat.st_blksize, 512), (size_t)256 * 1024);
+  char* buffer = static_cast<char*>(g_malloc(buffer_size));
+  DataResult result = DataResult::OK;
+  for (;;) {
+    ssize_t n = read(fd_in, buffer, buffer_size);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) {
+        if (progress && !progress(0, user_data)) {
+          result = DataResult::STOPPED;
+          break;
+        }
+        continue;
+      }
+      *serrno = errno;
+      result = DataResult::READ_FAILED;
+      break;
+    }
+    if (!write_all(fd_out, buffer, n, progress, user_data, &stopped, serrno)) {
+      result = stopped ? DataResult::STOPPED : DataResult::WRITE_FAILED;
+      break;
+    }
+  }
+  g_free(buffer);
+  return result;
+}
+
+gboolean copy_regular(const gchar* source, const gchar* target, DravikVfsIOOpsProgressFunc progress,
+                      gpointer user_data, GError** error) {
+  int fd_in = open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd_in < 0) {
+    set_error_with_file(error, errno, _("Failed to open \"%s\" for reading"), source);
+    return FALSE;
+  }
+  struct stat source_stat;
+  if (fstat(fd_in, &source_stat) < 0) {
+    set_error_with_file(error, errno, _("Failed to determine file info for \"%s\""), source);
+    close(fd_in);
+    return FALSE;
+  }
+
+  // The copier must be able to read and write its copy when the source is
+  // someone else's or lies on a read-only file system.
+  static const uid_t real_uid = getuid();
+  mode_t mode = source_stat.st_mode & 07777;
+  struct statvfs fs;
+  if ((mode & 0600) != 0600 &&
+      (source_stat.st_uid != real_uid || (fstatvfs(fd_in, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)))
+    mode |= 0600;
+
+  int fd_out = open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd_out < 0) {
+    int serrno = errno;
+    if (serrno == EISDIR || serrno == EMLINK) serrno = EEXIST;
+    if (serrno == EEXIST) {
+      gchar* display_name = g_filename_display_name(target);
+      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_EXIST, _("The file \"%s\" already exists"), display_name);
+      g_free(display_name);
+    } else {
+      set_error_with_file(error, serrno, _("Failed to open \"%s\" for writing"), target);
+    }
+    close(fd_in);
+    return FALSE;
+  }
+
+  // Read-ahead advice only pays for files that need more than one step.
+  if (source_stat.st_size > (off_t)(1024 * 1024)) posix_fadvise(fd_in, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  int serrno = 0;
+  DataResult result = copy_data(fd_in, fd_out, source_stat, progress, user_data, &serrno);
+  if (result == DataResult::OK) {
+    // Stamp the copy with the source's times (whole seconds) only once
+    // all of its data is there.
+    struct timespec times[2];
+    times[0].tv_sec = source_stat.st_atim.tv_sec;
+    times[0].tv_nsec = 0;
+    times[1].tv_sec = source_stat.st_mtim.tv_sec;
+    times[1].tv_nsec = 0;
+    futimens(fd_out, times);
+  }
+  // A failed close can be the first report of data that never reached the
+  // disk (network file systems, quotas): it fails the copy like a write.
+  if (close(fd_out) < 0 && result == DataResult::OK) {
+    serrno = errno;
+    result = DataResult::WRITE_FAILED;
+  }
+  close(fd_in);
+
+  if (result == DataResult::OK) return TRUE;
+
+  // Never leave a partial copy behind that looks like a whole one.
+  if (unlink(target) < 0 && errno != ENOENT) {
+    set_error_with_file(error, errno, _("Failed to remove \"%s\""), target);
+    return FALSE;
+  }
+  switch (result) {
+    case DataResult::STOPPED:
+      _dravik_vfs_set_g_error_from_errno(error, EINTR);
+      break;
+    case DataResult::READ_FAILED:
+      set_error_with_file(error, serrno, _("Failed to read data from \"%s\""), source);
+      break;
+    default:
+      set_error_with_file(error, serrno, _("Failed to write data to \"%s\""), target);
+      break;
+  }
+  return FALSE;
+}
+
+// Matches NAME against a template "<prefix>%s<suffix>" (or with a leading
+// "%u" when COUNTED) and returns the part standing for %s, or NULL.
+gchar* match_template(const gchar* name, const gchar* templ, gboolean counted) {
+  const gchar* s = strstr(templ, "%s");
+  if (s == nullptr) return nullptr;
+  const gchar* p = name;
+  const gchar* t = templ;
+  if (counted) {
+    const gchar* u = strstr(templ, "%u");
+    if (u == nullptr || u > s) return nullptr;
+    if (strncmp(p, t, u - t) != 0) return nullptr;
+    p += u - t;
+    if (!g_ascii_isdigit(*p)) return nullptr;
+    while (g_ascii_isdigit(*p)) ++p;
+    t = u + 2;
+  }
+  size_t prefix_length = s - t;
+  if (strncmp(p, t, prefix_length) != 0) return nullptr;
+  p += prefix_length;
+  const gchar* suffix = s + 2;
+  size_t suffix_length = strlen(suffix);
+  size_t rest_length = strlen(p);
+  if (rest_length <= suffix_length || strcmp(p + rest_length - suffix_length, suffix) != 0) return nullptr;
+  return g_strndup(p, rest_length - suffix_length);
+}
+
+gchar* duplicate_name(const gchar* base, guint n, gboolean link) {
+  static const gchar* const copy_names[] = {N_("copy of %s"), N_("another copy of %s"), N_("third copy of %s")};
+  static const gchar* const link_names[] = {N_("link to %s"), N_("another link to %s"), N_("third link to %s")};
+  if (n >= 1 && n <= 3) return g_strdup_printf(_(link ? link_names[n - 1] : copy_names[n - 1]), base);
+  if (link) return g_strdup_printf(ngettext("%uth link to %s", "%uth link to %s", n), n, base);
+  return g_strdup_printf(ngettext("%uth copy of %s", "%uth copy of %s", n), n, base);
+}
+
+}  // namespace
+
+gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                        DravikVfsIOOpsProgressFunc progress, gpointer user_data, gboolean merge,
+                                        GError** error) {
+  gchar source[kNameSize];
+  gchar target[kNameSize];
+  if (!local_name(source_path, source, error) || !local_name(target_path, target, error)) return FALSE;
+
+  struct stat source_stat;
+  if (lstat(source, &source_stat) < 0) {
+    set_error_with_file(error, errno, _("Failed to determine file info for \"%s\""), source);
+    return FALSE;
+  }
+
+  if (S_ISDIR(source_stat.st_mode)) {
+    struct stat target_stat;
+    // An existing folder is merged into; a symbolic link to one is not
+    // followed, it counts as an existing file.
+    gboolean reuse = merge && lstat(target, &target_stat) == 0 && S_ISDIR(target_stat.st_mode);
+    if (reuse && target_stat.st_dev == source_stat.st_dev && target_stat.st_ino == source_stat.st_ino) {
+      // The target is the source folder under another name (a symbolic
+      // link or bind mount above it): merging it into itself would let a
+      // move delete the items it "copied" onto themselves.
+      gchar* display_name = g_filename_display_name(target);
+      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("The folder \"%s\" is the source folder itself"),
+                  display_name);
+      g_free(display_name);
+      return FALSE;
+    }
+    if (!reuse) {
+      if (mkdir(target, (source_stat.st_mode & 07777) | 0600) < 0) {
+        set_error_with_file(error, errno, _("Failed to create directory \"%s\""), target);
+        return FALSE;
+      }
+    }
+  } else if (S_ISFIFO(source_stat.st_mode)) {
+    if (mkfifo(target, source_stat.st_mode & 07777) < 0) {
+      set_error_with_file(error, errno, _("Failed to create named fifo \"%s\""), target);
+      return FALSE;
+    }
+  } else if (S_ISLNK(source_stat.st_mode)) {
+    gchar content[kNameSize];
+    ssize_t length = readlink(source, content, sizeof(content) - 1);
+    if (length < 0) {
+      set_error_with_file(error, errno, _("Failed to determine file info for \"%s\""), source);
+      return FALSE;
+    }
+    content[length] = '\0';
+    if (symlink(content, target) < 0) {
+      set_error_with_file(error, errno, _("Failed to create symbolic link \"%s\""), target);
+      return FALSE;
+    }
+  } else if (S_ISREG(source_stat.st_mode)) {
+    return copy_regular(source, target, progress, user_data, error);
+  } else {
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("Special files cannot be copied"));
+    return FALSE;
+  }
+
+  if (progress) progress(source_stat.st_size, user_data);
+  return TRUE;
+}
+
+gboolean _dravik_vfs_io_local_xfer_link(DravikVfsPath* source_path, DravikVfsPath* target_path, GError** error) {
+  gchar source[kNameSize];
+  gchar target[kNameSize];
+  if (!local_name(source_path, source, error) || !local_name(target_path, target, error)) return FALSE;
+  struct stat source_stat;
+  if (lstat(source, &source_stat) < 0) {
+    set_error_with_file(error, errno, _("Failed to determine file info for \"%s\""), source);
+    return FALSE;
+  }
+  if (symlink(source, target) < 0) {
+    set_error_with_file(error, errno, _("Failed to create symbolic link \"%s\""), target);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DravikVfsPath* _dravik_vfs_io_local_xfer_next_path(DravikVfsPath* source_path, DravikVfsPath* target_directory_path,
+                                                   guint n, gboolean link, GError** error) {
+  gchar* name = g_filename_to_utf8(dravik_vfs_path_get_name(source_path), -1, nullptr, nullptr, error);
+  if (name == nullptr) return nullptr;
+
+  gchar* base = nullptr;
+  if (!link) {
+    static const gchar* const prefixes[] = {N_("copy of %s"), N_("another copy of %s"), N_("third copy of %s")};
+    for (const gchar* templ : prefixes) {
+      base = match_template(name, _(templ), FALSE);
+      if (base != nullptr) break;
+    }
+    if (base == nullptr) base = match_template(name, ngettext("%uth copy of %s", "%uth copy of %s", 4), TRUE);
+  }
+  if (base == nullptr) base = g_strdup(name);
+  g_free(name);
+
+  gchar* utf8_name = duplicate_name(base, n, link);
+  g_free(base);
+  gchar* filename = g_filename_from_utf8(utf8_name, -1, nullptr, nullptr, error);
+  g_free(utf8_name);
+  if (filename == nullptr) return nullptr;
+  DravikVfsPath* path = _dravik_vfs_path_child(target_directory_path, filename);
+  g_free(filename);
+  return path;
+}
+
+namespace {
+
+// Makes TARGET from SOURCE with `make` (a copy or a link). Onto itself the
+// item goes beside the source instead, under the first free name of the
+// duplicate series; the path made is handed back in `target_path_return`.
+template <typename MakeFn>
+gboolean make_at_target(DravikVfsPath* source_path, DravikVfsPath* target_path, gboolean link,
+                             DravikVfsPath** target_path_return, MakeFn make, GError** error) {
+  if (dravik_vfs_path_equal(source_path, target_path)) {
+    DravikVfsPath* folder = dravik_vfs_path_get_parent(target_path);
+    if (folder == nullptr) {
+      _dravik_vfs_set_g_error_not_supported(error);
+      return FALSE;
+    }
+    for (guint n = 1;; ++n) {
+      DravikVfsPath* path = _dravik_vfs_io_local_xfer_next_path(source_path, folder, n, link, error);
+      if (path == nullptr) return FALSE;
+      GError* err = nullptr;
+      if (make(path, FALSE, &err)) {
+        if (target_path_return)
+          *target_path_return = path;
+        else
+          dravik_vfs_path_unref(path);
+        return TRUE;
+      }
+      dravik_vfs_path_unref(path);
+      if (!g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_EXIST) || n == G_MAXUINT) {
+        g_propagate_error(error, err);
+        return FALSE;
+      }
+      g_error_free(err);
+    }
+  }
+  if (!make(target_path, TRUE, error)) return FALSE;
+  if (target_path_return) *target_path_return = dravik_vfs_path_ref(target_path);
+  return TRUE;
+}
+
+}  // namespace
+
+gboolean _dravik_vfs_io_local_copy_file(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                        DravikVfsPath** target_path_return, DravikVfsIOOpsProgressFunc progress,
+                                        gpointer user_data, GError** error) {
+  return make_at_target(
+      source_path, target_path, FALSE, target_path_return,
+      [&](DravikVfsPath* path, gboolean merge, GError** err) {
+        return _dravik_vfs_io_local_xfer_copy(source_path, path, progress, user_data, merge, err);
+      },
+      error);
+}
+
+gboolean _dravik_vfs_io_local_link_file(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                        DravikVfsPath** target_path_return, GError** error) {
+  return make_at_target(
+      source_path, target_path, TRUE, target_path_return,
+      [&](DravikVfsPath* path, gboolean, GError** err) {
+        return _dravik_vfs_io_local_xfer_link(source_path, path, err);
+      },
+      error);
+}
+
+namespace {
+
+// rename() that never replaces anything at the target. The kernel refuses
+// an existing target atomically; where the file system cannot do that, an
+// lstat test (a dangling symbolic link exists too) comes first.
+int rename_noreplace(const gchar* source, const gchar* target) {
+  if (renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+  struct stat target_stat;
+  if (lstat(target, &target_stat) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return rename(source, target);
+}
+
+}  // namespace
+
+gboolean _dravik_vfs_io_local_move_file(DravikVfsPath* source_path, DravikVfsPath* target_path, GError** error) {
+  gchar source[kNameSize];
+  gchar target[kNameSize];
+  if (!local_name(source_path, source, error) || !local_name(target_path, target, error)) return FALSE;
+  if (rename_noreplace(source, target) < 0) {
+    _dravik_vfs_set_g_error_from_errno(error, errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+gboolean _dravik_vfs_io_local_rename(DravikVfsInfo* info, const gchar* name, GError** error) {
+  gchar oldname[kNameSize];
+  if (!local_name(info->path, oldname, error)) return FALSE;
+
+  auto set_display_name = [info](const gchar* display_name) {
+    if (info->display_name != dravik_vfs_path_get_name(info->path)) g_free(info->display_name);
+    info->display_name = g_strdup(display_name);
+  };
+
+  if (info->mime_info == dravik_vfs_mime_application_x_desktop &&
+      strcmp(dravik_vfs_path_get_name(info->path), ".directory") != 0) {
+    if (!_dravik_vfs_desktop_file_set_value(oldname, "Name", name, error)) return FALSE;
+    set_display_name(name);
+    return TRUE;
+  }
+
+  gchar* filename = g_filename_from_utf8(name, -1, nullptr, nullptr, error);
+  if (filename == nullptr) return FALSE;
+  DravikVfsPath* parent = dravik_vfs_path_get_parent(info->path);
+  if (parent == nullptr) {
+    g_free(filename);
+    _dravik_vfs_set_g_error_not_supported(error);
+    return FALSE;
+  }
+  DravikVfsPath* new_path = _dravik_vfs_path_child(parent, filename);
+  g_free(filename);
+  gchar newname[kNameSize];
+  if (!local_name(new_path, newname, error)) {
+    dravik_vfs_path_unref(new_path);
+    return FALSE;
+  }
+  if (rename_noreplace(oldname, newname) < 0) {
+    _dravik_vfs_set_g_error_from_errno(error, errno);
+    dravik_vfs_path_unref(new_path);
+    return FALSE;
+  }
+
+  set_display_name(name);
+  gsize length = strlen(name);
+  if (g_utf8_strlen(name, -1) >= 2 && (name[0] == '.' || name[length - 1] == '~'))
+    info->flags |= DRAVIK_VFS_FILE_FLAGS_HIDDEN;
+  else
+    info->flags &= ~DRAVIK_VFS_FILE_FLAGS_HIDDEN;
+  // The display name may point into the old path: copy it before the old
+  // path goes.
+  DravikVfsPath* old_path = info->path;
+  info->path = new_path;
+  dravik_vfs_path_unref(old_path);
+
+  if (info->type == DRAVIK_VFS_FILE_TYPE_REGULAR) {
+    DravikVfsMimeDatabase* database = dravik_vfs_mime_database_get_default();
+    DravikVfsMimeInfo* mime_info = dravik_vfs_mime_database_get_info_for_file(database, newname, info->display_name);
+    g_object_unref(database);
+    if (mime_info != nullptr) {
+      if (info->mime_info) dravik_vfs_mime_info_unref(info->mime_info);
+      info->mime_info = mime_info;
+    }
+  }
+  return TRUE;
+}

@@ -1,0 +1,378 @@
+#include "vfs/jobs/dravik-vfs-transfer-job.h"
+
+#include <glib/gi18n-lib.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "vfs/dravik-vfs-init.h"
+#include "vfs/io/dravik-vfs-io-ops.h"
+#include "vfs/io/dravik-vfs-io-scandir.h"
+#include "vfs/io/dravik-vfs-io-trash.h"
+
+// One collected item; a folder's children are its items.
+struct DravikVfsTransferNode {
+  DravikVfsTransferNode* next;
+  DravikVfsTransferNode* children;
+  DravikVfsPath* source_path;
+};
+
+struct _DravikVfsTransferJobClass {
+  DravikVfsInteractiveJobClass __parent__;
+};
+
+struct _DravikVfsTransferJob {
+  DravikVfsInteractiveJob __parent__;
+
+  gboolean move;
+  GList* source_node_list;  // DravikVfsTransferNode*
+  GList* target_path_list;  // parallel to the nodes
+  guint64 total_size;
+  guint64 total_progress;
+};
+
+namespace {
+
+void node_free(DravikVfsTransferNode* node) {
+  while (node != nullptr) {
+    DravikVfsTransferNode* next = node->next;
+    node_free(node->children);
+    dravik_vfs_path_unref(node->source_path);
+    g_free(node);
+    node = next;
+  }
+}
+
+gboolean cancelled(DravikVfsTransferJob* job) {
+  return dravik_vfs_job_cancelled(DRAVIK_VFS_JOB(job));
+}
+
+gboolean dravik_vfs_transfer_job_progress(guint64 amount, gpointer user_data) {
+  DravikVfsTransferJob* job = static_cast<DravikVfsTransferJob*>(user_data);
+  job->total_progress += amount;
+  if (job->total_size > 0)
+    _dravik_vfs_job_percent(DRAVIK_VFS_JOB(job), (job->total_progress * 100.0) / job->total_size);
+  return !cancelled(job);
+}
+
+void set_cancelled_error(GError** error) {
+  _dravik_vfs_set_g_error_from_errno(error, EINTR);
+}
+
+gboolean dravik_vfs_transfer_job_collect(DravikVfsTransferJob* job, DravikVfsTransferNode* node, GError** error) {
+  guint64 size = 0;
+  gint type = 0;
+  if (!_dravik_vfs_io_ops_get_file_size_and_type(node->source_path, &size, &type, error)) return FALSE;
+  job->total_size += size;
+  if (type != DRAVIK_VFS_FILE_TYPE_DIRECTORY) return TRUE;
+
+  GError* err = nullptr;
+  GList* entries = _dravik_vfs_io_scandir(node->source_path, &DRAVIK_VFS_JOB(job)->cancelled,
+                                          static_cast<DravikVfsIOScandirFlags>(0), &err);
+  if (err != nullptr) {
+    g_propagate_error(error, err);
+    return FALSE;
+  }
+  GList* lp;
+  for (lp = entries; lp != nullptr && err == nullptr; lp = lp->next) {
+    if (cancelled(job)) {
+      set_cancelled_error(&err);
+      break;
+    }
+    DravikVfsTransferNode* child = g_new0(DravikVfsTransferNode, 1);
+    child->source_path = static_cast<DravikVfsPath*>(lp->data);
+    lp->data = nullptr;
+    child->next = node->children;
+    node->children = child;
+    dravik_vfs_transfer_job_collect(job, child, &err);
+  }
+  for (GList* rest = entries; rest != nullptr; rest = rest->next)
+    if (rest->data != nullptr) dravik_vfs_path_unref(static_cast<DravikVfsPath*>(rest->data));
+  g_list_free(entries);
+  if (err != nullptr) {
+    g_propagate_error(error, err);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Whether TARGET would lie inside the folder SOURCE (or be it): copying or
+// moving a folder into itself can never succeed and, for a move, would
+// leave the tree half taken apart. Judged by device and inode along the
+// target's existing parent folders, so other names of the same folder
+// (symbolic links, bind mounts) are caught too.
+gboolean target_inside_source(DravikVfsPath* source, DravikVfsPath* target) {
+  if (dravik_vfs_path_get_scheme(source) != DRAVIK_VFS_PATH_SCHEME_FILE ||
+      dravik_vfs_path_get_scheme(target) != DRAVIK_VFS_PATH_SCHEME_FILE)
+    return FALSE;
+  gchar* source_name = dravik_vfs_path_dup_string(source);
+  struct stat source_stat;
+  gboolean is_folder = lstat(source_name, &source_stat) == 0 && S_ISDIR(source_stat.st_mode);
+  g_free(source_name);
+  if (!is_folder) return FALSE;
+
+  gboolean inside = FALSE;
+  DravikVfsPath* parent = dravik_vfs_path_get_parent(target);
+  if (parent == nullptr) return FALSE;
+  gchar* parent_name = dravik_vfs_path_dup_string(parent);
+  gchar* real = realpath(parent_name, nullptr);
+  g_free(parent_name);
+  if (real == nullptr) return FALSE;
+  gchar* walk = g_strdup(real);
+  free(real);
+  for (;;) {
+    struct stat st;
+    if (stat(walk, &st) == 0 && st.st_dev == source_stat.st_dev && st.st_ino == source_stat.st_ino) {
+      inside = TRUE;
+      break;
+    }
+    if (strcmp(walk, "/") == 0) break;
+    gchar* up = g_path_get_dirname(walk);
+    g_free(walk);
+    walk = up;
+  }
+  g_free(walk);
+  return inside;
+}
+
+void set_same_file_error(GError** error, DravikVfsPath* source, DravikVfsPath* target) {
+  gchar* source_name = dravik_vfs_path_dup_display_name(source);
+  gchar* target_name = dravik_vfs_path_dup_display_name(target);
+  g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
+              _("Cannot replace \"%s\" with \"%s\": they are the same file"), target_name, source_name);
+  g_free(target_name);
+  g_free(source_name);
+}
+
+gboolean dravik_vfs_transfer_job_copy(DravikVfsTransferJob* job, DravikVfsTransferNode* node,
+                                      DravikVfsPath* explicit_target, DravikVfsPath* target_folder, GList** new_files,
+                                      GError** error) {
+  DravikVfsJob* base = DRAVIK_VFS_JOB(job);
+  GError* pending = nullptr;
+
+  for (gboolean first = TRUE; node != nullptr && !cancelled(job) && pending == nullptr;
+       node = node->next, first = FALSE) {
+    DravikVfsPath* target = (first && explicit_target != nullptr)
+                                ? dravik_vfs_path_ref(explicit_target)
+                                : _dravik_vfs_path_child(target_folder, dravik_vfs_path_get_name(node->source_path));
+
+    DravikVfsPath* shown =
+        dravik_vfs_path_get_scheme(target) == DRAVIK_VFS_PATH_SCHEME_TRASH ? node->source_path : target;
+    gchar* display_name = g_filename_display_name(dravik_vfs_path_get_name(shown));
+    _dravik_vfs_job_info_message(base, display_name);
+    g_free(display_name);
+
+    for (;;) {
+      GError* err = nullptr;
+      DravikVfsPath* made = nullptr;
+      gboolean skip = FALSE;
+
+      // The copy attempt, with the replace question for existing targets.
+      for (;;) {
+        if (cancelled(job)) {
+          set_cancelled_error(&err);
+          break;
+        }
+        if (_dravik_vfs_io_ops_copy_file(node->source_path, target, &made, dravik_vfs_transfer_job_progress, job,
+                                         &err))
+          break;
+        if (!g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_EXIST)) break;
+        g_clear_error(&err);
+        DravikVfsJobResponse response = _dravik_vfs_job_ask_replace(base, node->source_path, target);
+        if (response == DRAVIK_VFS_JOB_RESPONSE_YES) {
+          // The target may be the source under another name: removing it
+          // would destroy the only copy.
+          if (_dravik_vfs_io_ops_same_file(node->source_path, target)) {
+            set_same_file_error(&err, node->source_path, target);
+            break;
+          }
+          if (!_dravik_vfs_io_ops_remove(target, DRAVIK_VFS_IO_OPS_IGNORE_ENOENT, &err)) break;
+        } else if (response == DRAVIK_VFS_JOB_RESPONSE_NO) {
+          skip = TRUE;
+          break;
+        }
+      }
+
+      if (skip) break;
+
+      if (err == nullptr) {
+        if (node->children != nullptr) {
+          GError* child_error = nullptr;
+          dravik_vfs_transfer_job_copy(job, node->children, nullptr, made, nullptr, &child_error);
+          node_free(node->children);
+          node->children = nullptr;
+          if (child_error != nullptr) {
+            dravik_vfs_path_unref(made);
+            pending = child_error;
+            break;
+          }
+        }
+        if (new_files != nullptr)
+          *new_files = g_list_prepend(*new_files, made);
+        else
+          dravik_vfs_path_unref(made);
+
+        // A move removes its source only now that the copy is complete.
+        if (job->move) {
+          for (;;) {
+            GError* remove_error = nullptr;
+            if (_dravik_vfs_io_ops_remove(node->source_path, DRAVIK_VFS_IO_OPS_IGNORE_ENOENT, &remove_error))
+              break;
+            if (g_error_matches(remove_error, G_FILE_ERROR, G_FILE_ERROR_FAILED)) {
+              // A folder that still holds skipped items stays.
+              g_error_free(remove_error);
+              break;
+            }
+            DravikVfsJobResponse response = _dravik_vfs_job_ask_skip(base, "%s", remove_error->message);
+            g_error_free(remove_error);
+            if (response != DRAVIK_VFS_JOB_RESPONSE_RETRY) break;
+          }
+        }
+        break;
+      }
+
+      if (g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_NOSPC)) {
+        pending = err;
+        break;
+      }
+      DravikVfsJobResponse response = _dravik_vfs_job_ask_skip(base, "%s", err->message);
+      g_error_free(err);
+      if (response != DRAVIK_VFS_JOB_RESPONSE_RETRY) break;
+    }
+
+    dravik_vfs_path_unref(target);
+  }
+
+  if (pending != nullptr) {
+    g_propagate_error(error, pending);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void report(DravikVfsJob* job, GError* error) {
+  if (error != nullptr && !g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_INTR))
+    _dravik_vfs_job_error(job, error);
+}
+
+}  // namespace
+
+G_DEFINE_TYPE(DravikVfsTransferJob, dravik_vfs_transfer_job, DRAVIK_VFS_TYPE_INTERACTIVE_JOB)
+
+static void dravik_vfs_transfer_job_execute(DravikVfsJob* base) {
+  DravikVfsTransferJob* job = DRAVIK_VFS_TRANSFER_JOB(base);
+  GList* new_files = nullptr;
+  GError* error = nullptr;
+
+  _dravik_vfs_job_info_message(base, _("Collecting files..."));
+
+  GList* sp = job->source_node_list;
+  GList* tp = job->target_path_list;
+  while (sp != nullptr && tp != nullptr && error == nullptr) {
+    DravikVfsTransferNode* node = static_cast<DravikVfsTransferNode*>(sp->data);
+    DravikVfsPath* target = static_cast<DravikVfsPath*>(tp->data);
+    GList* sp_next = sp->next;
+    GList* tp_next = tp->next;
+
+    gboolean drop = FALSE;
+    if (target_inside_source(node->source_path, target)) {
+      gchar* display_name = dravik_vfs_path_dup_display_name(node->source_path);
+      GError* inside_error = nullptr;
+      g_set_error(&inside_error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
+                  job->move ? _("Cannot move the folder \"%s\" into itself")
+                            : _("Cannot copy the folder \"%s\" into itself"),
+                  display_name);
+      g_free(display_name);
+      _dravik_vfs_job_error(base, inside_error);
+      g_error_free(inside_error);
+      drop = TRUE;
+    } else if (job->move) {
+      DravikVfsPath* made = nullptr;
+      if (_dravik_vfs_io_ops_move_file(node->source_path, target, &made, nullptr)) {
+        new_files = g_list_prepend(new_files, made);
+        drop = TRUE;
+      }
+    }
+
+    if (drop) {
+      node_free(node);
+      dravik_vfs_path_unref(target);
+      job->source_node_list = g_list_delete_link(job->source_node_list, sp);
+      job->target_path_list = g_list_delete_link(job->target_path_list, tp);
+    } else {
+      dravik_vfs_transfer_job_collect(job, node, &error);
+    }
+    sp = sp_next;
+    tp = tp_next;
+  }
+
+  if (error != nullptr) {
+    report(base, error);
+    g_clear_error(&error);
+  } else {
+    GError* first_error = nullptr;
+    sp = job->source_node_list;
+    tp = job->target_path_list;
+    for (; sp != nullptr && tp != nullptr && !cancelled(job); sp = sp->next, tp = tp->next) {
+      GError* err = nullptr;
+      dravik_vfs_transfer_job_copy(job, static_cast<DravikVfsTransferNode*>(sp->data),
+                                   static_cast<DravikVfsPath*>(tp->data), nullptr, &new_files, &err);
+      if (err != nullptr) {
+        if (first_error == nullptr)
+          first_error = err;
+        else
+          g_error_free(err);
+      }
+    }
+    if (first_error != nullptr) {
+      report(base, first_error);
+      g_error_free(first_error);
+    }
+  }
+
+  if (!cancelled(job)) _dravik_vfs_job_new_files(base, new_files);
+  dravik_vfs_path_list_free(new_files);
+}
+
+static void dravik_vfs_transfer_job_finalize(GObject* object) {
+  DravikVfsTransferJob* job = DRAVIK_VFS_TRANSFER_JOB(object);
+  for (GList* lp = job->source_node_list; lp != nullptr; lp = lp->next)
+    node_free(static_cast<DravikVfsTransferNode*>(lp->data));
+  g_list_free(job->source_node_list);
+  dravik_vfs_path_list_free(job->target_path_list);
+  G_OBJECT_CLASS(dravik_vfs_transfer_job_parent_class)->finalize(object);
+}
+
+static void dravik_vfs_transfer_job_class_init(DravikVfsTransferJobClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = dravik_vfs_transfer_job_finalize;
+  DRAVIK_VFS_JOB_CLASS(klass)->execute = dravik_vfs_transfer_job_execute;
+}
+
+static void dravik_vfs_transfer_job_init(DravikVfsTransferJob*) {}
+
+DravikVfsJob* dravik_vfs_transfer_job_new(GList* source_path_list, GList* target_path_list, gboolean move,
+                                          GError** error) {
+  DravikVfsTransferJob* job = DRAVIK_VFS_TRANSFER_JOB(g_object_new(DRAVIK_VFS_TYPE_TRANSFER_JOB, nullptr));
+  job->move = move;
+  GList* sp = source_path_list;
+  GList* tp = target_path_list;
+  for (; sp != nullptr && tp != nullptr; sp = sp->next, tp = tp->next) {
+    DravikVfsPath* source = static_cast<DravikVfsPath*>(sp->data);
+    DravikVfsPath* target = static_cast<DravikVfsPath*>(tp->data);
+    if (dravik_vfs_path_is_root(source) || dravik_vfs_path_is_root(target)) {
+      _dravik_vfs_set_g_error_not_supported(error);
+      g_object_unref(job);
+      return nullptr;
+    }
+    if (move && dravik_vfs_path_equal(source, target)) continue;
+    DravikVfsTransferNode* node = g_new0(DravikVfsTransferNode, 1);
+    node->source_path = dravik_vfs_path_ref(source);
+    job->source_node_list = g_list_prepend(job->source_node_list, node);
+    job->target_path_list = g_list_prepend(job->target_path_list, dravik_vfs_path_ref(target));
+  }
+  job->source_node_list = g_list_reverse(job->source_node_list);
+  job->target_path_list = g_list_reverse(job->target_path_list);
+  return DRAVIK_VFS_JOB(job);
+}

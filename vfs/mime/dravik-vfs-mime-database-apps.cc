@@ -1,0 +1,565 @@
+// Applications and defaults of the MIME database: "defaults.list" and
+// "mimeinfo.cache" of every data directory's "applications" folder, the
+// user's choice of a default, and the small desktop entries written for
+// commands the user typed.
+#include <errno.h>
+#include <fcntl.h>
+#include <glib/gi18n-lib.h>
+#include <glib/gstdio.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "config/extra-resource.h"
+#include "config/kal-check.h"
+#include "config/kal-holders.h"
+#include "config/velk-resource.h"
+#include "config/velk-utils.h"
+#include "vfs/apps/dravik-vfs-exec.h"
+#include "vfs/dravik-vfs-internal-commands.h"
+#include "vfs/apps/dravik-vfs-mime-application.h"
+#include "vfs/mime/dravik-vfs-mime-database-private.h"
+#include "vfs/mime/dravik-vfs-mime-database.h"
+#include "vfs/io/dravik-vfs-monitor.h"
+#include "vfs/paths/dravik-vfs-path.h"
+#include "vfs/dravik-vfs-util-private.h"
+
+namespace {
+
+using kal::MimeDatabaseLocker;
+
+constexpr guint kCleanerInterval = 300000;
+constexpr gint kCleanerPriority = 300;
+constexpr gsize kMaxPath = 4096;
+
+struct DirectoryTable {
+  DravikVfsPath* applications;  // the directory's "applications" folder
+  DravikVfsMonitorHandle* defaults_handle;
+  GHashTable* defaults;  // DravikVfsMimeInfo -> NULL-terminated desktop ids
+  DravikVfsMonitorHandle* cache_handle;
+  GHashTable* cache;
+};
+
+struct AppsState {
+  DravikVfsMonitor* monitor;
+  DirectoryTable* tables;
+};
+
+AppsState* state_of(DravikVfsMimeDatabase* database) {
+  return static_cast<AppsState*>(database->directory_tables);
+}
+
+void unref_info(gpointer info) {
+  dravik_vfs_mime_info_unref(static_cast<DravikVfsMimeInfo*>(info));
+}
+
+GHashTable* new_list_table() {
+  return g_hash_table_new_full(dravik_vfs_mime_info_hash, dravik_vfs_mime_info_equal, unref_info,
+                               reinterpret_cast<GDestroyNotify>(g_strfreev));
+}
+
+bool is_restricted_char(char c) {
+  return g_ascii_isalnum(c) || strchr("!#$&-^_.+", c) != nullptr;
+}
+
+// "media/subtype" with the characters type names may hold; anything else
+// (blanks, newlines, "=", a second "/") would corrupt the list files or
+// file another type's applications under it.
+bool valid_mime_type_name(const gchar* name, gsize length) {
+  const gchar* end = name + length;
+  const gchar* slash = static_cast<const gchar*>(memchr(name, '/', length));
+  if (slash == nullptr || slash == name || slash + 1 == end) return false;
+  if (!g_ascii_isalnum(name[0]) || !g_ascii_isalnum(slash[1])) return false;
+  for (const gchar* p = name; p < end; ++p)
+    if (p != slash && !is_restricted_char(*p)) return false;
+  return end - name <= 255;
+}
+
+}  // namespace
+
+// Reads one "defaults.list" or "mimeinfo.cache" into a table.
+static void dravik_vfs_mime_database_read_list_file(DravikVfsMimeDatabase* database, DravikVfsPath* path,
+                                                    GHashTable* table) {
+  gchar filename[kMaxPath];
+  if (dravik_vfs_path_to_string(path, filename, sizeof(filename), nullptr) < 0) return;
+  FILE* fp = fopen(filename, "re");
+  if (fp == nullptr) return;
+
+  char line[4096];
+  while (fgets(line, sizeof(line), fp) != nullptr) {
+    const char* p = line;
+    while (g_ascii_isspace(*p)) ++p;
+    if (!g_ascii_islower(*p)) continue;
+    const char* equals = strchr(p, '=');
+    if (equals == nullptr) continue;
+    const char* value = equals + 1;
+    if (!g_ascii_isgraph(*value)) continue;
+    const char* value_end = value;
+    while (g_ascii_isgraph(*value_end)) ++value_end;
+    if (!valid_mime_type_name(p, gsize(equals - p))) continue;
+
+    std::string text(value, size_t(value_end - value));
+    gchar** pieces = g_strsplit(text.c_str(), ";", -1);
+    GPtrArray* ids = g_ptr_array_new();
+    for (gchar** piece = pieces; *piece != nullptr; ++piece) {
+      if (**piece != '\0')
+        g_ptr_array_add(ids, *piece);
+      else
+        g_free(*piece);
+    }
+    g_free(pieces);
+    if (ids->len == 0) {
+      g_ptr_array_free(ids, TRUE);
+      continue;
+    }
+    g_ptr_array_add(ids, nullptr);
+
+    std::string type(p, size_t(equals - p));
+    DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info_locked(database, type.c_str());
+    g_hash_table_replace(table, info, g_ptr_array_free(ids, FALSE));
+  }
+  fclose(fp);
+}
+
+static void dravik_vfs_mime_database_list_file_changed(DravikVfsMonitor*, DravikVfsMonitorHandle* handle,
+                                                       DravikVfsMonitorEvent, DravikVfsPath* handle_path,
+                                                       DravikVfsPath*, gpointer user_data) {
+  auto* database = static_cast<DravikVfsMimeDatabase*>(user_data);
+  MimeDatabaseLocker locker(database);
+  AppsState* state = state_of(database);
+  if (state == nullptr) return;
+  for (guint n = 0; n < database->n_directory_tables; ++n) {
+    DirectoryTable* record = &state->tables[n];
+    if (handle == record->defaults_handle) {
+      g_hash_table_remove_all(record->defaults);
+      dravik_vfs_mime_database_read_list_file(database, handle_path, record->defaults);
+      return;
+    }
+    if (handle == record->cache_handle) {
+      // A new cache may name applications whose files changed too.
+      g_hash_table_remove_all(database->applications);
+      g_hash_table_remove_all(record->cache);
+      dravik_vfs_mime_database_read_list_file(database, handle_path, record->cache);
+      return;
+    }
+  }
+}
+
+static gboolean dravik_vfs_mime_database_cleaner_timer(gpointer) {
+  gchar name[] = "kalmora-vfs-mime-cleaner-1";
+  gchar* argv[] = {name, nullptr};
+  dravik_vfs_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr);
+  return TRUE;
+}
+
+static void dravik_vfs_mime_database_cleaner_timer_destroyed(gpointer user_data) {
+  static_cast<DravikVfsMimeDatabase*>(user_data)->cleaner_timer_id = 0;
+}
+
+namespace {
+
+// The data directories, the user's own first: that is where the user's
+// choices are written.
+gchar** application_data_dirs() {
+  gchar** dirs = extra_resource_dirs(VELK_RESOURCE_DATA);
+  gchar** xdg = velk_resource_dirs(VELK_RESOURCE_DATA);
+  const gchar* user = xdg != nullptr ? xdg[0] : nullptr;
+  GPtrArray* ordered = g_ptr_array_new();
+  if (user != nullptr) g_ptr_array_add(ordered, g_strdup(user));
+  for (gchar** d = dirs; d != nullptr && *d != nullptr; ++d)
+    if (user == nullptr || strcmp(*d, user) != 0) g_ptr_array_add(ordered, g_strdup(*d));
+  g_ptr_array_add(ordered, nullptr);
+  g_strfreev(dirs);
+  g_strfreev(xdg);
+  return reinterpret_cast<gchar**>(g_ptr_array_free(ordered, FALSE));
+}
+
+}  // namespace
+
+static void dravik_vfs_mime_database_load_applications(DravikVfsMimeDatabase* database) {
+  if (database->directory_tables != nullptr) return;
+
+  kal::GStrv dirs(application_data_dirs());
+  auto* state = g_new0(AppsState, 1);
+  state->monitor = dravik_vfs_monitor_get_default();
+  guint n_dirs = g_strv_length(dirs.get());
+  state->tables = g_new0(DirectoryTable, n_dirs);
+  database->directory_tables = state;
+  database->n_directory_tables = n_dirs;
+
+  for (guint n = 0; n < n_dirs; ++n) {
+    DirectoryTable* record = &state->tables[n];
+    record->defaults = new_list_table();
+    record->cache = new_list_table();
+    kal::GChars folder(g_build_filename(dirs.get()[n], "applications", nullptr));
+    record->applications = dravik_vfs_path_new(folder.get(), nullptr);
+    if (record->applications == nullptr) continue;
+
+    DravikVfsPath* defaults = dravik_vfs_path_relative(record->applications, "defaults.list");
+    record->defaults_handle = dravik_vfs_monitor_add_file(state->monitor, defaults,
+                                                          dravik_vfs_mime_database_list_file_changed, database);
+    dravik_vfs_mime_database_read_list_file(database, defaults, record->defaults);
+    dravik_vfs_path_unref(defaults);
+
+    DravikVfsPath* cache = dravik_vfs_path_relative(record->applications, "mimeinfo.cache");
+    record->cache_handle = dravik_vfs_monitor_add_file(state->monitor, cache,
+                                                       dravik_vfs_mime_database_list_file_changed, database);
+    dravik_vfs_mime_database_read_list_file(database, cache, record->cache);
+    dravik_vfs_path_unref(cache);
+  }
+
+  if (database->cleaner_timer_id == 0)
+    database->cleaner_timer_id =
+        g_timeout_add_full(kCleanerPriority, kCleanerInterval, dravik_vfs_mime_database_cleaner_timer, database,
+                           dravik_vfs_mime_database_cleaner_timer_destroyed);
+}
+
+void _dravik_vfs_mime_database_apps_finalize(DravikVfsMimeDatabase* database) {
+  AppsState* state = state_of(database);
+  if (state == nullptr) return;
+  for (guint n = 0; n < database->n_directory_tables; ++n) {
+    DirectoryTable* record = &state->tables[n];
+    dravik_vfs_monitor_remove(state->monitor, record->defaults_handle);
+    dravik_vfs_monitor_remove(state->monitor, record->cache_handle);
+    g_hash_table_destroy(record->defaults);
+    g_hash_table_destroy(record->cache);
+    if (record->applications != nullptr) dravik_vfs_path_unref(record->applications);
+  }
+  g_object_unref(state->monitor);
+  g_free(state->tables);
+  g_free(state);
+  database->directory_tables = nullptr;
+  database->n_directory_tables = 0;
+}
+
+static DravikVfsMimeApplication* dravik_vfs_mime_database_get_application_locked(DravikVfsMimeDatabase* database,
+                                                                                 const gchar* desktop_id) {
+  auto* application =
+      static_cast<DravikVfsMimeApplication*>(g_hash_table_lookup(database->applications, desktop_id));
+  if (application == nullptr) {
+    application = dravik_vfs_mime_application_new_from_desktop_id(desktop_id);
+    if (application == nullptr) return nullptr;
+    g_hash_table_insert(database->applications, application->desktop_id, application);
+  }
+  return DRAVIK_VFS_MIME_APPLICATION(g_object_ref(application));
+}
+
+namespace {
+
+bool same_command(DravikVfsMimeApplication* a, DravikVfsMimeApplication* b) {
+  const gchar* x = dravik_vfs_mime_handler_get_command(DRAVIK_VFS_MIME_HANDLER(a));
+  const gchar* y = dravik_vfs_mime_handler_get_command(DRAVIK_VFS_MIME_HANDLER(b));
+  return x != nullptr && y != nullptr ? strcmp(x, y) == 0 : x == y;
+}
+
+void collect(DravikVfsMimeDatabase* database, GList* infos, bool defaults, GList** result) {
+  AppsState* state = state_of(database);
+  for (GList* i = infos; i != nullptr; i = i->next) {
+    for (guint n = 0; n < database->n_directory_tables; ++n) {
+      GHashTable* table = defaults ? state->tables[n].defaults : state->tables[n].cache;
+      auto* ids = static_cast<gchar**>(g_hash_table_lookup(table, i->data));
+      for (gchar** id = ids; id != nullptr && *id != nullptr; ++id) {
+        DravikVfsMimeApplication* application = dravik_vfs_mime_database_get_application_locked(database, *id);
+        if (application == nullptr) continue;
+        bool seen = false;
+        for (GList* r = *result; r != nullptr && !seen; r = r->next)
+          seen = same_command(static_cast<DravikVfsMimeApplication*>(r->data), application);
+        if (seen)
+          g_object_unref(application);
+        else
+          *result = g_list_append(*result, application);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+GList* dravik_vfs_mime_database_get_applications(DravikVfsMimeDatabase* database, DravikVfsMimeInfo* info) {
+  kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_DATABASE (database), NULL);
+  kal_return_val_if_fail(info != NULL, NULL);
+  MimeDatabaseLocker locker(database);
+  GList* infos = dravik_vfs_mime_database_get_infos_for_info_locked(database, info);
+  dravik_vfs_mime_database_load_applications(database);
+  GList* result = nullptr;
+  collect(database, infos, true, &result);
+  collect(database, infos, false, &result);
+  dravik_vfs_mime_info_list_free(infos);
+  return result;
+}
+
+DravikVfsMimeApplication* dravik_vfs_mime_database_get_default_application(DravikVfsMimeDatabase* database,
+                                                                           DravikVfsMimeInfo* info) {
+  kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_DATABASE (database), NULL);
+  kal_return_val_if_fail(info != NULL, NULL);
+  {
+    MimeDatabaseLocker locker(database);
+    dravik_vfs_mime_database_load_applications(database);
+    GList* infos = dravik_vfs_mime_database_get_infos_for_info_locked(database, info);
+    AppsState* state = state_of(database);
+    for (GList* i = infos; i != nullptr; i = i->next) {
+      for (guint n = 0; n < database->n_directory_tables; ++n) {
+        auto* ids = static_cast<gchar**>(g_hash_table_lookup(state->tables[n].defaults, i->data));
+        for (gchar** id = ids; id != nullptr && *id != nullptr; ++id) {
+          DravikVfsMimeApplication* application = dravik_vfs_mime_database_get_application_locked(database, *id);
+          if (application != nullptr) {
+            dravik_vfs_mime_info_list_free(infos);
+            return application;
+          }
+        }
+      }
+    }
+    dravik_vfs_mime_info_list_free(infos);
+  }
+  GList* applications = dravik_vfs_mime_database_get_applications(database, info);
+  if (applications == nullptr) return nullptr;
+  auto* first = static_cast<DravikVfsMimeApplication*>(applications->data);
+  g_list_free_full(applications->next, g_object_unref);
+  g_list_free_1(applications);
+  return first;
+}
+
+namespace {
+
+// TEXT into FILENAME through a temporary file beside it and a rename (or,
+// with exclusive, a link that fails when the name was taken meanwhile).
+bool write_file_atomically(const std::string& filename, const std::string& text, bool exclusive, int mode,
+                           GError** error) {
+  std::string temp = filename + ".XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  int fd = g_mkstemp_full(name.data(), O_WRONLY | O_CLOEXEC, mode);
+  if (fd < 0) {
+    int saved = errno;
+    g_set_error_literal(error, G_FILE_ERROR, g_file_error_from_errno(saved), g_strerror(saved));
+    return false;
+  }
+  bool ok = _dravik_vfs_write_all(fd, text) && fsync(fd) == 0;
+  int saved = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok) {
+    if (exclusive) {
+      ok = link(name.data(), filename.c_str()) == 0;
+      saved = errno;
+      g_unlink(name.data());
+    } else {
+      ok = rename(name.data(), filename.c_str()) == 0;
+      saved = errno;
+    }
+  }
+  if (!ok) {
+    g_unlink(name.data());
+    g_set_error_literal(error, G_FILE_ERROR, g_file_error_from_errno(saved), g_strerror(saved));
+  }
+  return ok;
+}
+
+}  // namespace
+
+static void dravik_vfs_mime_database_write_default_entry(gpointer key, gpointer value, gpointer user_data) {
+  auto* out = static_cast<std::string*>(user_data);
+  const gchar* type = dravik_vfs_mime_info_get_name(static_cast<DravikVfsMimeInfo*>(key));
+  if (!valid_mime_type_name(type, strlen(type))) return;
+  kal::GChars ids(g_strjoinv(";", static_cast<gchar**>(value)));
+  *out += type;
+  *out += '=';
+  *out += ids.get();
+  *out += '\n';
+}
+
+gboolean dravik_vfs_mime_database_set_default_application(DravikVfsMimeDatabase* database, DravikVfsMimeInfo* info,
+                                                          DravikVfsMimeApplication* application, GError** error) {
+  kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_DATABASE (database), FALSE);
+  kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_APPLICATION (application), FALSE);
+  kal_return_val_if_fail(info != NULL, FALSE);
+  kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
+
+  const gchar* type = dravik_vfs_mime_info_get_name(info);
+  if (!valid_mime_type_name(type, strlen(type))) {
+    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("Invalid MIME type \"%s\""), type);
+    return FALSE;
+  }
+
+  // An id the list file cannot carry would be split at its ";" or blank,
+  // or start a line of its own at a newline.
+  const gchar* new_id = application->desktop_id;
+  for (const gchar* p = new_id; *p != '\0'; ++p) {
+    if (!g_ascii_isgraph(*p) || *p == ';') {
+      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("Invalid desktop id \"%s\""), new_id);
+      return FALSE;
+    }
+  }
+
+  MimeDatabaseLocker locker(database);
+  dravik_vfs_mime_database_load_applications(database);
+  AppsState* state = state_of(database);
+  if (database->n_directory_tables == 0 || state->tables[0].applications == nullptr) {
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NOTDIR, g_strerror(ENOTDIR));
+    return FALSE;
+  }
+  DirectoryTable* record = &state->tables[0];
+
+  gchar folder[kMaxPath];
+  if (dravik_vfs_path_to_string(record->applications, folder, sizeof(folder), error) < 0) return FALSE;
+  if (!velk_mkdirhier(folder, 0700, error)) return FALSE;
+
+  const gchar* desktop_id = application->desktop_id;
+  GPtrArray* ids = g_ptr_array_new();
+  g_ptr_array_add(ids, g_strdup(desktop_id));
+  auto* old = static_cast<gchar**>(g_hash_table_lookup(record->defaults, info));
+  for (gchar** id = old; id != nullptr && *id != nullptr; ++id)
+    if (strcmp(*id, desktop_id) != 0) g_ptr_array_add(ids, g_strdup(*id));
+  g_ptr_array_add(ids, nullptr);
+  g_hash_table_replace(record->defaults, dravik_vfs_mime_info_ref(info), g_ptr_array_free(ids, FALSE));
+
+  std::string text = "[Default Applications]\n";
+  g_hash_table_foreach(record->defaults, dravik_vfs_mime_database_write_default_entry, &text);
+  std::string filename = std::string(folder) + "/defaults.list";
+  return write_file_atomically(filename, text, false, 0644, error);
+}
+
+namespace {
+
+// A value as the desktop-entry syntax escapes it: a newline or a carriage
+// return may not start a new key.
+std::string escape_value(const gchar* value) {
+  std::string out;
+  for (const gchar* p = value; *p != '\0'; ++p) {
+    switch (*p) {
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += *p;
+    }
+  }
+  return out;
+}
+
+// Leading blanks are trimmed by every reader; dropped here so that no
+// escape for them is needed that only some readers know.
+const gchar* skip_blanks(const gchar* value) {
+  while (*value == ' ') ++value;
+  return value;
+}
+
+// The name as the start of a desktop id. "defaults.list" and
+// "mimeinfo.cache" split ids at ";" and end a line's value at the first
+// blank, control or non-ASCII byte: such a byte in the id would make the
+// entry impossible to choose as a default, and cut off every id after it
+// in the cache line update-desktop-database writes.
+std::string id_part(const gchar* name) {
+  std::string out;
+  for (const gchar* p = name; *p != '\0'; ++p) out += (g_ascii_isgraph(*p) && *p != ';') ? *p : '_';
+  return out;
+}
+
+bool run_update_desktop_database(const gchar* folder, GError** error) {
+  gchar program[] = "update-desktop-database";
+  gchar* argv[] = {program, const_cast<gchar*>(folder), nullptr};
+  return g_spawn_sync(nullptr, argv, nullptr,
+                      GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                      nullptr, nullptr, nullptr, nullptr, nullptr, error);
+}
+
+}  // namespace
+
+DravikVfsMimeApplication* dravik_vfs_mime_database_add_application(DravikVfsMimeDatabase* database,
+                                                                   DravikVfsMimeInfo* info, const gchar* name,
+                                                                   const gchar* exec, GError** error) {
+  kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_DATABASE (database), NULL);
+  kal_return_val_if_fail(info != NULL, NULL);
+  kal_return_val_if_fail(g_utf8_validate (name, -1, NULL), NULL);
+  kal_return_val_if_fail(exec != NULL, NULL);
+  kal_return_val_if_fail(error == NULL || *error == NULL, NULL);
+
+  // The name becomes part of a file name in the user's folder.
+  if (*name == '\0' || strchr(name, '/') != nullptr || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) {
+    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("Invalid application name \"%s\""), name);
+    return nullptr;
+  }
+  const gchar* type = dravik_vfs_mime_info_get_name(info);
+  if (!valid_mime_type_name(type, strlen(type))) {
+    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("Invalid MIME type \"%s\""), type);
+    return nullptr;
+  }
+
+  kal::GChars folder(velk_resource_save_location(VELK_RESOURCE_DATA, "applications/", TRUE));
+  if (!folder) {
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NOTDIR, g_strerror(ENOTDIR));
+    return nullptr;
+  }
+  std::string dir = folder.get();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+
+  std::string text = "[Desktop Entry]\nEncoding=UTF-8\nType=Application\nNoDisplay=true\nName=" +
+                     escape_value(skip_blanks(name)) + "\nExec=" + escape_value(skip_blanks(exec)) +
+                     "\nMimeType=" + type + "\n";
+  std::string stem = id_part(name);
+
+  std::string filename;
+  for (guint counter = 0;; ++counter) {
+    filename = counter == 0 ? dir + "/" + stem + "-usercreated.desktop"
+                            : dir + "/" + stem + "-usercreated-" + std::to_string(counter) + ".desktop";
+    if (g_file_test(filename.c_str(), G_FILE_TEST_EXISTS)) continue;
+    kal::Error write_error;
+    if (write_file_atomically(filename, text, true, 0644, write_error.out())) break;
+    if (!g_error_matches(write_error.get(), G_FILE_ERROR, G_FILE_ERROR_EXIST)) {
+      g_propagate_error(error, write_error.release());
+      return nullptr;
+    }
+  }
+
+  if (!run_update_desktop_database(dir.c_str(), error)) return nullptr;
+
+  kal::GChars base(g_path_get_basename(filename.c_str()));
+  DravikVfsMimeApplication* application = dravik_vfs_mime_application_new_from_file(filename.c_str(), base.get());
+  if (application == nullptr)
+    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_IO, _("Failed to load application from file %s"),
+                filename.c_str());
+  return application;
+}
+
+gboolean dravik_vfs_mime_database_remove_application(DravikVfsMimeDatabase* database,
+                                                     DravikVfsMimeApplication* application, GError** error) {
+  kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_DATABASE (database), FALSE);
+  kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_APPLICATION (application), FALSE);
+  kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
+
+  // Only our own entries, and only inside the user's folder.
+  if (!dravik_vfs_mime_application_is_usercreated(application) || strchr(application->desktop_id, '/') != nullptr) {
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, g_strerror(EINVAL));
+    return FALSE;
+  }
+  kal::GChars folder(velk_resource_save_location(VELK_RESOURCE_DATA, "applications/", TRUE));
+  if (!folder) {
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NOTDIR, g_strerror(ENOTDIR));
+    return FALSE;
+  }
+  kal::GChars filename(g_build_filename(folder.get(), application->desktop_id, nullptr));
+  if (g_unlink(filename.get()) != 0) {
+    int saved = errno;
+    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("Failed to remove \"%s\": %s"), filename.get(),
+                g_strerror(saved));
+    return FALSE;
+  }
+  if (!run_update_desktop_database(folder.get(), error)) return FALSE;
+  MimeDatabaseLocker locker(database);
+  g_hash_table_remove_all(database->applications);
+  return TRUE;
+}

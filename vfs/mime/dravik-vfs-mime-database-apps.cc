@@ -19,6 +19,7 @@
 #include "config/velk-resource.h"
 #include "config/velk-utils.h"
 #include "vfs/apps/dravik-vfs-exec.h"
+#include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/apps/dravik-vfs-mime-application.h"
 #include "vfs/mime/dravik-vfs-mime-database-private.h"
@@ -426,31 +427,6 @@ gboolean dravik_vfs_mime_database_set_default_application(DravikVfsMimeDatabase*
 
 namespace {
 
-// A value as the desktop-entry syntax escapes it: a newline or a carriage
-// return may not start a new key.
-std::string escape_value(const gchar* value) {
-  std::string out;
-  for (const gchar* p = value; *p != '\0'; ++p) {
-    switch (*p) {
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += *p;
-    }
-  }
-  return out;
-}
-
 // Leading blanks are trimmed by every reader; dropped here so that no
 // escape for them is needed that only some readers know.
 const gchar* skip_blanks(const gchar* value) {
@@ -507,9 +483,11 @@ DravikVfsMimeApplication* dravik_vfs_mime_database_add_application(DravikVfsMime
   std::string dir = folder.get();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
 
+  // Escaped, a newline or a carriage return may not start a new key.
+  kal::GChars name_value(_dravik_vfs_key_file_escape_string(skip_blanks(name)));
+  kal::GChars exec_value(_dravik_vfs_key_file_escape_string(skip_blanks(exec)));
   std::string text = "[Desktop Entry]\nEncoding=UTF-8\nType=Application\nNoDisplay=true\nName=" +
-                     escape_value(skip_blanks(name)) + "\nExec=" + escape_value(skip_blanks(exec)) +
-                     "\nMimeType=" + type + "\n";
+                     std::string(name_value.get()) + "\nExec=" + exec_value.get() + "\nMimeType=" + type + "\n";
   std::string stem = id_part(name);
 
   std::string filename;

@@ -98,7 +98,7 @@ gboolean _dravik_vfs_mime_type_name_is_valid(const gchar* name, gsize length) {
 
 void _dravik_vfs_mime_list_parse(const std::string& text, const gchar* group, const DravikVfsMimeListEntryFunc& entry,
                                  std::string* others) {
-  // Lines are taken whole, however long: a piece of a long line taken as a
+  // Lines are taken whole, however long: the tail of a long line taken as a
   // line of its own could pass for an entry or a heading.
   bool in_table = true;  // before the first heading
   std::string name;

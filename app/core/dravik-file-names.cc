@@ -14,6 +14,7 @@
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
+#include "widgets/ruk-gtk-extensions.h"
 
 namespace {
 
@@ -335,8 +336,8 @@ GdkDragAction dravik_file_accepts_drop(DravikFile* file, GList* path_list, GdkDr
   kal_return_val_if_fail(GDK_IS_DRAG_CONTEXT (context), GdkDragAction(0));
   if (path_list == nullptr) return GdkDragAction(0);
 
-  GdkDragAction suggested = gdk_drag_context_get_suggested_action(context);
-  const GdkDragAction offered = gdk_drag_context_get_actions(context);
+  GdkDragAction suggested = ruk_drag_context_get_suggested_action(context);
+  const GdkDragAction offered = ruk_drag_context_get_actions(context);
   guint accepted = 0;
 
   if (dravik_file_is_directory(file) && (file->info->flags & DRAVIK_VFS_FILE_FLAGS_WRITABLE) != 0) {

@@ -93,14 +93,12 @@ void monitor_event(DravikVfsMonitor*, DravikVfsMonitorHandle*, DravikVfsMonitorE
 
 DravikMetafile* file_metafile(DravikFile* file) {
   if ((file->flags & DRAVIK_FILE_OWNS_METAFILE_REFERENCE) == 0) {
-#if DRAVIK_FILE_HAVE_METAFILE
     if (metafile_slot == nullptr) {
       metafile_slot = dravik_metafile_get_default();
       g_object_add_weak_pointer(G_OBJECT(metafile_slot), reinterpret_cast<gpointer*>(&metafile_slot));
     } else {
       g_object_ref(metafile_slot);
     }
-#endif
     file->flags |= DRAVIK_FILE_OWNS_METAFILE_REFERENCE;
   }
   return metafile_slot;
@@ -423,27 +421,13 @@ const gchar* dravik_file_get_icon_name(DravikFile* file, DravikFileIconState ico
 
 const gchar* dravik_file_get_metafile_value(DravikFile* file, DravikMetafileKey key, const gchar* default_value) {
   kal_return_val_if_fail(DRAVIK_IS_FILE (file), NULL);
-#if DRAVIK_FILE_HAVE_METAFILE
   return dravik_metafile_fetch(file_metafile(file), file->info->path, key, default_value);
-#else
-  (void)file_metafile(file);
-  (void)key;
-  return default_value;
-#endif
 }
 
 void dravik_file_set_metafile_value(DravikFile* file, DravikMetafileKey key, const gchar* value,
                                     const gchar* default_value, guint scope_mask) {
   kal_return_if_fail(DRAVIK_IS_FILE (file));
-#if DRAVIK_FILE_HAVE_METAFILE
   dravik_metafile_store(file_metafile(file), file->info->path, key, value, default_value, scope_mask);
-#else
-  (void)file_metafile(file);
-  (void)key;
-  (void)value;
-  (void)default_value;
-  (void)scope_mask;
-#endif
 }
 
 DravikFileThumbState dravik_file_get_thumb_state(DravikFile* file) {

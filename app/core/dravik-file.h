@@ -15,31 +15,8 @@
 
 #include <gtk/gtk.h>
 
-// Until the enumerations and the metadata store land, the two types the
-// API names are declared here with the same names and values.
-#if __has_include("app/core/dravik-enum-types.h")
 #include "app/core/dravik-enum-types.h"
-#else
-typedef enum {
-  DRAVIK_DATE_STYLE_SIMPLE,
-  DRAVIK_DATE_STYLE_SHORT,
-  DRAVIK_DATE_STYLE_LONG,
-  DRAVIK_DATE_STYLE_ISO,
-} DravikDateStyle;
-#endif
-#if __has_include("app/core/dravik-metafile.h")
 #include "app/core/dravik-metafile.h"
-#define DRAVIK_FILE_HAVE_METAFILE 1
-#else
-typedef enum {
-  DRAVIK_METAFILE_KEY_EMBLEMS,
-  DRAVIK_METAFILE_KEY_VIEW_TYPE,
-  DRAVIK_METAFILE_KEY_ICON_SIZE,
-  DRAVIK_METAFILE_KEY_GEOMETRY,
-  DRAVIK_METAFILE_KEY_VIEW_FLAGS,
-} DravikMetafileKey;
-typedef struct _DravikMetafile DravikMetafile;
-#endif
 #include "config/kal-holders.h"
 #include "extensions-api/dravikx-file-info.h"
 #include "vfs/paths/dravik-vfs-info.h"

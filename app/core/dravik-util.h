@@ -5,7 +5,7 @@
 
 #include <gtk/gtk.h>
 
-#include "app/core/dravik-file.h"
+#include "app/core/dravik-enum-types.h"
 
 G_BEGIN_DECLS
 

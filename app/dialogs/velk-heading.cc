@@ -144,9 +144,11 @@ static void velk_heading_size_request(GtkWidget* widget, GtkRequisition* requisi
 }
 
 static void velk_heading_style_set(GtkWidget* widget, GtkStyle* previous_style) {
-  if (ruk_widget_is_realized(widget)) set_window_background(widget);
+  // The widget's own handler paints windows in the style's bg colour; the
+  // heading's is the base colour of text entries.
   auto* parent_style_set = GTK_WIDGET_CLASS(velk_heading_parent_class)->style_set;
   if (parent_style_set != nullptr) parent_style_set(widget, previous_style);
+  if (ruk_widget_is_realized(widget)) set_window_background(widget);
 }
 
 static gboolean velk_heading_expose_event(GtkWidget* widget, GdkEventExpose* event) {

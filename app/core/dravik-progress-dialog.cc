@@ -79,6 +79,24 @@ void job_percent(DravikProgressDialog* dialog, gdouble percent, DravikVfsJob*) {
   priv->last_time_update = now;
 }
 
+// Any answer that dismisses the dialog cancels the job. This runs as the
+// dialog's first handler of "response", not as its class handler: the
+// application destroys the dialog in a handler of its own, which would
+// otherwise come first and leave no job to cancel.
+void cancel_on_dismiss(DravikProgressDialog* dialog, gint response) {
+  switch (response) {
+    case GTK_RESPONSE_NO:
+    case GTK_RESPONSE_CLOSE:
+    case GTK_RESPONSE_CANCEL:
+    case GTK_RESPONSE_DELETE_EVENT:
+    case GTK_RESPONSE_REJECT:
+    case GTK_RESPONSE_NONE:
+      if (DravikVfsJob* job = dialog->priv->job.get()) dravik_vfs_job_cancel(job);
+      break;
+    default: break;
+  }
+}
+
 template <typename Handler>
 kal::Connection connect_job(DravikVfsJob* job, const char* signal, Handler handler, DravikProgressDialog* dialog) {
   return kal::Connection(job, g_signal_connect_swapped(job, signal, G_CALLBACK(handler), dialog));
@@ -92,6 +110,7 @@ static void dravik_progress_dialog_init(DravikProgressDialog* dialog) {
   DravikProgressDialogPrivate* priv = dialog->priv;
   priv->start_time = dialog_clock();
 
+  g_signal_connect(dialog, "response", G_CALLBACK(cancel_on_dismiss), nullptr);
   gtk_dialog_add_button(GTK_DIALOG(dialog), GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL);
   gtk_dialog_set_has_separator(GTK_DIALOG(dialog), FALSE);
   gtk_window_set_default_size(GTK_WINDOW(dialog), 350, -1);
@@ -158,22 +177,6 @@ static void dravik_progress_dialog_set_property(GObject* object, guint prop_id, 
   }
 }
 
-static void dravik_progress_dialog_response(GtkDialog* dialog, gint response) {
-  switch (response) {
-    case GTK_RESPONSE_NO:
-    case GTK_RESPONSE_CLOSE:
-    case GTK_RESPONSE_CANCEL:
-    case GTK_RESPONSE_DELETE_EVENT:
-    case GTK_RESPONSE_REJECT:
-    case GTK_RESPONSE_NONE:
-      if (DravikVfsJob* job = DRAVIK_PROGRESS_DIALOG(dialog)->priv->job.get()) dravik_vfs_job_cancel(job);
-      break;
-    default: break;
-  }
-  auto* parent_response = GTK_DIALOG_CLASS(dravik_progress_dialog_parent_class)->response;
-  if (parent_response != nullptr) parent_response(dialog, response);
-}
-
 static void dravik_progress_dialog_class_init(DravikProgressDialogClass* klass) {
   GObjectClass* gobject_class = G_OBJECT_CLASS(klass);
   gobject_class->dispose = dravik_progress_dialog_dispose;
@@ -181,11 +184,10 @@ static void dravik_progress_dialog_class_init(DravikProgressDialogClass* klass) 
   gobject_class->get_property = dravik_progress_dialog_get_property;
   gobject_class->set_property = dravik_progress_dialog_set_property;
 
-  GTK_DIALOG_CLASS(klass)->response = dravik_progress_dialog_response;
-
   g_object_class_install_property(gobject_class, PROP_JOB,
                                   g_param_spec_object("job", "job", "job", DRAVIK_VFS_TYPE_JOB,
-                                                      GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+                                                      GParamFlags(G_PARAM_READWRITE | G_PARAM_EXPLICIT_NOTIFY |
+                                                                  G_PARAM_STATIC_STRINGS)));
 }
 
 GtkWidget* dravik_progress_dialog_new(void) { return dravik_progress_dialog_new_with_job(nullptr); }

@@ -125,17 +125,17 @@ TEST_F(MimeDatabaseTest, AgreesWithGLibOnNames) {
   }
 }
 
-// Where this layer deliberately answers otherwise: literals and other globs
-// are matched case-sensitively (the update tool stores them lower-cased),
-// and a case-sensitive suffix beats a case-insensitive one of equal length.
-TEST_F(MimeDatabaseTest, CaseRulesDifferFromGLib) {
+// Where this layer deliberately answers otherwise: a case-sensitive suffix
+// beats a case-insensitive one of equal length. Literals and other globs
+// that ignore case match the lower-cased name, as GLib's do.
+TEST_F(MimeDatabaseTest, SuffixCaseRuleDiffersFromGLib) {
   start(kPackage, "/usr/share");
   EXPECT_EQ(by_name("a.KC"), "text/x-kal-upper");
   EXPECT_EQ(glib_by_name("a.KC"), "text/x-kal-lower");
-  EXPECT_EQ(by_name("makefile"), "text/x-makefile");
-  EXPECT_EQ(glib_by_name("makefile"), "text/x-makefile");
-  EXPECT_EQ(by_name("Makefile"), "application/octet-stream");
-  EXPECT_EQ(glib_by_name("Makefile"), "text/x-makefile");
+  for (const char* name : {"makefile", "Makefile"}) {
+    EXPECT_EQ(by_name(name), "text/x-makefile") << name;
+    EXPECT_EQ(glib_by_name(name), "text/x-makefile") << name;
+  }
 }
 
 TEST_F(MimeDatabaseTest, AgreesWithGLibOnContents) {

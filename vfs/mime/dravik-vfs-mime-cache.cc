@@ -216,6 +216,13 @@ gint64 search_pairs(const DravikVfsMimeCache* cache, guint32 list, const gchar* 
   return -1;
 }
 
+// Any byte outside ASCII counts: the strings are not known to be UTF-8.
+bool has_upper(const gchar* s) {
+  for (; *s != '\0'; ++s)
+    if (g_ascii_isupper(*s) || guchar(*s) >= 0x80) return true;
+  return false;
+}
+
 bool contains_type(const gchar** types, guint n, const gchar* type) {
   for (guint i = 0; i < n; ++i)
     if (strcmp(types[i], type) == 0) return true;
@@ -344,9 +351,12 @@ guint cache_lookup_glob(DravikVfsMimeProvider* provider, const gchar* filename, 
   guint32 list = read32(cache->mapping, kGlobList);
   gint64 count = read32(cache->mapping, list);
   for (gint64 i = 0; i < count; ++i) {
+    // The update tool writes patterns that ignore case lower-cased: the
+    // name as it is matters besides only for a pattern with capitals.
     const gchar* pattern = pair_key(cache, list, i);
-    if (fnmatch(pattern, filename, 0) != 0 &&
-        (lower_filename == nullptr || fnmatch(pattern, lower_filename, 0) != 0))
+    if (lower_filename == nullptr ? fnmatch(pattern, filename, 0) != 0
+                                  : fnmatch(pattern, lower_filename, 0) != 0 &&
+                                        (!has_upper(pattern) || fnmatch(pattern, filename, 0) != 0))
       continue;
     // The same pattern in later entries holds for the name as well.
     guint n = 0;

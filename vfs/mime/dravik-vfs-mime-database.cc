@@ -202,18 +202,42 @@ struct NameTypes {
 };
 
 // The name lower-cased for the patterns that ignore case (the update tool
-// stores those lower-cased), or NULL when that changes nothing.
-gchar* fold_name(const gchar* name) {
-  const gchar* p = name;
-  while (*p != '\0' && !g_ascii_isupper(*p) && guchar(*p) < 0x80) ++p;
-  if (*p == '\0') return nullptr;
-  gchar* lower = g_utf8_strdown(name, -1);
-  if (strcmp(lower, name) == 0) {
-    g_free(lower);
-    return nullptr;
+// stores those lower-cased); get() is NULL when that changes nothing.
+// Most names are short and ASCII and are folded without an allocation.
+class FoldedName {
+ public:
+  explicit FoldedName(const gchar* name) {
+    // Most names hold no capital at all: one scan, no copy.
+    const gchar* p = name;
+    while (*p != '\0' && guchar(*p - 'A') >= 26 && guchar(*p) < 0x80) ++p;
+    if (*p == '\0') return;
+    gsize length = strlen(name);
+    if (length < sizeof buffer_ && guchar(*p) < 0x80) {
+      bool ascii = true;
+      for (gsize i = 0; i <= length; ++i) {
+        gchar c = name[i];
+        ascii = ascii && guchar(c) < 0x80;
+        buffer_[i] = guchar(c - 'A') < 26 ? gchar(c - 'A' + 'a') : c;
+      }
+      if (ascii) {
+        folded_ = buffer_;
+        return;
+      }
+    }
+    heap_ = g_utf8_strdown(name, -1);
+    if (strcmp(heap_, name) != 0) folded_ = heap_;
   }
-  return lower;
-}
+  ~FoldedName() { g_free(heap_); }
+  FoldedName(const FoldedName&) = delete;
+  FoldedName& operator=(const FoldedName&) = delete;
+
+  const gchar* get() const { return folded_; }
+
+ private:
+  gchar buffer_[256];
+  gchar* heap_ = nullptr;
+  const gchar* folded_ = nullptr;
+};
 
 // Literal (the name as it is, then lower-cased), then the suffixes from
 // each stop character on (case-sensitive before ignoring case), then the
@@ -222,7 +246,8 @@ gchar* fold_name(const gchar* name) {
 void types_for_name(DravikVfsMimeDatabase* database, const gchar* name, gboolean suffix_only, NameTypes* found) {
   DravikVfsMimeProvider** providers = database->providers;
   guint n_providers = database->n_providers;
-  gchar* lower = suffix_only ? nullptr : fold_name(name);
+  FoldedName folded(suffix_only ? "" : name);
+  const gchar* lower = folded.get();
   found->n = 0;
 
   if (!suffix_only) {
@@ -245,7 +270,6 @@ void types_for_name(DravikVfsMimeDatabase* database, const gchar* name, gboolean
     for (guint n = 0; found->n == 0 && n < n_providers; ++n)
       found->n = dravik_vfs_mime_provider_lookup_glob_types(providers[n], name, lower, found->types, kMaxNameTypes);
   }
-  g_free(lower);
 }
 
 const gchar* type_for_name(DravikVfsMimeDatabase* database, const gchar* name, gboolean suffix_only) {

@@ -47,6 +47,7 @@ struct GlobPattern {
   const gchar* pattern;  // interned: equal patterns share one string
   const gchar* mime_type;
   bool case_sensitive;
+  bool has_upper;  // only a hand-written file has such a pattern ignoring case
 };
 
 struct Matchlet {
@@ -219,7 +220,10 @@ gboolean dravik_vfs_mime_legacy_parse_globs(LegacyState* state, const gchar* fil
       // The suffix search has a case-insensitive pass of its own.
       if (g_utf8_validate(pattern + 1, -1, nullptr)) trie_insert(&state->suffixes, pattern + 1, mime_type);
     } else {
-      state->globs.push_back({g_string_chunk_insert_const(state->chunk, pattern), mime_type, exact});
+      // Any byte outside ASCII counts: the line is not known to be UTF-8.
+      bool has_upper = false;
+      for (const gchar* c = pattern; *c != '\0' && !has_upper; ++c) has_upper = g_ascii_isupper(*c) || guchar(*c) >= 0x80;
+      state->globs.push_back({g_string_chunk_insert_const(state->chunk, pattern), mime_type, exact, has_upper});
     }
   }
   fclose(fp);
@@ -598,10 +602,19 @@ guint legacy_lookup_glob(DravikVfsMimeProvider* provider, const gchar* filename,
                          const gchar** types, guint max_types) {
   const std::vector<GlobPattern>& globs = state_of(provider)->globs;
   for (gsize i = 0; i < globs.size(); ++i) {
-    const gchar* pattern = globs[i].pattern;
-    bool as_is = fnmatch(pattern, filename, 0) == 0;
-    bool lowered = !as_is && lower_filename != nullptr && !globs[i].case_sensitive &&
-                   fnmatch(pattern, lower_filename, 0) == 0;
+    // A pattern that ignores case is lower-case itself: the lower-cased
+    // name is the one to compare, and the name as it is only besides where
+    // the pattern holds capitals.
+    const GlobPattern& first = globs[i];
+    const gchar* pattern = first.pattern;
+    bool as_is = false;
+    bool lowered = false;
+    if (first.case_sensitive || lower_filename == nullptr) {
+      as_is = fnmatch(pattern, filename, 0) == 0;
+    } else {
+      lowered = fnmatch(pattern, lower_filename, 0) == 0;
+      as_is = !lowered && first.has_upper && fnmatch(pattern, filename, 0) == 0;
+    }
     if (!as_is && !lowered) continue;
     // The first pattern that matches decides; every line of it that the
     // match holds for gives a type.

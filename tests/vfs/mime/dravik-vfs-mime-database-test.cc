@@ -380,12 +380,19 @@ TEST_P(SharedPatternsTest, TypesByFileAgreeWithGio) {
 
 TEST_P(SharedPatternsTest, CaseRulesByName) {
   struct Case {
-    const char* name;
+    std::string name;
     const char* type;
   } cases[] = {
-      {"README", "text/x-readme"},         {"ReadMe.first", "text/x-readme"},    {"Makefile", "text/x-makefile"},
-      {"MAKEFILE.in", "text/x-makefile"},  {"core", "application/x-core"},    {"Core", "application/octet-stream"},
-      {"CORE", "application/octet-stream"}, {"x.TXT", "text/plain"},
+      {"README", "text/x-readme"},
+      {"ReadMe.first", "text/x-readme"},
+      {"Makefile", "text/x-makefile"},
+      {"MAKEFILE.in", "text/x-makefile"},
+      {"MAKEFILE.\xc3\x9c", "text/x-makefile"},  // capitals beyond ASCII
+      {"README-" + std::string(300, 'X'), "text/x-readme"},
+      {"core", "application/x-core"},
+      {"Core", "application/octet-stream"},
+      {"CORE", "application/octet-stream"},
+      {"x.TXT", "text/plain"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(by_name(c.name), c.type) << c.name;

@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
     }
     std::string why = classify(db, sample[i], ours[i], gio[i]);
     ++classes[why];
-    if (verbose) printf("  %s\tours %s\tGIO %s\t(%s)\n", sample[i].c_str(), ours[i].c_str(), gio[i].c_str(), why.c_str());
+    if (verbose)
+      printf("  %s\tours %s\tGIO %s\t(%s)\n", sample[i].c_str(), ours[i].c_str(), gio[i].c_str(), why.c_str());
   }
   printf("types by file: %zu of %zu agree with GIO (%.2f %%)\n", agreed, sample.size(),
          sample.empty() ? 0.0 : 100.0 * double(agreed) / double(sample.size()));

@@ -27,7 +27,7 @@ using kal::MimeDatabaseLocker;
 constexpr gsize kMinBufferExtents = 64;
 constexpr gsize kMaxBufferExtents = 256;
 // Choosing among the types of one name pattern reads as far as their rules
-// look (a transport stream's reach byte 752); a user's own magic file must
+// look (a transport stream's look at byte 752); a user's own magic file must
 // not make that unbounded.
 constexpr gsize kMaxChoiceExtents = 64 * 1024;
 constexpr guint kMaxParents = 128;
@@ -492,7 +492,8 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_file_po(DravikVfsMimeDa
   }
   NameTypes found;
   types_for_name(database, name, FALSE, &found);
-  if (found.n > 0) info = intern(database, fast || found.n == 1 ? found.first() : choose_by_contents(database, path, found));
+  if (found.n > 0)
+    info = intern(database, fast || found.n == 1 ? found.first() : choose_by_contents(database, path, found));
 
   if (fast || info != nullptr) {
     g_free(own_name);

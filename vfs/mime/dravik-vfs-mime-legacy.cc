@@ -205,25 +205,26 @@ gboolean dravik_vfs_mime_legacy_parse_globs(LegacyState* state, const gchar* fil
     if (*pattern == '\0') continue;
 
     const gchar* mime_type = g_string_chunk_insert_const(state->chunk, p);
-    bool exact = case_sensitive.count({p, pattern}) > 0;
+    bool marked = case_sensitive.count({p, pattern}) > 0;
     if (!has_glob_characters(pattern)) {
       std::vector<PatternType>& types = state->literals[g_string_chunk_insert_const(state->chunk, pattern)];
       bool known = false;
       for (PatternType& t : types) {
         if (t.mime_type == mime_type) {
-          t.case_sensitive = t.case_sensitive || exact;
+          t.case_sensitive = t.case_sensitive || marked;
           known = true;
         }
       }
-      if (!known) types.push_back({mime_type, exact});
+      if (!known) types.push_back({mime_type, marked});
     } else if (pattern[0] == '*' && pattern[1] == '.' && !has_glob_characters(pattern + 2)) {
       // The suffix search has a case-insensitive pass of its own.
       if (g_utf8_validate(pattern + 1, -1, nullptr)) trie_insert(&state->suffixes, pattern + 1, mime_type);
     } else {
       // Any byte outside ASCII counts: the line is not known to be UTF-8.
       bool has_upper = false;
-      for (const gchar* c = pattern; *c != '\0' && !has_upper; ++c) has_upper = g_ascii_isupper(*c) || guchar(*c) >= 0x80;
-      state->globs.push_back({g_string_chunk_insert_const(state->chunk, pattern), mime_type, exact, has_upper});
+      for (const gchar* c = pattern; *c != '\0' && !has_upper; ++c)
+        has_upper = g_ascii_isupper(*c) || guchar(*c) >= 0x80;
+      state->globs.push_back({g_string_chunk_insert_const(state->chunk, pattern), mime_type, marked, has_upper});
     }
   }
   fclose(fp);
@@ -602,26 +603,32 @@ guint legacy_lookup_glob(DravikVfsMimeProvider* provider, const gchar* filename,
                          const gchar** types, guint max_types) {
   const std::vector<GlobPattern>& globs = state_of(provider)->globs;
   for (gsize i = 0; i < globs.size(); ++i) {
-    // A pattern that ignores case is lower-case itself: the lower-cased
-    // name is the one to compare, and the name as it is only besides where
-    // the pattern holds capitals.
-    const GlobPattern& first = globs[i];
-    const gchar* pattern = first.pattern;
-    bool as_is = false;
-    bool lowered = false;
-    if (first.case_sensitive || lower_filename == nullptr) {
-      as_is = fnmatch(pattern, filename, 0) == 0;
-    } else {
-      lowered = fnmatch(pattern, lower_filename, 0) == 0;
-      as_is = !lowered && first.has_upper && fnmatch(pattern, filename, 0) == 0;
-    }
-    if (!as_is && !lowered) continue;
-    // The first pattern that matches decides; every line of it that the
+    const gchar* pattern = globs[i].pattern;
+    // Two questions about one pattern, each asked at most once.
+    int as_is = -1;
+    int lowered = -1;
+    auto holds_as_is = [&] {
+      if (as_is < 0) as_is = fnmatch(pattern, filename, 0) == 0;
+      return as_is == 1;
+    };
+    auto holds_lowered = [&] {
+      if (lowered < 0) lowered = fnmatch(pattern, lower_filename, 0) == 0;
+      return lowered == 1;
+    };
+    // A pattern that ignores case is lower-case itself: it is compared with
+    // the lower-cased name, and with the name as it is only where it holds
+    // capitals (a hand-written file).
+    auto holds = [&](const GlobPattern& glob) {
+      if (glob.case_sensitive || lower_filename == nullptr) return holds_as_is();
+      return holds_lowered() || (glob.has_upper && holds_as_is());
+    };
+    if (!holds(globs[i])) continue;
+    // The first pattern that matches decides; each of its lines that the
     // match holds for gives a type.
     guint n = 0;
     for (gsize k = i; k < globs.size() && n < max_types; ++k) {
       const GlobPattern& glob = globs[k];
-      if (glob.pattern == pattern && (as_is || !glob.case_sensitive) && !contains_type(types, n, glob.mime_type))
+      if (glob.pattern == pattern && holds(glob) && !contains_type(types, n, glob.mime_type))
         types[n++] = glob.mime_type;
     }
     return n;

@@ -350,7 +350,8 @@ std::string gio_by_file(const std::string& file) {
 }
 
 bool agrees_with_gio(const std::string& ours, const std::string& gio) {
-  return ours == gio || (g_str_has_prefix(ours.c_str(), "application/x-extension-") && gio == "application/octet-stream");
+  return ours == gio ||
+         (g_str_has_prefix(ours.c_str(), "application/x-extension-") && gio == "application/octet-stream");
 }
 
 class SharedPatternsTest : public MimeDatabaseTest,

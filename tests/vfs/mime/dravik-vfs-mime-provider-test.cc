@@ -323,6 +323,7 @@ TEST_F(LegacyProviderTest, CaseRulesAndSeveralTypesPerPattern) {
              {Slot::kGlob, "Kal-x", "kal-x", "text/x-kal-any"},
              {Slot::kGlob, "MULTI-x", "multi-x", "application/x-multi-a application/x-multi-b"},
              {Slot::kGlob, "multi-x", nullptr, "application/x-multi-a application/x-multi-cs application/x-multi-b"},
+             {Slot::kGlob, "multi-X", "multi-x", "application/x-multi-a application/x-multi-cs application/x-multi-b"},
              {Slot::kSuffix, ".ts", nullptr, "video/mp2t text/vnd.trolltech.linguist"},
              {Slot::kSuffix, ".TS", "", "video/mp2t text/vnd.trolltech.linguist"},
              {Slot::kSuffix, ".TS", nullptr, ""},

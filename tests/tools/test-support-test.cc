@@ -184,18 +184,22 @@ TEST_F(TestSupportUnprivileged, RunsProgramsFromClosedFoldersAndNamesWhatItCanno
     EXPECT_EQ(r.out, std::to_string(kal::test::unprivileged_uid()) + "\n");
   }
 
-  // A folder the test did not make (here one in the build tree) that the
-  // user cannot enter fails the test, naming it.
+  // A folder the test did not make (here one in the build tree, unless the
+  // tree itself lies out of reach) that the user cannot enter fails the
+  // test, naming it.
   gchar* made = g_strdup((kal::test::build_dir() + "/closed-XXXXXX").c_str());
   ASSERT_NE(g_mkdtemp_full(made, 0700), nullptr);
   const std::string closed = made;
   g_free(made);
   const std::string fixture = write_file(closed + "/fixture", "x");
   kal::test::CommandResult r;
-  EXPECT_NONFATAL_FAILURE(r = kal::test::run_command_unprivileged({"cat", fixture}),
-                          "cannot enter " + closed + ", so it cannot reach " + fixture);
+  EXPECT_NONFATAL_FAILURE(r = kal::test::run_command_unprivileged({"cat", fixture}), ", so it cannot reach " + fixture);
   EXPECT_EQ(r.status, 127);
-  EXPECT_NE(r.err.find(closed), std::string::npos) << r.err;
+  const std::string lead = "kal-test: the unprivileged user (uid " + std::to_string(kal::test::unprivileged_uid()) +
+                           ") cannot enter ";
+  ASSERT_EQ(r.err.rfind(lead, 0), 0u) << r.err;
+  const std::string blocker = r.err.substr(lead.size(), r.err.find(", so") - lead.size());
+  EXPECT_TRUE(blocker == closed || closed.starts_with(blocker + "/")) << r.err;
   // One the test made itself is its own business: the program meets it.
   auto inside = kal::test::run_command_unprivileged({"cat", path("closed/bin/tool")});
   EXPECT_EQ(inside.status, 1);

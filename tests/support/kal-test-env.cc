@@ -245,6 +245,7 @@ struct Staging {
   GMutex lock;
   pid_t owner = getpid();
   std::string dir;
+  int folders = 0;
   std::vector<std::pair<std::string, std::string>> copies;
   ~Staging() {
     if (!dir.empty() && getpid() == owner) remove_tree(dir);
@@ -276,7 +277,7 @@ std::string reachable_program(const std::string& program, std::string* error) {
   }
   if (copy.empty() && !staging.dir.empty()) {
     // One folder per program, so that two of the same name do not meet.
-    std::string folder = staging.dir + "/" + std::to_string(staging.copies.size());
+    std::string folder = staging.dir + "/" + std::to_string(staging.folders++);
     kal::GChars name(g_path_get_basename(path));
     if (mkdir(folder.c_str(), 0755) != 0 || chmod(folder.c_str(), 0755) != 0) {
       *error = "cannot make " + folder + ": " + g_strerror(errno);

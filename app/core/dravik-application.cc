@@ -465,6 +465,19 @@ gchar* _dravik_application_trash_target_name(const gchar* original_path) {
   return name.release();
 }
 
+gchar* _dravik_application_restore_target(const gchar* original_path, const gchar* own_name) {
+  kal::GChars name(_dravik_application_trash_target_name(original_path));
+  if (name) return g_strdup(original_path);
+  // A record whose path ends in no usable name ("/", "dir/.."): back into
+  // the folder it gives, under the name the entry had in the trash, never
+  // onto that folder itself.
+  std::string folder = original_path;
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? std::string("/") : folder.substr(0, slash + 1);
+  return g_build_filename(folder.c_str(), own_name, nullptr);
+}
+
 void dravik_application_copy_to(DravikApplication* application, gpointer parent, GList* source_path_list,
                                 GList* target_path_list, GClosure* new_files_closure) {
   kal_return_if_fail(DRAVIK_IS_APPLICATION (application));
@@ -563,19 +576,9 @@ void dravik_application_empty_trash(DravikApplication* application, gpointer par
 
 namespace {
 
-// Where a trashed file goes back to: its original path, or, when that
-// path's last part cannot name a file ("", ".", ".."), the trashed entry's
-// own name in the folder the record gives.
 DravikVfsPath* restore_target(DravikFile* file, const gchar* original_path, GError** error) {
-  kal::GChars name(_dravik_application_trash_target_name(original_path));
-  if (name) return dravik_vfs_path_new(original_path, error);
-  std::string folder = original_path;
-  while (!folder.empty() && folder.back() == '/') folder.pop_back();
-  size_t slash = folder.rfind('/');
-  folder = slash == std::string::npos ? std::string("/") : folder.substr(0, slash + 1);
-  auto parent = kal::adopt(dravik_vfs_path_new(folder.c_str(), error));
-  if (!parent) return nullptr;
-  return dravik_vfs_path_relative(parent.get(), dravik_vfs_path_get_name(file->info->path));
+  kal::GChars target(_dravik_application_restore_target(original_path, dravik_vfs_path_get_name(file->info->path)));
+  return dravik_vfs_path_new(target.get(), error);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/core/dravik-app-seams.h"
 #include "app/core/dravik-dialogs.h"
 #include "app/core/dravik-file-hooks.h"
+#include "app/core/dravik-progress-dialog.h"
 #include "app/core/dravik-util.h"
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
@@ -139,7 +140,7 @@ gboolean show_dialogs(gpointer data) {
   gdk_threads_enter();
   auto* application = DRAVIK_APPLICATION(data);
   for (GList* l = application->windows; l != nullptr; l = l->next)
-    if (_dravik_seam_is_progress_dialog(GTK_WINDOW(l->data))) gtk_widget_show(GTK_WIDGET(l->data));
+    if (DRAVIK_IS_PROGRESS_DIALOG(l->data)) gtk_widget_show(GTK_WIDGET(l->data));
   gdk_threads_leave();
   return FALSE;
 }
@@ -159,7 +160,8 @@ void launch_job(DravikApplication* application, gpointer parent, const gchar* ic
   }
   if (new_files_closure != nullptr) g_signal_connect_closure(job.get(), "new-files", new_files_closure, FALSE);
 
-  GtkWidget* dialog = _dravik_seam_progress_dialog_new(icon_name, title, job.get(), screen);
+  GtkWidget* dialog = GTK_WIDGET(g_object_new(DRAVIK_TYPE_PROGRESS_DIALOG, "icon-name", icon_name, "title", title,
+                                              "job", job.get(), "screen", screen, nullptr));
   if (window != nullptr) gtk_window_set_transient_for(GTK_WINDOW(dialog), window);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
   dravik_application_take_window(application, GTK_WINDOW(dialog));

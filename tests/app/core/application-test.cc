@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/dravik-app-seams.h"
 #include "app/core/dravik-application.h"
 #include "app/core/dravik-preferences.h"
+#include "app/core/dravik-progress-dialog.h"
 #include "config/kal-holders.h"
 #include "tests/app/core/dialog-fixture.h"
 #include "tests/app/core/file-fixture.h"
@@ -350,7 +350,7 @@ class Conflicts : public Application {
         int answer = queue.empty() ? GTK_RESPONSE_CANCEL : queue.front();
         if (!queue.empty()) queue.pop_front();
         kal::test::shoot_then_answer(dialog, "replace-in-job", answer);
-      } else if (_dravik_seam_is_progress_dialog(GTK_WINDOW(dialog))) {
+      } else if (DRAVIK_IS_PROGRESS_DIALOG(dialog)) {
         outcome.progress_shown = true;
       }
     });

@@ -200,9 +200,9 @@ TEST_F(ThrobberTest, BuiltInPicture) {
   auto tile = [&](int n) {
     auto sub = kal::adopt(gdk_pixbuf_new_subpixbuf(frames.get(), n % 8 * 16, n / 8 * 16, 16, 16));
     std::string bytes;
+    const guchar* pixels = gdk_pixbuf_get_pixels(sub.get());
     for (int y = 0; y < 16; ++y)
-      bytes.append(reinterpret_cast<const char*>(gdk_pixbuf_get_pixels(sub.get()) + y * gdk_pixbuf_get_rowstride(sub.get())),
-                   16 * 4);
+      bytes.append(reinterpret_cast<const char*>(pixels + y * gdk_pixbuf_get_rowstride(sub.get())), 16 * 4);
     return bytes;
   };
   EXPECT_NE(tile(0), tile(1));

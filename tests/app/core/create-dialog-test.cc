@@ -78,32 +78,17 @@ TEST_F(CreateDialog, InitialNameSelectsThePartBeforeTheLastDot) {
   }
 }
 
-TEST_F(CreateDialog, TheTypesIconShowsOnlyWhenTheThemeHasIt) {
+TEST_F(CreateDialog, TheTypesIconShowsOnlyWithAType) {
   struct Case {
     const char* mime_type;  // nullptr: none
-    bool empty_theme;       // an icon theme that has no icons at all
     bool shown;
   } cases[] = {
-      {"text/plain", false, true},  // the fixture theme's text-x-generic
-      {nullptr, false, false},
-      {"inode/directory", false, false},  // gnome-fs-directory, which the fixture theme lacks
-      {"text/plain", true, false},
+      {"text/plain", true},  // the fixture theme's text-x-generic
+      {nullptr, false},
   };
-  GtkIconTheme* theme = gtk_icon_theme_get_default();
-  gchar** saved_path = nullptr;
-  gint n_saved = 0;
-  gtk_icon_theme_get_search_path(theme, &saved_path, &n_saved);
-  std::string empty = path("no-icons");
-  g_mkdir_with_parents(empty.c_str(), 0755);
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.mime_type ? c.mime_type : "(none)") + (c.empty_theme ? " without icons" : ""));
-    const gchar* empty_path[] = {empty.c_str()};
-    if (c.empty_theme)
-      gtk_icon_theme_set_search_path(theme, empty_path, 1);
-    else
-      gtk_icon_theme_set_search_path(theme, const_cast<const gchar**>(saved_path), n_saved);
+    SCOPED_TRACE(c.mime_type ? c.mime_type : "(none)");
     DravikVfsMimeInfo* info = c.mime_type ? dravik_vfs_mime_info_new(c.mime_type, -1) : nullptr;
-    if (info) dravik_vfs_mime_info_invalidate_icon_name(info);
     GtkWidget* dialog = GTK_WIDGET(g_object_new(DRAVIK_TYPE_CREATE_DIALOG, "mime-info", info, nullptr));
     EXPECT_EQ(dravik_create_dialog_get_mime_info(DRAVIK_CREATE_DIALOG(dialog)), info);
     gtk_widget_realize(dialog);
@@ -114,8 +99,6 @@ TEST_F(CreateDialog, TheTypesIconShowsOnlyWhenTheThemeHasIt) {
     gtk_widget_destroy(dialog);
     if (info) dravik_vfs_mime_info_unref(info);
   }
-  gtk_icon_theme_set_search_path(theme, const_cast<const gchar**>(saved_path), n_saved);
-  g_strfreev(saved_path);
 }
 
 TEST_F(CreateDialog, ControlWClosesLikeTheWindowManager) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/dravik-file.h"
+#include "app/core/dravik-util.h"
 #include "config/kal-holders.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
@@ -40,7 +41,11 @@ int cmd_files(int argc, char** argv) {
 
   kal::probe::VfsLayer layer;
   kal::Error error;
-  auto folder = kal::adopt(dravik_file_get_for_uri(argv[first], error.out()));
+  // A relative name is taken from the current folder, as a shell user means it.
+  const char* dir = argv[first];
+  kal::GChars absolute(dravik_util_has_uri_scheme(dir) || g_path_is_absolute(dir) ? g_strdup(dir)
+                                                                                  : g_canonicalize_filename(dir, nullptr));
+  auto folder = kal::adopt(dravik_file_get_for_uri(absolute.get(), error.out()));
   if (!folder) {
     std::fprintf(stderr, "kalmora-probe: %s\n", error.message());
     return 1;

@@ -19,18 +19,23 @@ struct RukCellRendererIconPrivate {
   gint size;
 };
 
+}  // namespace
+
+G_DEFINE_TYPE_WITH_PRIVATE(RukCellRendererIcon, ruk_cell_renderer_icon, GTK_TYPE_CELL_RENDERER)
+
+namespace {
+
 enum { PROP_0, PROP_FOLLOW_STATE, PROP_ICON, PROP_SIZE };
 
-gpointer parent_class = nullptr;
-
 RukCellRendererIconPrivate* get_priv(gpointer renderer) {
-  return G_TYPE_INSTANCE_GET_PRIVATE(renderer, RUK_TYPE_CELL_RENDERER_ICON, RukCellRendererIconPrivate);
+  return static_cast<RukCellRendererIconPrivate*>(
+      ruk_cell_renderer_icon_get_instance_private(static_cast<RukCellRendererIcon*>(renderer)));
 }
 
 void ruk_cell_renderer_icon_finalize(GObject* object) {
   RukCellRendererIconPrivate* priv = get_priv(object);
   if (!priv->icon_static) g_free(priv->icon);
-  G_OBJECT_CLASS(parent_class)->finalize(object);
+  G_OBJECT_CLASS(ruk_cell_renderer_icon_parent_class)->finalize(object);
 }
 
 void ruk_cell_renderer_icon_get_property(GObject* object, guint prop_id, GValue* value, GParamSpec* pspec) {
@@ -215,10 +220,12 @@ void ruk_cell_renderer_icon_render(GtkCellRenderer* renderer,
   g_object_unref(icon);
 }
 
-void ruk_cell_renderer_icon_class_init(gpointer klass, gpointer) {
+}  // namespace
+
+static void ruk_cell_renderer_icon_init(RukCellRendererIcon*) {}
+
+static void ruk_cell_renderer_icon_class_init(RukCellRendererIconClass* klass) {
   ruk_i18n_init();
-  parent_class = g_type_class_peek_parent(klass);
-  g_type_class_add_private(klass, sizeof(RukCellRendererIconPrivate));
 
   GObjectClass* object_class = G_OBJECT_CLASS(klass);
   object_class->finalize = ruk_cell_renderer_icon_finalize;
@@ -240,18 +247,6 @@ void ruk_cell_renderer_icon_class_init(gpointer klass, gpointer) {
       object_class, PROP_SIZE,
       g_param_spec_int("size", _("size"), _("The size of the icon to render in pixels."), 1, G_MAXINT, 48,
                        GParamFlags(G_PARAM_READWRITE | G_PARAM_CONSTRUCT)));
-}
-
-}  // namespace
-
-GType ruk_cell_renderer_icon_get_type(void) {
-  static GType type = G_TYPE_INVALID;
-  if (G_UNLIKELY(type == G_TYPE_INVALID)) {
-    type = ruk_type_register_static_simple(GTK_TYPE_CELL_RENDERER, "RukCellRendererIcon",
-                                           sizeof(RukCellRendererIconClass), ruk_cell_renderer_icon_class_init,
-                                           sizeof(RukCellRendererIcon), nullptr);
-  }
-  return type;
 }
 
 GtkCellRenderer* ruk_cell_renderer_icon_new(void) {

@@ -215,11 +215,13 @@ void update_preview(GtkFileChooser* chooser, gpointer preview) {
 
 }  // namespace
 
+// Hand-written: the type has no class initialiser of its own.
 GType ruk_thumbnail_preview_get_type(void) {
-  static GType type = G_TYPE_INVALID;
-  if (G_UNLIKELY(type == G_TYPE_INVALID)) {
-    type = ruk_type_register_static_simple(GTK_TYPE_FRAME, "RukThumbnailPreview", sizeof(RukThumbnailPreviewClass),
-                                           nullptr, sizeof(RukThumbnailPreview), ruk_thumbnail_preview_init);
+  static gsize type = 0;
+  if (g_once_init_enter(&type)) {
+    GType t = ruk_type_register_static_simple(GTK_TYPE_FRAME, "RukThumbnailPreview", sizeof(RukThumbnailPreviewClass),
+                                              nullptr, sizeof(RukThumbnailPreview), ruk_thumbnail_preview_init);
+    g_once_init_leave(&type, t);
   }
   return type;
 }

@@ -254,14 +254,11 @@ gboolean ruk_exif_scan_file(const gchar* filename, guchar marker, RukExifSegment
                             RukExifTagFunc tag_func, gpointer user_data) {
   if (filename == nullptr) return FALSE;
   // Never wait on a named pipe or a device: only regular files are read.
-  int fd = g_open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
-  if (fd < 0) return FALSE;
+  kal::Fd fd(g_open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
+  if (!fd) return FALSE;
   struct stat st;
-  if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-    close(fd);
-    return FALSE;
-  }
-  FileSource source(fd, gsize(st.st_size));
+  if (fstat(fd.get(), &st) < 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return FALSE;
+  FileSource source(fd.get(), gsize(st.st_size));
   if (segment_func != nullptr)
     walk_segments(source, marker, [&](const guchar* payload, gsize p) {
       return segment_func(payload, p, user_data);
@@ -270,6 +267,5 @@ gboolean ruk_exif_scan_file(const gchar* filename, guchar marker, RukExifSegment
     walk_segments(source, marker, [&](const guchar* payload, gsize p) {
       return exif_segment(payload, p, tag_func, user_data);
     });
-  close(fd);
   return TRUE;
 }

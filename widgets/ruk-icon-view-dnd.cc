@@ -221,12 +221,11 @@ void ruk_icon_view_drag_begin(GtkWidget* widget, GdkDragContext* context) {
       ruk_icon_view_get_item_at_coords(icon_view, priv->press_start_x, priv->press_start_y, TRUE, nullptr);
   if (item == nullptr) return;
   GtkTreePath* path = ruk_icon_view_item_path(icon_view, item);
-  GdkPixmap* icon = ruk_icon_view_create_drag_icon(icon_view, path);
+  auto icon = kal::adopt(ruk_icon_view_create_drag_icon(icon_view, path));
   gtk_tree_path_free(path);
-  if (icon == nullptr) return;
-  gtk_drag_set_icon_pixmap(context, gdk_drawable_get_colormap(icon), icon, nullptr,
+  if (!icon) return;
+  gtk_drag_set_icon_pixmap(context, gdk_drawable_get_colormap(icon.get()), icon.get(), nullptr,
                            priv->press_start_x - item->x + 1, priv->press_start_y - item->y + 1);
-  g_object_unref(icon);
 }
 
 void ruk_icon_view_drag_end(GtkWidget*, GdkDragContext*) {}

@@ -2,6 +2,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <cstring>
+#include <string>
 
 #include "config/kal-check.h"
 #include "widgets/ruk-gtk-extensions.h"
@@ -181,17 +182,13 @@ gboolean ruk_icon_view_search_equal_func_default(GtkTreeModel* model,
   if (g_value_transform(&value, &transformed)) {
     const gchar* str = g_value_get_string(&transformed);
     if (str != nullptr) {
-      gchar* normalized_string = g_utf8_normalize(str, -1, G_NORMALIZE_ALL);
-      gchar* normalized_key = g_utf8_normalize(key, -1, G_NORMALIZE_ALL);
+      kal::GChars normalized_string(g_utf8_normalize(str, -1, G_NORMALIZE_ALL));
+      kal::GChars normalized_key(g_utf8_normalize(key, -1, G_NORMALIZE_ALL));
       if (normalized_string && normalized_key) {
-        gchar* folded_string = g_utf8_casefold(normalized_string, -1);
-        gchar* folded_key = g_utf8_casefold(normalized_key, -1);
-        if (std::strncmp(folded_key, folded_string, std::strlen(folded_key)) == 0) no_match = FALSE;
-        g_free(folded_string);
-        g_free(folded_key);
+        kal::GChars folded_string(g_utf8_casefold(normalized_string.get(), -1));
+        kal::GChars folded_key(g_utf8_casefold(normalized_key.get(), -1));
+        if (std::strncmp(folded_key.get(), folded_string.get(), std::strlen(folded_key.get())) == 0) no_match = FALSE;
       }
-      g_free(normalized_string);
-      g_free(normalized_key);
     }
   }
   g_value_unset(&transformed);
@@ -251,7 +248,7 @@ gboolean ruk_icon_view_search_key_press(RukIconView* icon_view, GdkEventKey* eve
 
   ensure_search_window(icon_view);
   gtk_widget_realize(priv->search_window);
-  gchar* old_text = g_strdup(gtk_entry_get_text(GTK_ENTRY(priv->search_entry)));
+  std::string old_text = gtk_entry_get_text(GTK_ENTRY(priv->search_entry));
   gulong popup_menu_id = g_signal_connect(priv->search_entry, "popup-menu", G_CALLBACK(gtk_true), nullptr);
 
   // The entry must see this first key (input methods included) before the
@@ -269,8 +266,7 @@ gboolean ruk_icon_view_search_key_press(RukIconView* icon_view, GdkEventKey* eve
   gdk_event_free(new_event);
   g_signal_handler_disconnect(priv->search_entry, popup_menu_id);
 
-  bool modified = std::strcmp(old_text, gtk_entry_get_text(GTK_ENTRY(priv->search_entry))) != 0;
-  g_free(old_text);
+  bool modified = old_text != gtk_entry_get_text(GTK_ENTRY(priv->search_entry));
   if (handled && modified) {
     if (ruk_icon_view_search_start(icon_view, FALSE)) {
       gtk_widget_grab_focus(GTK_WIDGET(icon_view));

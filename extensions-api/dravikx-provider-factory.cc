@@ -1,6 +1,7 @@
 #include "extensions-api/dravikx-provider-factory.h"
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 #include "extensions-api/dravikx-builtin-extensions.h"
 #include "extensions-api/dravikx-provider-factory-private.h"
 #include "extensions-api/dravikx-provider-module.h"
@@ -32,14 +33,9 @@ GPtrArray* builtin_modules = nullptr;
 DravikxProviderFactory* default_factory = nullptr;
 
 void register_module(const EntryPoints& entry) {
-  DravikxProviderModule* module =
-      dravikx_provider_module_new_builtin(entry.initialize, entry.shutdown, entry.list_types);
-  if (module == nullptr) return;
-  if (!g_type_module_use(G_TYPE_MODULE(module))) {
-    g_object_unref(module);
-    return;
-  }
-  g_ptr_array_add(builtin_modules, module);
+  auto module = kal::adopt(dravikx_provider_module_new_builtin(entry.initialize, entry.shutdown, entry.list_types));
+  if (!module || !g_type_module_use(G_TYPE_MODULE(module.get()))) return;
+  g_ptr_array_add(builtin_modules, module.release());
 }
 
 void register_builtin_modules() {

@@ -23,6 +23,7 @@
 #include "config/kal-holders.h"
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
+#include "commands/dravik-internal-commands.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/thumbs/dravik-vfs-thumb-factory.h"
@@ -116,6 +117,7 @@ void remove_tree(const std::string& path) { run({"rm", "-rf", path}); }
 
 int main(int argc, char** argv) {
   // The factory runs the image thumbnailer as this very executable.
+  dravik_internal_commands_register();
   if (argc >= 3 && strcmp(argv[1], "--internal-command") == 0) {
     int status = dravik_vfs_run_internal_command(argv[2], argc - 2, argv + 2);
     return status == 1000 ? 1 : status;

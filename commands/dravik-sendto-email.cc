@@ -1,5 +1,7 @@
 // "kalmora-sendto-email FILES...": attaches files to a new mail in the
 // user's preferred mail program, optionally packed into one zip archive.
+#include "commands/dravik-internal-commands.h"
+
 #include <errno.h>
 #include <ftw.h>
 #include <glib/gi18n-lib.h>
@@ -20,7 +22,6 @@
 #include "config/velk-utils.h"
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"
 

@@ -2,6 +2,8 @@
 // writes for commands typed into the "Open With" dialog. Entries running
 // the same command line are merged, entries whose program is gone are
 // deleted, and "defaults.list" is made to name only existing entries.
+#include "commands/dravik-internal-commands.h"
+
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -19,7 +21,6 @@
 #include "config/kal-holders.h"
 #include "config/velk-rc.h"
 #include "config/velk-resource.h"
-#include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/dravik-vfs-util-private.h"
 #include "vfs/mime/dravik-vfs-mime-list-file.h"
 

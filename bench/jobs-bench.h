@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/kal-io.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/jobs/dravik-vfs-job.h"
 #include "vfs/paths/dravik-vfs-path.h"
@@ -74,10 +75,7 @@ inline std::string temp_dir(const char* base, const char* name) {
   return buffer.data();
 }
 
-inline void remove_tree(const std::string& path) {
-  std::string command = "rm -rf '" + path + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cleanup failed: %s\n", path.c_str());
-}
+using kal::remove_tree;
 
 // A tree of FILES small files of SIZE bytes in folders of PER_FOLDER.
 inline void make_tree(const std::string& root, int files, int per_folder, size_t size) {

@@ -20,10 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/dravik-internal-commands.h"
 #include "config/kal-holders.h"
+#include "config/kal-io.h"
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
-#include "commands/dravik-internal-commands.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/thumbs/dravik-vfs-thumb-factory.h"
@@ -111,7 +112,6 @@ double run_gdk_pixbuf_thumbnailer(const Set& set, const std::string& out_dir, in
   return seconds_since(start);
 }
 
-void remove_tree(const std::string& path) { run({"rm", "-rf", path}); }
 
 }  // namespace
 
@@ -188,6 +188,6 @@ int main(int argc, char** argv) {
   }
   factory.reset();
   dravik_vfs_shutdown();
-  remove_tree(dir);
+  kal::remove_tree(dir);
   return 0;
 }

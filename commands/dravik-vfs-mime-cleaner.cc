@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "config/kal-holders.h"
+#include "config/kal-io.h"
 #include "config/velk-rc.h"
 #include "config/velk-resource.h"
-#include "vfs/dravik-vfs-util-private.h"
 #include "vfs/mime/dravik-vfs-mime-list-file.h"
 
 namespace {
@@ -41,7 +41,7 @@ void report(const char* format, const std::string& a, const std::string& b = std
 using DefaultsTable = std::map<std::string, std::vector<std::string>>;
 
 bool valid_mime_type_name(const std::string& name) {
-  return _dravik_vfs_mime_type_name_is_valid(name.data(), name.size());
+  return dravik_vfs_mime_type_name_is_valid(name.data(), name.size());
 }
 
 bool program_exists(const gchar* exec) {
@@ -96,7 +96,7 @@ void rewrite_defaults(const std::string& folder, const std::map<std::string, std
   kal::MimeListFileLock file(folder + "/defaults.list");
   DefaultsTable defaults;
   std::string others;
-  _dravik_vfs_mime_list_parse(
+  dravik_vfs_mime_list_parse(
       file.text(), DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP,
       [&defaults](const std::string& type, std::vector<std::string>& ids) { defaults[type] = ids; }, &others);
 

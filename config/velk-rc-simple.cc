@@ -15,6 +15,7 @@
 
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
+#include "config/kal-io.h"
 #include "config/velk-rc-private.h"
 #include "config/velk-utils.h"
 
@@ -306,19 +307,6 @@ std::string serialize(const Simple* s) {
   return out;
 }
 
-bool write_all(int fd, const std::string& data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= size_t(n);
-  }
-  return true;
-}
-
 // A temporary name nobody can guess, so no one can plant a link there.
 std::string temporary_name(const std::string& target) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -371,7 +359,7 @@ void flush_op(VelkRc* rc) {
     }
   }
   bool ok = !exists || fchmod(fd.get(), st.st_mode & 07777) == 0;
-  ok = ok && write_all(fd.get(), serialize(s));
+  ok = ok && kal::write_all(fd.get(), serialize(s));
   ok = ok && fsync(fd.get()) == 0;
   ok = fd.close() && ok;
   if (!ok) {

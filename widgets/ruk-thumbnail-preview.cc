@@ -14,6 +14,7 @@
 
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
+#include "config/kal-io.h"
 #include "config/velk-utils.h"
 #include "widgets/ruk-gtk-extensions.h"
 #include "widgets/ruk-md5.h"
@@ -49,18 +50,9 @@ GdkPixbuf* load_valid_thumbnail(const gchar* thumbnail_file, const gchar* uri, g
 }
 
 gboolean write_to_fd(const gchar* buf, gsize count, GError** error, gpointer data) {
-  int fd = GPOINTER_TO_INT(data);
-  while (count > 0) {
-    ssize_t n = write(fd, buf, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      set_errno_error(error, errno);
-      return FALSE;
-    }
-    buf += n;
-    count -= gsize(n);
-  }
-  return TRUE;
+  if (kal::write_all(GPOINTER_TO_INT(data), buf, count)) return TRUE;
+  set_errno_error(error, errno);
+  return FALSE;
 }
 
 // Writes the thumbnail through a temporary file and a rename, so readers

@@ -19,7 +19,7 @@
 
 #include "tools/probe/probe.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
 #include "vfs/jobs/dravik-vfs-job-starters.h"
 #include "vfs/jobs/dravik-vfs-job.h"
 

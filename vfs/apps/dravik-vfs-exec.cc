@@ -1,4 +1,5 @@
 #include "vfs/apps/dravik-vfs-exec.h"
+#include "vfs/apps/dravik-vfs-exec-private.h"
 
 #include <glib/gi18n-lib.h>
 #include <string.h>
@@ -9,6 +10,7 @@
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
 #include "vfs/dravik-vfs-internal-commands.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"
 

@@ -8,6 +8,7 @@
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
 #include "config/velk-rc.h"
+#include "vfs/apps/dravik-vfs-mime-action-private.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 

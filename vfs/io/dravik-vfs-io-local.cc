@@ -5,7 +5,7 @@
 // changes it: entries are read and examined through the folder's descriptor
 // (fdopendir, fstatat, faccessat), which also saves the path walk for every
 // entry.
-#include "vfs/io/dravik-vfs-io-local.h"
+#include "vfs/io/dravik-vfs-io-local-private.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -22,9 +22,11 @@
 #include <vector>
 
 #include "config/velk-rc.h"
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/mime/dravik-vfs-mime-database-private.h"
-#include "vfs/mime/dravik-vfs-mime-resources.h"
+#include "vfs/mime/dravik-vfs-mime-resources-private.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 namespace {
 

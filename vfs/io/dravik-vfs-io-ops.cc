@@ -1,4 +1,4 @@
-#include "vfs/io/dravik-vfs-io-ops.h"
+#include "vfs/io/dravik-vfs-io-ops-private.h"
 
 #include <glib/gi18n-lib.h>
 #include <sys/stat.h>
@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
 #include "vfs/io/dravik-vfs-monitor.h"
+#include "vfs/thumbs/dravik-vfs-thumb-factory-private.h"
 #include "vfs/thumbs/dravik-vfs-thumb-factory.h"
 #include "vfs/dravik-vfs-util-private.h"
-#include "vfs/io/dravik-vfs-xfer.h"
+#include "vfs/io/dravik-vfs-xfer-private.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,12 +12,14 @@
 #include <cstring>
 
 #include "config/velk-utils.h"
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-local.h"
+#include "vfs/io/dravik-vfs-io-local-private.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
 #include "vfs/io/dravik-vfs-monitor.h"
 #include "vfs/dravik-vfs-util-private.h"
-#include "vfs/io/dravik-vfs-xfer.h"
+#include "vfs/io/dravik-vfs-xfer-private.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 namespace {
 

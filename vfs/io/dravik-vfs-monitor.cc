@@ -10,6 +10,7 @@
 
 #include "config/kal-check.h"
 #include "vfs/dravik-vfs-init.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 namespace {
 

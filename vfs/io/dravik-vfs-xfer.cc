@@ -1,4 +1,4 @@
-#include "vfs/io/dravik-vfs-xfer.h"
+#include "vfs/io/dravik-vfs-xfer-private.h"
 
 #include <fcntl.h>
 #include <glib/gi18n-lib.h>
@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "vfs/jobs/dravik-vfs-job.h"
+#include "vfs/jobs/dravik-vfs-job-private.h"
 
 #include <gdk/gdk.h>
 #include <glib/gi18n-lib.h>

@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-ops.h"
-#include "vfs/io/dravik-vfs-io-scandir.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-ops-private.h"
+#include "vfs/io/dravik-vfs-io-scandir-private.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
+#include "vfs/jobs/dravik-vfs-job-private.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 // One collected item; a folder's children are its items.
 struct DravikVfsTransferNode {

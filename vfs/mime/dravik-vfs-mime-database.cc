@@ -16,7 +16,7 @@
 #include "vfs/mime/dravik-vfs-mime-cache.h"
 #include "vfs/mime/dravik-vfs-mime-database-private.h"
 #include "vfs/mime/dravik-vfs-mime-legacy.h"
-#include "vfs/mime/dravik-vfs-mime-resources.h"
+#include "vfs/mime/dravik-vfs-mime-resources-private.h"
 
 G_DEFINE_TYPE(DravikVfsMimeDatabase, dravik_vfs_mime_database, G_TYPE_OBJECT)
 

@@ -1,14 +1,17 @@
 // File information records.
 #include "vfs/paths/dravik-vfs-info.h"
+#include "vfs/paths/dravik-vfs-info-private.h"
 
 #include <glib/gi18n-lib.h>
 #include <string.h>
 
 #include "config/kal-check.h"
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-local.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
-#include "vfs/io/dravik-vfs-xfer.h"
+#include "vfs/io/dravik-vfs-io-local-private.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
+#include "vfs/io/dravik-vfs-xfer-private.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 G_DEFINE_BOXED_TYPE(DravikVfsInfo, dravik_vfs_info, dravik_vfs_info_ref, dravik_vfs_info_unref)
 

@@ -1,4 +1,5 @@
 #include "vfs/paths/dravik-vfs-path.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 #include <errno.h>
 #include <glib/gi18n-lib.h>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "config/kal-check.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
 
 // A node is one allocation: the three words below, then the name, padded
 // with NULs to whole 32-bit words (at least one NUL), so that two names can
@@ -506,6 +507,11 @@ gchar* _dravik_vfs_path_translate_dup_string(DravikVfsPath* path, DravikVfsPathS
   gchar* result = dravik_vfs_path_dup_string(translated);
   dravik_vfs_path_unref(translated);
   return result;
+}
+
+gchar* dravik_vfs_path_dup_local_name(DravikVfsPath* path, GError** error) {
+  kal_return_val_if_fail(path != NULL, nullptr);
+  return _dravik_vfs_path_translate_dup_string(path, DRAVIK_VFS_PATH_SCHEME_FILE, error);
 }
 
 gchar* dravik_vfs_canonicalize_filename(const gchar* filename) {

@@ -1,4 +1,5 @@
 #include "vfs/thumbs/dravik-vfs-thumb-factory.h"
+#include "vfs/thumbs/dravik-vfs-thumb-factory-private.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -22,7 +23,9 @@
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/mime/dravik-vfs-mime-info.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 #include "vfs/paths/dravik-vfs-path.h"
+#include "vfs/thumbs/dravik-vfs-thumb-jpeg-private.h"
 #include "vfs/thumbs/dravik-vfs-thumb-jpeg.h"
 #include "widgets/ruk-md5.h"
 #include "widgets/ruk-pixbuf.h"

@@ -1,4 +1,5 @@
 #include "vfs/thumbs/dravik-vfs-thumb-jpeg.h"
+#include "vfs/thumbs/dravik-vfs-thumb-jpeg-private.h"
 
 #include <errno.h>
 #include <fcntl.h>

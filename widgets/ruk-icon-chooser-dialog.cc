@@ -15,7 +15,7 @@
 #include "widgets/ruk-cell-renderer-ellipsized-text.h"
 #include "widgets/ruk-cell-renderer-icon.h"
 #include "widgets/ruk-gtk-extensions.h"
-#include "widgets/ruk-icon-chooser-model.h"
+#include "widgets/ruk-icon-chooser-model-private.h"
 #include "widgets/ruk-icon-view.h"
 #include "widgets/ruk-thumbnail-preview.h"
 #include "widgets/ruk-utils.h"

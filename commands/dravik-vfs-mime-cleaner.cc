@@ -44,13 +44,15 @@ bool valid_mime_type_name(const std::string& name) {
   return dravik_vfs_mime_type_name_is_valid(name.data(), name.size());
 }
 
-bool program_exists(const gchar* exec) {
-  gchar** argv = nullptr;
-  if (!g_shell_parse_argv(exec, nullptr, &argv, nullptr)) return true;  // not tested
-  kal::GStrv words(argv);
-  if (g_path_is_absolute(argv[0])) return g_file_test(argv[0], G_FILE_TEST_EXISTS);
-  kal::GChars found(g_find_program_in_path(argv[0]));
-  return bool(found);
+// Whether the first word of an entry's Exec line names a program that is
+// there: an existing absolute file, or a name found in PATH. A line that is
+// no command line is not tested.
+bool exec_program_found(const gchar* exec) {
+  kal::GStrv words;
+  if (!g_shell_parse_argv(exec, nullptr, kal::out(words), nullptr)) return true;
+  const gchar* program = words.get()[0];
+  if (g_path_is_absolute(program)) return g_file_test(program, G_FILE_TEST_EXISTS);
+  return bool(kal::GChars(g_find_program_in_path(program)));
 }
 
 // The types of M that are real type names, appended to S.
@@ -174,7 +176,7 @@ int dravik_vfs_mime_cleaner_main(int, char**) {
       velk_rc_close(rc);
       continue;
     }
-    if (!program_exists(exec)) {
+    if (!exec_program_found(exec)) {
       broken.push_back(name);
       velk_rc_close(rc);
       continue;

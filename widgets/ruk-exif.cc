@@ -20,8 +20,6 @@ constexpr guint16 kTagInteroperabilityIfd = 0xA005;
 // Bytes of one value of each TIFF field type; 0 for types never handed out.
 constexpr guint kTypeSizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 
-inline guint16 be16(const guchar* p) { return guint16(p[0] << 8 | p[1]); }
-
 // Data already in memory.
 class MemorySource {
  public:
@@ -108,7 +106,7 @@ gboolean walk_segments(Source& source, guchar marker, Fn fn) {
     if (found == kMarkerStartOfScan || s + 4 >= end) break;
     const guchar* header = source.span(s, 4);
     if (header == nullptr) break;
-    const gsize length = be16(header + 2);
+    const gsize length = ruk_exif_read_be16(header + 2);
     if (length < 2) break;
     if (found == marker && s + 2 + length <= end) {
       const guchar* payload = source.span(s + 4, length - 2);

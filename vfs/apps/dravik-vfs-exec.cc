@@ -113,9 +113,9 @@ std::string shell_quote(const gchar* text) {
   return quoted.get();
 }
 
-// The local file name of a path (a trash item's real file).
+// The local file name of a path (a trash item's real file), as a string.
 bool local_name(DravikVfsPath* path, std::string* out, GError** error) {
-  kal::GChars name(_dravik_vfs_path_translate_dup_string(path, DRAVIK_VFS_PATH_SCHEME_FILE, error));
+  kal::GChars name(dravik_vfs_path_dup_local_name(path, error));
   if (!name) return false;
   *out = name.get();
   return true;

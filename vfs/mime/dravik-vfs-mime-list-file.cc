@@ -97,7 +97,7 @@ gboolean dravik_vfs_mime_type_name_is_valid(const gchar* name, gsize length) {
 }
 
 void dravik_vfs_mime_list_parse(const std::string& text, const gchar* group, const DravikVfsMimeListEntryFunc& entry,
-                                 std::string* others) {
+                                std::string* others) {
   // Lines are taken whole, however long: the tail of a long line taken as a
   // line of its own could pass for an entry or a heading.
   bool in_table = true;  // before the first heading

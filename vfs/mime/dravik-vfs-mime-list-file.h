@@ -35,7 +35,7 @@ using DravikVfsMimeListEntryFunc = std::function<void(const std::string& type, s
 // heading included, are appended to OTHERS (when not NULL) as they were,
 // each ended by a newline.
 void dravik_vfs_mime_list_parse(const std::string& text, const gchar* group, const DravikVfsMimeListEntryFunc& entry,
-                                 std::string* others);
+                                std::string* others);
 
 // The whole text of FILENAME; "" when it cannot be read.
 std::string dravik_vfs_mime_list_read(const gchar* filename);

@@ -297,3 +297,9 @@ OutParam<Ref<T>, T*> out(Ref<T>& holder) {
 }
 
 }  // namespace kal
+
+// GLib's own counted records.
+KAL_DEFINE_REF_TRAITS(GKeyFile, g_key_file_ref, g_key_file_unref)
+KAL_DEFINE_REF_TRAITS(GHashTable, g_hash_table_ref, g_hash_table_unref)
+KAL_DEFINE_REF_TRAITS(GPtrArray, g_ptr_array_ref, g_ptr_array_unref)
+KAL_DEFINE_REF_TRAITS(GArray, g_array_ref, g_array_unref)

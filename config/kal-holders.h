@@ -107,6 +107,13 @@ class Error {
   Error(const Error&) = delete;
   Error& operator=(const Error&) = delete;
   Error(Error&& other) noexcept : e_(std::exchange(other.e_, nullptr)) {}
+  Error& operator=(Error&& other) noexcept {
+    if (this != &other) {
+      g_clear_error(&e_);
+      e_ = std::exchange(other.e_, nullptr);
+    }
+    return *this;
+  }
   ~Error() { g_clear_error(&e_); }
 
   GError** out() {
@@ -118,6 +125,7 @@ class Error {
   explicit operator bool() const { return e_ != nullptr; }
   const char* message() const { return e_ ? e_->message : ""; }
   GError* release() { return std::exchange(e_, nullptr); }
+  void reset() { g_clear_error(&e_); }
 
  private:
   GError* e_ = nullptr;

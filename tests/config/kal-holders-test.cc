@@ -138,6 +138,23 @@ TEST(Holders, OutFillsMemoryHolders) {
   EXPECT_EQ(text, nullptr);
 }
 
+TEST(Holders, ErrorsMoveAndReset) {
+  kal::Error first;
+  g_set_error_literal(first.out(), G_FILE_ERROR, G_FILE_ERROR_NOENT, "first");
+  kal::Error second;
+  g_set_error_literal(second.out(), G_FILE_ERROR, G_FILE_ERROR_EXIST, "second");
+  second = std::move(first);  // drops "second"
+  EXPECT_FALSE(first);
+  ASSERT_TRUE(second);
+  EXPECT_STREQ(second.message(), "first");
+  kal::Error third(std::move(second));
+  EXPECT_FALSE(second);
+  EXPECT_TRUE(g_error_matches(third.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT));
+  third.reset();
+  EXPECT_FALSE(third);
+  EXPECT_STREQ(third.message(), "");
+}
+
 gboolean count_and_stop(gpointer data) {
   ++*static_cast<int*>(data);
   return FALSE;

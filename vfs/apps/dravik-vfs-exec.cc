@@ -114,7 +114,7 @@ std::string shell_quote(const gchar* text) {
 }
 
 // The local file name of a path (a trash item's real file), as a string.
-bool local_name(DravikVfsPath* path, std::string* out, GError** error) {
+bool local_name_string(DravikVfsPath* path, std::string* out, GError** error) {
   kal::GChars name(dravik_vfs_path_dup_local_name(path, error));
   if (!name) return false;
   *out = name.get();
@@ -125,7 +125,7 @@ bool local_name(DravikVfsPath* path, std::string* out, GError** error) {
 // folder its real file lies in (the trash's own root has no file name).
 bool local_folder(DravikVfsPath* path, std::string* out, GError** error) {
   std::string file;
-  if (!local_name(path, &file, error)) return false;
+  if (!local_name_string(path, &file, error)) return false;
   kal::GChars folder(g_path_get_dirname(file.c_str()));
   *out = folder.get();
   return true;
@@ -162,13 +162,13 @@ bool expand_field_code(char code, GList* path_list, const gchar* icon, const gch
       return true;
     case 'f':
       if (first != nullptr) {
-        if (!local_name(first, &local, error)) return false;
+        if (!local_name_string(first, &local, error)) return false;
         *out = shell_quote(local.c_str());
       }
       return true;
     case 'F':
       for (GList* l = path_list; l != nullptr; l = l->next) {
-        if (!local_name(static_cast<DravikVfsPath*>(l->data), &local, error)) return false;
+        if (!local_name_string(static_cast<DravikVfsPath*>(l->data), &local, error)) return false;
         append_word(out, shell_quote(local.c_str()));
       }
       return true;

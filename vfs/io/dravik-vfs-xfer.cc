@@ -29,7 +29,7 @@ constexpr size_t kCopyChunk = 8 * 1024 * 1024;
 // The local file name of a path (a trash path names its file inside the
 // trash) in a buffer of kNameSize bytes; a longer name fails as
 // dravik_vfs_path_to_string does.
-gboolean local_name(DravikVfsPath* path, gchar* buffer, GError** error) {
+gboolean local_name_in_buffer(DravikVfsPath* path, gchar* buffer, GError** error) {
   kal::GChars name(dravik_vfs_path_dup_local_name(path, error));
   if (!name) return FALSE;
   if (strlen(name.get()) >= kNameSize) {
@@ -47,7 +47,7 @@ void set_error_with_file(GError** error, int serrno, const gchar* format, const 
   g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(serrno), "%s (%s)", message.get(), g_strerror(serrno));
 }
 
-gboolean write_all(int fd, const char* data, size_t length, DravikVfsIOOpsProgressFunc progress,
+gboolean write_with_progress(int fd, const char* data, size_t length, DravikVfsIOOpsProgressFunc progress,
                    gpointer user_data, gboolean* stopped, int* serrno) {
   while (length > 0) {
     ssize_t n = write(fd, data, length);
@@ -124,7 +124,7 @@ DataResult copy_data(int fd_in, int fd_out, const struct stat& source_stat, Drav
       *serrno = errno;
       return DataResult::READ_FAILED;
     }
-    if (!write_all(fd_out, buffer.get(), n, progress, user_data, &stopped, serrno))
+    if (!write_with_progress(fd_out, buffer.get(), n, progress, user_data, &stopped, serrno))
       return stopped ? DataResult::STOPPED : DataResult::WRITE_FAILED;
   }
   return DataResult::OK;
@@ -250,7 +250,8 @@ gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPat
                                         GError** error) {
   gchar source[kNameSize];
   gchar target[kNameSize];
-  if (!local_name(source_path, source, error) || !local_name(target_path, target, error)) return FALSE;
+  if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
+    return FALSE;
 
   struct stat source_stat;
   if (lstat(source, &source_stat) < 0) {
@@ -309,7 +310,8 @@ gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPat
 gboolean _dravik_vfs_io_local_xfer_link(DravikVfsPath* source_path, DravikVfsPath* target_path, GError** error) {
   gchar source[kNameSize];
   gchar target[kNameSize];
-  if (!local_name(source_path, source, error) || !local_name(target_path, target, error)) return FALSE;
+  if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
+    return FALSE;
   struct stat source_stat;
   if (lstat(source, &source_stat) < 0) {
     set_error_with_file(error, errno, _("Failed to determine file info for \"%s\""), source);
@@ -421,7 +423,8 @@ int rename_noreplace(const gchar* source, const gchar* target) {
 gboolean _dravik_vfs_io_local_move_file(DravikVfsPath* source_path, DravikVfsPath* target_path, GError** error) {
   gchar source[kNameSize];
   gchar target[kNameSize];
-  if (!local_name(source_path, source, error) || !local_name(target_path, target, error)) return FALSE;
+  if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
+    return FALSE;
   if (rename_noreplace(source, target) < 0) {
     _dravik_vfs_set_g_error_from_errno(error, errno);
     return FALSE;
@@ -431,7 +434,7 @@ gboolean _dravik_vfs_io_local_move_file(DravikVfsPath* source_path, DravikVfsPat
 
 gboolean _dravik_vfs_io_local_rename(DravikVfsInfo* info, const gchar* name, GError** error) {
   gchar oldname[kNameSize];
-  if (!local_name(info->path, oldname, error)) return FALSE;
+  if (!local_name_in_buffer(info->path, oldname, error)) return FALSE;
 
   auto set_display_name = [info](const gchar* display_name) {
     if (info->display_name != dravik_vfs_path_get_name(info->path)) g_free(info->display_name);
@@ -454,7 +457,7 @@ gboolean _dravik_vfs_io_local_rename(DravikVfsInfo* info, const gchar* name, GEr
   }
   auto new_path = kal::adopt(_dravik_vfs_path_child(parent, filename.get()));
   gchar newname[kNameSize];
-  if (!local_name(new_path.get(), newname, error)) return FALSE;
+  if (!local_name_in_buffer(new_path.get(), newname, error)) return FALSE;
   if (rename_noreplace(oldname, newname) < 0) {
     _dravik_vfs_set_g_error_from_errno(error, errno);
     return FALSE;

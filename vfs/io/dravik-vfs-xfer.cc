@@ -47,6 +47,13 @@ void set_error_with_file(GError** error, int serrno, const gchar* format, const 
   g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(serrno), "%s (%s)", message.get(), g_strerror(serrno));
 }
 
+// The source's own file information (a link is not followed).
+gboolean lstat_source(const gchar* source, struct stat* st, GError** error) {
+  if (lstat(source, st) == 0) return TRUE;
+  set_error_with_file(error, errno, _("Failed to determine file info for \"%s\""), source);
+  return FALSE;
+}
+
 gboolean write_with_progress(int fd, const char* data, size_t length, DravikVfsIOOpsProgressFunc progress,
                    gpointer user_data, gboolean* stopped, int* serrno) {
   while (length > 0) {
@@ -254,10 +261,7 @@ gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPat
     return FALSE;
 
   struct stat source_stat;
-  if (lstat(source, &source_stat) < 0) {
-    set_error_with_file(error, errno, _("Failed to determine file info for \"%s\""), source);
-    return FALSE;
-  }
+  if (!lstat_source(source, &source_stat, error)) return FALSE;
 
   if (S_ISDIR(source_stat.st_mode)) {
     struct stat target_stat;
@@ -313,10 +317,7 @@ gboolean _dravik_vfs_io_local_xfer_link(DravikVfsPath* source_path, DravikVfsPat
   if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
     return FALSE;
   struct stat source_stat;
-  if (lstat(source, &source_stat) < 0) {
-    set_error_with_file(error, errno, _("Failed to determine file info for \"%s\""), source);
-    return FALSE;
-  }
+  if (!lstat_source(source, &source_stat, error)) return FALSE;
   if (symlink(source, target) < 0) {
     set_error_with_file(error, errno, _("Failed to create symbolic link \"%s\""), target);
     return FALSE;

@@ -33,7 +33,8 @@ TEST_F(IncludeCheck, PlantedIncludesAgainstTheRules) {
       {"app/a.cc", "commands/dravik-internal-commands.h", "another application library (commands/)"},
       {"commands/a.cc", "vfs/dravik-vfs-util-private.h", "a private header of vfs/"},
       {"app/core/main.cc", "vfs/dravik-vfs-init-private.h", "a private header of vfs/"},
-      {"tests/widgets/a-test.cc", "vfs/paths/dravik-vfs-path-private.h", "a private header of vfs/"},
+      {"tests/app/a-test.cc", "vfs/jobs/dravik-vfs-job-private.h", ""},
+      {"tools/widget-demo/a.cc", "widgets/ruk-icon-view-private.h", "a private header of widgets/"},
       {"bench/a.cc", "vfs/io/dravik-vfs-io-local-private.h", "a private header of vfs/"},
       {"vfs/a.cc", "tests/support/kal-test-env.h", "a program's header (tests/)"},
   };

@@ -7,9 +7,11 @@
 //    include headers of their own library and of the layers below; the
 //    application's libraries do not include each other, nor does any
 //    library include tests/, tools/ or bench/.
-//  - A library's "*-private.h" headers are for that library, its own tests
-//    (tests/<library>/) and the developer probe (tools/probe/), which drives
-//    each layer from the inside.
+//  - A library's "*-private.h" headers are for that library, the tests
+//    (tests/, which look inside the layers, and fake a layer's insides when
+//    they test one above it) and the developer probe (tools/probe/), which
+//    drives each layer from the inside. No other library, program, tool or
+//    benchmark includes one.
 //  - Programs (a main.cc, tests, tools, benchmarks) include any public
 //    header.
 //
@@ -72,8 +74,7 @@ std::string broken_rule(const std::string& file, const std::string& header) {
   bool program = from == nullptr || ends_with(file, "/main.cc");
 
   if (to != nullptr && ends_with(header, "-private.h")) {
-    std::string own_tests = std::string("tests/") + to->folder + "/";
-    bool allowed = (from == to && !program) || starts_with(file, own_tests) || starts_with(file, "tools/probe/");
+    bool allowed = (from == to && !program) || starts_with(file, "tests/") || starts_with(file, "tools/probe/");
     if (!allowed) return std::string("a private header of ") + to->folder + "/";
   }
   if (program) return "";

@@ -10,7 +10,6 @@
 #include <gtk/gtk.h>
 
 #include "app/core/dravik-file.h"
-#include "vfs/jobs/dravik-vfs-job.h"
 
 G_BEGIN_DECLS
 
@@ -22,9 +21,6 @@ void _dravik_seam_set_missing_error(GError** error, const gchar* what);
 GdkPixbuf* _dravik_seam_load_icon(GdkScreen* screen, const gchar* icon_name, gint size);
 // The icon of a file, SIZE pixels square, or NULL.
 GdkPixbuf* _dravik_seam_load_file_icon(GdkScreen* screen, DravikFile* file, gint size);
-
-// The stock icons of the application (dravik_stock_init).
-void _dravik_seam_stock_init(void);
 
 // A new main window with the role, on the screen, not shown yet; NULL
 // with the error while there is no main window.
@@ -46,15 +42,5 @@ GtkWidget* _dravik_seam_preferences_dialog_new(GtkWindow* parent, GError** error
 // the error while there is none.
 gboolean _dravik_seam_show_renamer_dialog(GdkScreen* screen, DravikFile* current_directory, GList* files,
                                           gboolean standalone, gboolean new_process, GError** error);
-
-// A job's progress dialog, hidden, with the properties "icon-name",
-// "title", "job" and "screen" (DravikProgressDialog). Until that dialog is
-// in the program a plain stand-in does its work: it follows "percent" and
-// "info-message", answers the job's questions and errors through the
-// shared dialogs after showing itself, emits the accept response when the
-// job finishes, and cancels the job on any other response.
-GtkWidget* _dravik_seam_progress_dialog_new(const gchar* icon_name, const gchar* title, DravikVfsJob* job,
-                                            GdkScreen* screen);
-gboolean _dravik_seam_is_progress_dialog(GtkWindow* window);
 
 G_END_DECLS

@@ -11,6 +11,7 @@
 #include "app/core/dravik-app-seams.h"
 #include "app/core/dravik-dialogs.h"
 #include "app/core/dravik-file-hooks.h"
+#include "app/core/dravik-progress-dialog.h"
 #include "app/core/dravik-util.h"
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
@@ -139,7 +140,7 @@ gboolean show_dialogs(gpointer data) {
   gdk_threads_enter();
   auto* application = DRAVIK_APPLICATION(data);
   for (GList* l = application->windows; l != nullptr; l = l->next)
-    if (_dravik_seam_is_progress_dialog(GTK_WINDOW(l->data))) gtk_widget_show(GTK_WIDGET(l->data));
+    if (DRAVIK_IS_PROGRESS_DIALOG(l->data)) gtk_widget_show(GTK_WIDGET(l->data));
   gdk_threads_leave();
   return FALSE;
 }
@@ -159,7 +160,8 @@ void launch_job(DravikApplication* application, gpointer parent, const gchar* ic
   }
   if (new_files_closure != nullptr) g_signal_connect_closure(job.get(), "new-files", new_files_closure, FALSE);
 
-  GtkWidget* dialog = _dravik_seam_progress_dialog_new(icon_name, title, job.get(), screen);
+  GtkWidget* dialog = GTK_WIDGET(g_object_new(DRAVIK_TYPE_PROGRESS_DIALOG, "icon-name", icon_name, "title", title,
+                                              "job", job.get(), "screen", screen, nullptr));
   if (window != nullptr) gtk_window_set_transient_for(GTK_WINDOW(dialog), window);
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
   dravik_application_take_window(application, GTK_WINDOW(dialog));
@@ -465,6 +467,19 @@ gchar* _dravik_application_trash_target_name(const gchar* original_path) {
   return name.release();
 }
 
+gchar* _dravik_application_restore_target(const gchar* original_path, const gchar* own_name) {
+  kal::GChars name(_dravik_application_trash_target_name(original_path));
+  if (name) return g_strdup(original_path);
+  // A record whose path ends in no usable name ("/", "dir/.."): back into
+  // the folder it gives, under the name the entry had in the trash, never
+  // onto that folder itself.
+  std::string folder = original_path;
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? std::string("/") : folder.substr(0, slash + 1);
+  return g_build_filename(folder.c_str(), own_name, nullptr);
+}
+
 void dravik_application_copy_to(DravikApplication* application, gpointer parent, GList* source_path_list,
                                 GList* target_path_list, GClosure* new_files_closure) {
   kal_return_if_fail(DRAVIK_IS_APPLICATION (application));
@@ -563,19 +578,9 @@ void dravik_application_empty_trash(DravikApplication* application, gpointer par
 
 namespace {
 
-// Where a trashed file goes back to: its original path, or, when that
-// path's last part cannot name a file ("", ".", ".."), the trashed entry's
-// own name in the folder the record gives.
 DravikVfsPath* restore_target(DravikFile* file, const gchar* original_path, GError** error) {
-  kal::GChars name(_dravik_application_trash_target_name(original_path));
-  if (name) return dravik_vfs_path_new(original_path, error);
-  std::string folder = original_path;
-  while (!folder.empty() && folder.back() == '/') folder.pop_back();
-  size_t slash = folder.rfind('/');
-  folder = slash == std::string::npos ? std::string("/") : folder.substr(0, slash + 1);
-  auto parent = kal::adopt(dravik_vfs_path_new(folder.c_str(), error));
-  if (!parent) return nullptr;
-  return dravik_vfs_path_relative(parent.get(), dravik_vfs_path_get_name(file->info->path));
+  kal::GChars target(_dravik_application_restore_target(original_path, dravik_vfs_path_get_name(file->info->path)));
+  return dravik_vfs_path_new(target.get(), error);
 }
 
 }  // namespace

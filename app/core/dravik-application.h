@@ -109,4 +109,9 @@ void dravik_application_restore_files(DravikApplication* application, gpointer p
 // "..", or one holding a "/").
 gchar* _dravik_application_trash_target_name(const gchar* original_path) G_GNUC_MALLOC;
 
+// Where a trashed file is restored to: ORIGINAL_PATH, or, when its base
+// name cannot serve, OWN_NAME (the entry's name in the trash) in the folder
+// that ORIGINAL_PATH gives. A new absolute file name.
+gchar* _dravik_application_restore_target(const gchar* original_path, const gchar* own_name) G_GNUC_MALLOC;
+
 G_END_DECLS

@@ -8,6 +8,7 @@
 #include "app/core/dravik-app-seams.h"
 #include "app/core/dravik-application.h"
 #include "app/core/dravik-options.h"
+#include "app/core/dravik-stock.h"
 #include "app/core/dravik-value-transforms.h"
 #include "config/reloc.h"
 #include "config/velk-utils.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   gchar* working_directory = g_get_current_dir();
   gchar** file_list = dravik_options_file_list(argc, argv, working_directory);
 
-  _dravik_seam_stock_init();
+  dravik_stock_init();
   DravikApplication* application = dravik_application_get();
   gtk_window_set_default_icon_name("Kalmora");
 

@@ -96,26 +96,42 @@ gint compare_by_type(DravikFile* a, DravikFile* b, gboolean cs) {
 
 gint compare_natural(DravikFile*, DravikFile*, gboolean) { return 0; }
 
+// A whole sort works on keys taken from each file once: a number for the
+// columns that compare numbers, the rank of the MIME type's name or
+// comment for those that compare texts of a few distinct types. Comparing
+// keys gives the order of the sort function itself, ties going to the name
+// as they do there.
+enum class Key { NONE, NUMBER, MIME_NAME, MIME_COMMENT };
+
+gint64 size_key(DravikFile* file) { return gint64(file->info->size); }
+gint64 mtime_key(DravikFile* file) { return file->info->mtime; }
+gint64 atime_key(DravikFile* file) { return file->info->atime; }
+gint64 mode_key(DravikFile* file) { return file->info->mode & 07777; }
+gint64 uid_key(DravikFile* file) { return file->info->uid; }
+gint64 gid_key(DravikFile* file) { return file->info->gid; }
+
 struct SortColumn {
   DravikColumn column;
   SortFunc func;
   // Whether the order needs a file's full information: files listed fast
   // are stubs whose sizes, dates, modes and owners are not known yet.
   bool needs_full_info;
+  Key key;
+  gint64 (*number)(DravikFile* file);
 };
 
 const SortColumn kSortColumns[] = {
-    {DRAVIK_COLUMN_NAME, compare_by_name, false},
-    {DRAVIK_COLUMN_FILE_NAME, compare_by_file_name, false},
-    {DRAVIK_COLUMN_SIZE, compare_by_size, true},
-    {DRAVIK_COLUMN_DATE_MODIFIED, compare_by_date_modified, true},
-    {DRAVIK_COLUMN_DATE_ACCESSED, compare_by_date_accessed, true},
-    {DRAVIK_COLUMN_PERMISSIONS, compare_by_permissions, true},
-    {DRAVIK_COLUMN_OWNER, compare_by_owner, true},
-    {DRAVIK_COLUMN_GROUP, compare_by_group, true},
-    {DRAVIK_COLUMN_MIME_TYPE, compare_by_mime_type, true},
-    {DRAVIK_COLUMN_TYPE, compare_by_type, true},
-    {DRAVIK_COLUMN_NONE, compare_natural, false},
+    {DRAVIK_COLUMN_NAME, compare_by_name, false, Key::NONE, nullptr},
+    {DRAVIK_COLUMN_FILE_NAME, compare_by_file_name, false, Key::NONE, nullptr},
+    {DRAVIK_COLUMN_SIZE, compare_by_size, true, Key::NUMBER, size_key},
+    {DRAVIK_COLUMN_DATE_MODIFIED, compare_by_date_modified, true, Key::NUMBER, mtime_key},
+    {DRAVIK_COLUMN_DATE_ACCESSED, compare_by_date_accessed, true, Key::NUMBER, atime_key},
+    {DRAVIK_COLUMN_PERMISSIONS, compare_by_permissions, true, Key::NUMBER, mode_key},
+    {DRAVIK_COLUMN_OWNER, compare_by_owner, true, Key::NUMBER, uid_key},
+    {DRAVIK_COLUMN_GROUP, compare_by_group, true, Key::NUMBER, gid_key},
+    {DRAVIK_COLUMN_MIME_TYPE, compare_by_mime_type, true, Key::MIME_NAME, nullptr},
+    {DRAVIK_COLUMN_TYPE, compare_by_type, true, Key::MIME_COMMENT, nullptr},
+    {DRAVIK_COLUMN_NONE, compare_natural, false, Key::NONE, nullptr},
 };
 
 const SortColumn* sort_column_for(gint column) {
@@ -125,6 +141,10 @@ const SortColumn* sort_column_for(gint column) {
 }
 
 const SortColumn* natural_order() { return sort_column_for(DRAVIK_COLUMN_NONE); }
+
+// As dravik_file_is_directory_no_refresh, without its argument check in
+// the middle of a sort.
+bool is_dir(DravikFile* file) { return file->info->type == DRAVIK_VFS_FILE_TYPE_DIRECTORY; }
 
 bool is_hidden(DravikFile* file) { return (file->info->flags & DRAVIK_VFS_FILE_FLAGS_HIDDEN) != 0; }
 
@@ -185,12 +205,68 @@ DravikFile* file_at(GSequenceIter* row) { return static_cast<DravikFile*>(g_sequ
 // then the active column in the active direction.
 gint compare(const Private* priv, DravikFile* a, DravikFile* b) {
   if (priv->folders_first) {
-    gboolean a_dir = dravik_file_is_directory_no_refresh(a);
-    gboolean b_dir = dravik_file_is_directory_no_refresh(b);
+    bool a_dir = is_dir(a);
+    bool b_dir = is_dir(b);
     if (a_dir && !b_dir) return -1;
     if (!a_dir && b_dir) return 1;
   }
   return priv->sort_sign * priv->sort->func(a, b, priv->case_sensitive);
+}
+
+struct SortEntry {
+  DravikFile* file;
+  gint64 key;
+  bool dir;
+  gint old_index;
+  GSequenceIter* row;
+};
+
+// The rank of each distinct MIME text among the entries' types.
+void rank_mime_texts(std::vector<SortEntry>& entries, Key key) {
+  auto text = [key](DravikVfsMimeInfo* info) -> const gchar* {
+    if (info == nullptr) return "";
+    const gchar* t = key == Key::MIME_NAME ? dravik_vfs_mime_info_get_name(info) : dravik_vfs_mime_info_get_comment(info);
+    return t != nullptr ? t : "";
+  };
+  std::unordered_map<DravikVfsMimeInfo*, gint64> rank;
+  for (const SortEntry& entry : entries) rank.emplace(entry.file->info->mime_info, 0);
+  std::vector<std::pair<const gchar*, DravikVfsMimeInfo*>> distinct;
+  for (const auto& pair : rank) distinct.emplace_back(text(pair.first), pair.first);
+  std::sort(distinct.begin(), distinct.end(),
+            [](const auto& a, const auto& b) { return g_ascii_strcasecmp(a.first, b.first) < 0; });
+  gint64 r = 0;
+  for (gsize i = 0; i < distinct.size(); ++i) {
+    if (i > 0 && g_ascii_strcasecmp(distinct[i - 1].first, distinct[i].first) != 0) ++r;
+    rank[distinct[i].second] = r;
+  }
+  for (SortEntry& entry : entries) entry.key = rank[entry.file->info->mime_info];
+}
+
+// Sorts the entries in the model's order; stable, so that rows that compare
+// equal keep their order.
+void sort_entries(const Private* priv, std::vector<SortEntry>& entries) {
+  const SortColumn* sort = priv->sort;
+  for (SortEntry& entry : entries) {
+    entry.dir = is_dir(entry.file);
+    if (sort->key == Key::NUMBER) entry.key = sort->number(entry.file);
+  }
+  if (sort->key == Key::MIME_NAME || sort->key == Key::MIME_COMMENT) rank_mime_texts(entries, sort->key);
+
+  const bool folders_first = priv->folders_first;
+  const gint sign = priv->sort_sign;
+  const gboolean case_sensitive = priv->case_sensitive;
+  auto before = [=](const SortEntry& a, const SortEntry& b) {
+    if (folders_first && a.dir != b.dir) return a.dir;
+    gint order;
+    if (sort->key == Key::NONE)
+      order = sort->func(a.file, b.file, case_sensitive);
+    else if (a.key != b.key)
+      order = a.key < b.key ? -1 : 1;
+    else
+      order = dravik_file_compare_by_name(a.file, b.file, case_sensitive);
+    return sign * order < 0;
+  };
+  std::stable_sort(entries.begin(), entries.end(), before);
 }
 
 gint compare_for_sequence(gconstpointer row_file, gconstpointer new_file, gpointer user_data) {
@@ -291,23 +367,16 @@ void sort(DravikListModel* model) {
   Private* priv = model->priv;
   if (priv->n_rows < 2 || priv->sort == natural_order()) return;
 
-  struct Entry {
-    GSequenceIter* row;
-    DravikFile* file;
-    gint old_index;
-  };
-  std::vector<Entry> entries;
+  std::vector<SortEntry> entries;
   entries.reserve(priv->n_rows);
   gint index = 0;
   for (GSequenceIter* row = g_sequence_get_begin_iter(priv->rows); !g_sequence_iter_is_end(row);
        row = g_sequence_iter_next(row)) {
     DravikFile* file = file_at(row);
     prepare_for_order(priv, file);
-    entries.push_back({row, file, index++});
+    entries.push_back({file, 0, false, index++, row});
   }
-  // Stable: rows that compare equal keep their order.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [priv](const Entry& a, const Entry& b) { return compare(priv, a.file, b.file) < 0; });
+  sort_entries(priv, entries);
 
   // Rows move as they are, so iterators handed out stay valid.
   GSequenceIter* end = g_sequence_get_end_iter(priv->rows);
@@ -415,20 +484,19 @@ void detach_folder(DravikListModel* model, bool tell) {
 // own order, as after a switch to natural order.
 void fill_from_folder(DravikListModel* model) {
   Private* priv = model->priv;
-  std::vector<DravikFile*> files;
+  std::vector<SortEntry> entries;
   for (GList* lp = dravik_folder_get_files(priv->folder); lp != nullptr; lp = lp->next)
-    files.push_back(DRAVIK_FILE(lp->data));
-  if (files.empty()) return;
+    entries.push_back({DRAVIK_FILE(lp->data), 0, false, 0, nullptr});
+  if (entries.empty()) return;
 
   if (priv->sort != natural_order()) {
-    for (DravikFile* file : files) prepare_for_order(priv, file);
-    std::stable_sort(files.begin(), files.end(),
-                     [priv](DravikFile* a, DravikFile* b) { return compare(priv, a, b) < 0; });
+    for (const SortEntry& entry : entries) prepare_for_order(priv, entry.file);
+    sort_entries(priv, entries);
   }
 
   const bool tell = has_handlers(model, priv->row_inserted_id);
-  for (auto it = files.rbegin(); it != files.rend(); ++it) {
-    DravikFile* file = *it;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    DravikFile* file = it->file;
     if (is_known(priv, file)) continue;
     g_object_ref(file);
     if (is_hidden(file) && !priv->show_hidden) {

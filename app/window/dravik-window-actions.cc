@@ -10,6 +10,7 @@
 #include "app/core/dravik-gtk-extensions.h"
 #include "app/core/dravik-location-bar.h"
 #include "app/core/dravik-view.h"
+#include "app/window/dravik-location-dialog.h"
 #include "app/window/dravik-window-part-seams.h"
 #include "app/window/dravik-window-private.h"
 #include "config/kal-check.h"
@@ -516,16 +517,31 @@ void _dravik_window_open_location(DravikWindow* window, const gchar* text) {
   for (GtkWidget* bar : priv->location_bars)
     if (bar != nullptr && dravik_location_bar_accept_focus(DRAVIK_LOCATION_BAR(bar), text)) return;
 
-  auto file = kal::adopt(_dravik_window_seam_run_location_dialog(GTK_WINDOW(window),
-                                                                 priv->current_directory.get(), text));
-  if (!file) return;
-  if (dravik_file_is_directory(file.get())) {
-    dravik_window_set_current_directory(window, file.get());
-    return;
+  GtkWidget* dialog = dravik_location_dialog_new();
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(window));
+  gtk_window_set_screen(GTK_WINDOW(dialog), gtk_window_get_screen(GTK_WINDOW(window)));
+  dravik_location_dialog_set_selected_file(DRAVIK_LOCATION_DIALOG(dialog), priv->current_directory.get());
+  if (text != nullptr) {
+    gtk_widget_show_now(dialog);
+    GtkWidget* entry = _dravik_location_dialog_get_path_entry(DRAVIK_LOCATION_DIALOG(dialog));
+    gtk_widget_grab_focus(entry);
+    gtk_entry_set_text(GTK_ENTRY(entry), text);
+    gtk_editable_set_position(GTK_EDITABLE(entry), -1);
   }
-  kal::Error error;
-  if (!dravik_file_launch(file.get(), window, error.out()))
-    dravik_dialogs_show_error(window, error.get(), _("Failed to launch \"%s\""), file->info->display_name);
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    auto file = kal::ref(dravik_location_dialog_get_selected_file(DRAVIK_LOCATION_DIALOG(dialog)));
+    if (file && dravik_file_is_directory(file.get())) {
+      dravik_window_set_current_directory(window, file.get());
+    } else if (file) {
+      gtk_widget_hide(dialog);
+      kal::Error error;
+      if (!dravik_file_launch(file.get(), window, error.out()))
+        dravik_dialogs_show_error(window, error.get(), _("Failed to launch \"%s\""), file->info->display_name);
+    }
+  }
+  gtk_widget_destroy(dialog);
 }
 
 gboolean dravik_window_open_home_folder(DravikWindow* window, const gchar* folder_name) {

@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 
 #include "app/core/dravik-application.h"
+#include "app/window/dravik-location-entry.h"
 #include "app/window/dravik-window.h"
 #include "config/kal-holders.h"
 
@@ -81,9 +82,17 @@ GType seam_throbber_get_type() {
 
 }  // namespace
 
-GType _dravik_window_seam_view_type(gint) { return G_TYPE_INVALID; }
+// dravik-window-seam-view.cc
+GType _dravik_window_seam_stand_in_view_type(void);
 
-GType _dravik_window_seam_location_bar_type(guint) { return G_TYPE_INVALID; }
+GType _dravik_window_seam_view_type(gint index) {
+  // The plain icon grid stands in for the icon view; the others are missing.
+  return index == 0 ? _dravik_window_seam_stand_in_view_type() : G_TYPE_INVALID;
+}
+
+GType _dravik_window_seam_location_bar_type(guint kind) {
+  return kind == 1 ? dravik_location_entry_get_type() : G_TYPE_INVALID;
+}
 
 GType _dravik_window_seam_side_pane_type(guint) { return G_TYPE_INVALID; }
 
@@ -108,36 +117,6 @@ GtkWidget* _dravik_window_seam_throbber_new(void) {
 
 GtkAction* _dravik_window_seam_trash_action_new(void) {
   return gtk_action_new("open-trash", _("T_rash"), _("Display the contents of the trash can"), nullptr);
-}
-
-DravikFile* _dravik_window_seam_run_location_dialog(GtkWindow* window, DravikFile* current_directory,
-                                                    const gchar* text) {
-  GtkWidget* dialog = gtk_dialog_new_with_buttons(_("Open Location"), window,
-                                                  GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT |
-                                                                 GTK_DIALOG_NO_SEPARATOR),
-                                                  GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN,
-                                                  GTK_RESPONSE_OK, nullptr);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  GtkWidget* entry = gtk_entry_new();
-  gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-  if (text != nullptr) {
-    gtk_entry_set_text(GTK_ENTRY(entry), text);
-  } else if (current_directory != nullptr) {
-    kal::GChars name(dravik_vfs_path_dup_string(current_directory->info->path));
-    gtk_entry_set_text(GTK_ENTRY(entry), name.get());
-  }
-  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), entry, FALSE, FALSE, 6);
-  gtk_widget_show(entry);
-  gtk_widget_grab_focus(entry);
-  gtk_editable_set_position(GTK_EDITABLE(entry), -1);
-  DravikFile* file = nullptr;
-  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
-    kal::GChars name(g_strdup(gtk_entry_get_text(GTK_ENTRY(entry))));
-    if (name.get()[0] == '~') name.reset(g_build_filename(g_get_home_dir(), name.get() + 1, nullptr));
-    file = dravik_file_get_for_uri(name.get(), nullptr);
-  }
-  gtk_widget_destroy(dialog);
-  return file;
 }
 
 GObject* _dravik_window_seam_clipboard_watch(GtkWidget*) { return nullptr; }

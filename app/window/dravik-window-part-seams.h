@@ -1,6 +1,6 @@
 // Where the main window meets parts of the program that are not in it yet:
 // the launcher, the status bar, the throbber, the trash action, the
-// location dialog, the clipboard manager and the folder context menu of a
+// clipboard manager and the folder context menu of a
 // view. Each call does the plain thing that stands in for the missing
 // part, so the window works without it; when a part lands, its call here
 // becomes a call of the real thing and the window itself does not change.
@@ -37,12 +37,6 @@ GtkWidget* _dravik_window_seam_throbber_new(void);
 
 // The "open-trash" action (the window connects its "activate").
 GtkAction* _dravik_window_seam_trash_action_new(void);
-
-// Asks for a location starting from CURRENT_DIRECTORY, modal over WINDOW;
-// with TEXT the entry starts with it, the cursor at its end. A new
-// reference to the file the user accepted, or NULL when cancelled.
-DravikFile* _dravik_window_seam_run_location_dialog(GtkWindow* window, DravikFile* current_directory,
-                                                    const gchar* text);
 
 // Redraws WIDGET whenever the clipboard of its display changes; the
 // returned object lives as long as the watch (NULL while there is no

@@ -241,7 +241,7 @@ GType _dravik_window_view_type(gint index) {
   GType type = _dravik_window_seam_view_type(index);
   // Only a concrete folder view under its own name can be made.
   if (type == G_TYPE_INVALID || G_TYPE_IS_ABSTRACT(type) || !g_type_is_a(type, DRAVIK_TYPE_VIEW) ||
-      !g_type_is_a(type, GTK_TYPE_WIDGET) || std::strcmp(g_type_name(type), kViewTypeNames[index]) != 0)
+      !g_type_is_a(type, GTK_TYPE_WIDGET))
     return G_TYPE_INVALID;
   return type;
 }
@@ -680,7 +680,7 @@ void dravik_window_save_folder_settings(DravikWindow* window, guint scope_mask) 
   auto* priv = window->priv;
   DravikFile* folder = priv->current_directory.get();
   if (folder == nullptr || priv->view == nullptr) return;
-  const gchar* type_name = G_OBJECT_TYPE_NAME(priv->view);
+  const gchar* type_name = _dravik_window_view_type_name(_dravik_window_view_index(G_OBJECT_TYPE(priv->view)));
   if (type_name == nullptr) return;
   kal::GChars icon_size(g_strdup_printf("%d", gint(dravik_zoom_level_to_icon_size(priv->zoom_level))));
   guint view_flags = 3;
@@ -757,8 +757,9 @@ void _dravik_window_view_swap(GtkRadioAction* action, GtkRadioAction*, DravikWin
   gtk_widget_show(view);
   _dravik_window_bind_view_to_parts(window);
 
-  if (!priv->desktop && !priv->folder_view_type) g_object_set(priv->preferences.get(), "last-view",
-                                                              g_type_name(type), nullptr);
+  if (!priv->desktop && !priv->folder_view_type)
+    g_object_set(priv->preferences.get(), "last-view", _dravik_window_view_type_name(_dravik_window_view_index(type)),
+                 nullptr);
 
   if (first) dravik_view_scroll_to_file(DRAVIK_VIEW(view), first.get(), FALSE, TRUE, 0.0f, 0.0f);
 }

@@ -3,6 +3,7 @@
 // run, so that tests see which files were opened with which application.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,12 @@ namespace kal::test {
 class WindowPartTest : public FileTest {
  protected:
   void SetUp() override {
-    FileTest::SetUp();
+    // Two file types of the tests' own, "*.kdoc" and "*.kpic", that no
+    // application of the machine claims; read when the layer comes up.
+    HomeTest::SetUp();
+    write_file("home/.local/share/mime/globs",
+               "application/x-kaltest-doc:*.kdoc\napplication/x-kaltest-pic:*.kpic\n");
+    dravik_vfs_init();
     if (!ensure_gtk()) GTEST_SKIP() << "no display";
     log_ = path("opened.log");
     recorder_ = write_file("bin/record", "#!/bin/sh\n{ echo \"$0\"; for a in \"$@\"; do echo \"$a\"; done; echo .; } >> '" +
@@ -31,6 +37,12 @@ class WindowPartTest : public FileTest {
     write_file("home/.local/share/applications/" + id,
                "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + link + " " + field +
                    "\nMimeType=" + mime_types + "\n");
+    // The cache of which applications open which types, as the update
+    // tool writes it.
+    for (const auto& type : split(mime_types)) cache_[type] += id + ";";
+    std::string cache = "[MIME Cache]\n";
+    for (const auto& [type, ids] : cache_) cache += type + "=" + ids + "\n";
+    write_file("home/.local/share/applications/mimeinfo.cache", cache);
     if (make_default) {
       defaults_ += mime_types.substr(0, mime_types.find(';')) + "=" + id + "\n";
       write_file("home/.local/share/applications/defaults.list", "[Default Applications]\n" + defaults_);
@@ -62,6 +74,15 @@ class WindowPartTest : public FileTest {
     return wait_for([&] { return opened().size() >= count; });
   }
 
+  static std::vector<std::string> split(const std::string& list) {
+    std::vector<std::string> out;
+    GStrv parts(g_strsplit(list.c_str(), ";", -1));
+    for (gchar** part = parts.get(); *part != nullptr; ++part)
+      if (**part != '\0') out.push_back(*part);
+    return out;
+  }
+
+  std::map<std::string, std::string> cache_;
   std::string log_;
   std::string recorder_;
   std::string defaults_;

@@ -231,6 +231,10 @@ TEST_F(ThrobberTest, BuiltInPicture) {
     }
   EXPECT_GT(drawn, 20);
   EXPECT_EQ(differing, 0);
+
+  dravik_throbber_set_animated(DRAVIK_THROBBER(throbber), TRUE);
+  kal::test::run_until_idle(90);
+  kal::test::screenshot_if_asked(throbber, "throbber-built-in");
 }
 
 // Disposing of a turning throbber stops its timer.

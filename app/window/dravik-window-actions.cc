@@ -11,6 +11,7 @@
 #include "app/core/dravik-location-bar.h"
 #include "app/core/dravik-view.h"
 #include "app/window/dravik-location-dialog.h"
+#include "app/window/dravik-trash-action.h"
 #include "app/window/dravik-window-part-seams.h"
 #include "app/window/dravik-window-private.h"
 #include "config/kal-check.h"
@@ -453,7 +454,7 @@ void _dravik_window_actions_create(DravikWindow* window) {
     if (visible) g_object_set(action, "label", _(folder.folder_name), nullptr);
   }
 
-  auto trash = kal::adopt(_dravik_window_seam_trash_action_new());
+  auto trash = kal::adopt(dravik_trash_action_new());
   if (!priv->desktop) g_signal_connect(trash.get(), "activate", G_CALLBACK(action_open_trash), window);
   gtk_action_group_add_action(group, trash.get());
 
@@ -508,8 +509,7 @@ void _dravik_window_update_title(DravikWindow* window) {
 }
 
 void _dravik_window_open_folder(DravikWindow* window, DravikFile* folder) {
-  _dravik_window_seam_launcher_open_folder(window->priv->launcher.get(), GTK_WIDGET(window), folder,
-                                           same_window_wanted(window));
+  dravik_launcher_open_folder(window->priv->launcher.get(), folder, same_window_wanted(window));
 }
 
 void _dravik_window_open_location(DravikWindow* window, const gchar* text) {

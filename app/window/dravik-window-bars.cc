@@ -9,6 +9,9 @@
 #include "app/core/dravik-location-bar.h"
 #include "app/core/dravik-navigator.h"
 #include "app/core/dravik-side-pane.h"
+#include "app/window/dravik-location-buttons.h"
+#include "app/window/dravik-location-entry.h"
+#include "app/window/dravik-statusbar.h"
 #include "app/window/dravik-window-part-seams.h"
 #include "app/window/dravik-window-private.h"
 #include "widgets/ruk-binding.h"
@@ -172,7 +175,7 @@ void _dravik_window_rebuild_location_bars(DravikWindow* window) {
   gboolean toolbar_installed = FALSE;
   for (guint kind = 0; kind < DRAVIK_WINDOW_N_LOCATION_BARS; ++kind) {
     if (priv->location_bars[kind] != nullptr) gtk_widget_destroy(priv->location_bars[kind]);
-    GType type = _dravik_window_seam_location_bar_type(kind);
+    GType type = kind == 0 ? dravik_location_buttons_get_type() : dravik_location_entry_get_type();
     if (!enabled[kind] || type == G_TYPE_INVALID || !g_type_is_a(type, DRAVIK_TYPE_LOCATION_BAR)) continue;
     GtkWidget* bar = GTK_WIDGET(g_object_new(type, "ui-manager", priv->ui_manager.get(), nullptr));
     priv->location_bars[kind] = bar;
@@ -246,7 +249,7 @@ void _dravik_window_set_statusbar_visible(DravikWindow* window, gboolean visible
   if (!visible) {
     if (priv->statusbar != nullptr) gtk_widget_destroy(priv->statusbar);
   } else if (priv->statusbar == nullptr) {
-    priv->statusbar = _dravik_window_seam_statusbar_new();
+    priv->statusbar = dravik_statusbar_new();
     g_signal_connect(priv->statusbar, "destroy", G_CALLBACK(gtk_widget_destroyed), &priv->statusbar);
     gtk_table_attach(GTK_TABLE(priv->table), priv->statusbar, 0, 1, 6, 7, GtkAttachOptions(GTK_EXPAND | GTK_FILL),
                      GTK_FILL, 0, 0);

@@ -9,6 +9,7 @@
 #include "app/core/dravik-icon-factory.h"
 #include "app/core/dravik-preferences.h"
 #include "app/window/dravik-history.h"
+#include "app/window/dravik-launcher.h"
 #include "app/window/dravik-window.h"
 #include "config/kal-holders.h"
 #include "extensions-api/dravikx-provider-factory.h"
@@ -52,7 +53,7 @@ struct DravikWindowPrivate {
   GtkWidget* location_toolbar = nullptr;
 
   kal::Ref<DravikHistory> history;
-  kal::Ref<GObject> launcher;
+  kal::Ref<DravikLauncher> launcher;
 
   kal::Ref<DravikFile> current_directory;
   kal::Connection directory_changed;

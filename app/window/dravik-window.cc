@@ -16,6 +16,7 @@
 #include "app/core/dravik-options.h"
 #include "app/core/dravik-side-pane.h"
 #include "app/core/dravik-view.h"
+#include "app/window/dravik-throbber.h"
 #include "app/window/dravik-window-part-seams.h"
 #include "app/window/dravik-window-private.h"
 #include "config/kal-check.h"
@@ -302,12 +303,11 @@ static void dravik_window_init(DravikWindow* window) {
 
   _dravik_window_ui_create(window);
 
-  priv->launcher = kal::adopt(_dravik_window_seam_launcher_new(priv->desktop, GTK_WIDGET(window),
-                                                               priv->ui_manager.get()));
-  if (priv->launcher) {
-    ruk_binding_new(window, "current-directory", priv->launcher.get(), "current-directory");
-    g_signal_connect_swapped(priv->launcher.get(), "change-directory", G_CALLBACK(change_directory), window);
-  }
+  priv->launcher = kal::adopt(dravik_launcher_new(priv->desktop, nullptr));
+  dravik_launcher_set_widget(priv->launcher.get(), GTK_WIDGET(window));
+  dravik_component_set_ui_manager(DRAVIK_COMPONENT(priv->launcher.get()), priv->ui_manager.get());
+  ruk_binding_new(window, "current-directory", priv->launcher.get(), "current-directory");
+  g_signal_connect_swapped(priv->launcher.get(), "change-directory", G_CALLBACK(change_directory), window);
 
   if (priv->desktop) {
     gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DESKTOP);
@@ -340,7 +340,7 @@ static void dravik_window_init(DravikWindow* window) {
     gtk_menu_item_set_right_justified(GTK_MENU_ITEM(item), TRUE);
     gtk_menu_shell_append(GTK_MENU_SHELL(menubar), item);
     gtk_widget_show(item);
-    priv->throbber = _dravik_window_seam_throbber_new();
+    priv->throbber = dravik_throbber_new();
     g_signal_connect(priv->throbber, "destroy", G_CALLBACK(gtk_widget_destroyed), &priv->throbber);
     gtk_container_add(GTK_CONTAINER(item), priv->throbber);
     gtk_widget_show(priv->throbber);

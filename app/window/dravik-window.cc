@@ -135,12 +135,11 @@ void on_current_directory_destroyed(DravikFile* file, DravikWindow* window) {
     dravik_file_mark_stale(replacement.get());
     if (!dravik_file_is_directory(replacement.get())) replacement.reset();
   }
-  // Forget where the window was in the destroyed folder.
-  g_hash_table_remove(priv->scroll_to_files, file);
   if (replacement)
     dravik_window_set_current_directory(window, replacement.get());
   else
     dravik_window_set_current_directory(window, nullptr);
+  // Leaving the folder recorded where the window was in it: forget that.
   g_hash_table_remove(priv->scroll_to_files, file);
 }
 

@@ -473,5 +473,37 @@ TEST_F(MainWindowTest, GoUpOpensTheParentAndFailsAtTheRoot) {
   EXPECT_EQ(dravik_window_get_current_directory(window), file_for("/").get());
 }
 
+TEST_F(MainWindowTest, SpecialFolderActionsShowWhatExistsAndRecreateWhatWent) {
+  std::string download = make_dir("Download");
+  std::string music = make_dir("Music");
+  DravikWindow* window = window_on(home());
+  GtkUIManager* ui = dravik_window_get_ui_manager(window);
+  const struct {
+    const char* action;
+    bool visible;
+  } cases[] = {{"open-downloads", true}, {"open-music", true}, {"open-desktop", false}, {"open-videos", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    EXPECT_EQ(bool(gtk_action_get_visible(dravik_gtk_ui_manager_get_action_by_name(ui, c.action))), c.visible);
+  }
+  gtk_action_activate(dravik_gtk_ui_manager_get_action_by_name(ui, "open-downloads"));
+  EXPECT_EQ(dravik_window_get_current_directory(window), file_for(download).get());
+
+  // Gone since the window was made: made again, mode 0755, and shown.
+  run_command({"rm", "-rf", music});
+  run_until_idle(300);
+  mode_t umask_before = umask(022);  // the mode asked for, whatever the caller's mask
+  gtk_action_activate(dravik_gtk_ui_manager_get_action_by_name(ui, "open-music"));
+  umask(umask_before);
+  struct stat info = {};
+  ASSERT_EQ(stat(music.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+  EXPECT_TRUE(wait_for([&] {
+    DravikFile* shown = dravik_window_get_current_directory(window);
+    return shown != nullptr && std::string(shown->info->display_name) == "Music";
+  }));
+}
+
 }  // namespace
 }  // namespace kal::test

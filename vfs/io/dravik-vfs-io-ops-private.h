@@ -26,6 +26,12 @@ gboolean _dravik_vfs_io_ops_copy_file(DravikVfsPath* source_path, DravikVfsPath*
                                       gpointer user_data, GError** error);
 gboolean _dravik_vfs_io_ops_link_file(DravikVfsPath* source_path, DravikVfsPath* target_path,
                                       DravikVfsPath** target_path_return, GError** error);
+// Copy and link over an existing TARGET the user chose to replace: the old
+// item stays at its name until the new one is complete, and stays as it was
+// when the copy fails or is stopped (see _dravik_vfs_io_local_xfer_replace).
+gboolean _dravik_vfs_io_ops_replace_file(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                         DravikVfsIOOpsProgressFunc progress, gpointer user_data, GError** error);
+gboolean _dravik_vfs_io_ops_replace_link(DravikVfsPath* source_path, DravikVfsPath* target_path, GError** error);
 gboolean _dravik_vfs_io_ops_move_file(DravikVfsPath* source_path, DravikVfsPath* target_path,
                                       DravikVfsPath** target_path_return, GError** error);
 gboolean _dravik_vfs_io_ops_mkdir(DravikVfsPath* path, mode_t mode, DravikVfsIOOpsFlags flags, GError** error);

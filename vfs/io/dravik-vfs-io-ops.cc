@@ -85,6 +85,57 @@ gboolean _dravik_vfs_io_ops_link_file(DravikVfsPath* source_path, DravikVfsPath*
   return TRUE;
 }
 
+namespace {
+
+// Whether an existing TARGET can be replaced in place: anywhere outside the
+// trash, or inside a trashed folder; a trash entry itself is only ever made
+// new, and the trash cannot copy within itself.
+gboolean replaceable(DravikVfsPath* source_path, DravikVfsPath* target_path) {
+  if (!_dravik_vfs_path_in_trash(target_path)) return TRUE;
+  if (_dravik_vfs_path_in_trash(source_path)) return FALSE;
+  DravikVfsPath* parent = dravik_vfs_path_get_parent(target_path);
+  return parent != nullptr && !dravik_vfs_path_is_root(parent);
+}
+
+}  // namespace
+
+gboolean _dravik_vfs_io_ops_replace_file(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                         DravikVfsIOOpsProgressFunc progress, gpointer user_data, GError** error) {
+  kal::Error err;
+  gboolean ok;
+  if (!replaceable(source_path, target_path)) {
+    _dravik_vfs_set_g_error_not_supported(err.out());
+    ok = FALSE;
+  } else {
+    ok = _dravik_vfs_io_local_xfer_replace(source_path, target_path, progress, user_data, err.out());
+  }
+  if (!ok) {
+    wrap_two(error, err, _("Failed to copy \"%s\" to \"%s\""), source_path, target_path);
+    return FALSE;
+  }
+  _dravik_vfs_thumbnail_remove_for_path(target_path);
+  _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CREATED, target_path);
+  return TRUE;
+}
+
+gboolean _dravik_vfs_io_ops_replace_link(DravikVfsPath* source_path, DravikVfsPath* target_path, GError** error) {
+  kal::Error err;
+  gboolean ok;
+  if (_dravik_vfs_path_in_trash(source_path) || _dravik_vfs_path_in_trash(target_path)) {
+    _dravik_vfs_set_g_error_not_supported(err.out());
+    ok = FALSE;
+  } else {
+    ok = _dravik_vfs_io_local_xfer_replace_link(source_path, target_path, err.out());
+  }
+  if (!ok) {
+    wrap_two(error, err, _("Failed to link \"%s\" to \"%s\""), source_path, target_path);
+    return FALSE;
+  }
+  _dravik_vfs_thumbnail_remove_for_path(target_path);
+  _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CREATED, target_path);
+  return TRUE;
+}
+
 gboolean _dravik_vfs_io_ops_move_file(DravikVfsPath* source_path, DravikVfsPath* target_path,
                                       DravikVfsPath** target_path_return, GError** error) {
   kal::Ref<DravikVfsPath> made;

@@ -29,6 +29,22 @@ gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPat
                                         DravikVfsIOOpsProgressFunc progress, gpointer user_data, gboolean merge,
                                         GError** error);
 gboolean _dravik_vfs_io_local_xfer_link(DravikVfsPath* source_path, DravikVfsPath* target_path, GError** error);
+
+// The same over an existing TARGET that is to be replaced. A file, link or
+// fifo is made under a temporary name beside the target and renamed over
+// it once complete, so the target's name always holds the old item or the
+// whole new one; a failure or a stop leaves the old one as it was (a
+// folder at the target goes only when empty, and only once the new item is
+// whole). A folder source replaces a non-folder target at once and merges
+// into a folder target: its items follow one by one.
+gboolean _dravik_vfs_io_local_xfer_replace(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                           DravikVfsIOOpsProgressFunc progress, gpointer user_data,
+                                           GError** error);
+// A symbolic link to SOURCE replacing TARGET the same way.
+gboolean _dravik_vfs_io_local_xfer_replace_link(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                                GError** error);
+// An empty file replacing the file named TARGET (absolute) the same way.
+gboolean _dravik_vfs_io_local_replace_with_empty_file(const gchar* target, GError** error);
 // The N-th duplicate name of SOURCE in TARGET_DIRECTORY.
 DravikVfsPath* _dravik_vfs_io_local_xfer_next_path(DravikVfsPath* source_path, DravikVfsPath* target_directory_path,
                                                    guint n, gboolean link, GError** error);

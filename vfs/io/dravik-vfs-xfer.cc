@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <glib/gi18n-lib.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
+#include "vfs/io/dravik-vfs-io-local-private.h"
 #include "vfs/io/dravik-vfs-io-trash-private.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
 #include "vfs/paths/dravik-vfs-path-private.h"
@@ -137,7 +139,9 @@ DataResult copy_data(int fd_in, int fd_out, const struct stat& source_stat, Drav
   return DataResult::OK;
 }
 
-gboolean copy_regular(const gchar* source, const gchar* target, DravikVfsIOOpsProgressFunc progress,
+// SHOWN is the name messages give the target: the target itself, or the
+// file a temporary copy is about to replace.
+gboolean copy_regular(const gchar* source, const gchar* target, const gchar* shown, DravikVfsIOOpsProgressFunc progress,
                       gpointer user_data, GError** error) {
   kal::Fd fd_in(open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd_in) {
@@ -164,10 +168,10 @@ gboolean copy_regular(const gchar* source, const gchar* target, DravikVfsIOOpsPr
     int serrno = errno;
     if (serrno == EISDIR || serrno == EMLINK) serrno = EEXIST;
     if (serrno == EEXIST) {
-      kal::GChars display_name(g_filename_display_name(target));
+      kal::GChars display_name(g_filename_display_name(shown));
       g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_EXIST, _("The file \"%s\" already exists"), display_name.get());
     } else {
-      set_error_with_file(error, serrno, _("Failed to open \"%s\" for writing"), target);
+      set_error_with_file(error, serrno, _("Failed to open \"%s\" for writing"), shown);
     }
     return FALSE;
   }
@@ -210,7 +214,7 @@ gboolean copy_regular(const gchar* source, const gchar* target, DravikVfsIOOpsPr
       set_error_with_file(error, serrno, _("Failed to read data from \"%s\""), source);
       break;
     default:
-      set_error_with_file(error, serrno, _("Failed to write data to \"%s\""), target);
+      set_error_with_file(error, serrno, _("Failed to write data to \"%s\""), shown);
       break;
   }
   return FALSE;
@@ -252,17 +256,12 @@ gchar* duplicate_name(const gchar* base, guint n, gboolean link) {
 
 }  // namespace
 
-gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPath* target_path,
-                                        DravikVfsIOOpsProgressFunc progress, gpointer user_data, gboolean merge,
-                                        GError** error) {
-  gchar source[kNameSize];
-  gchar target[kNameSize];
-  if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
-    return FALSE;
+namespace {
 
-  struct stat source_stat;
-  if (!lstat_source(source, &source_stat, error)) return FALSE;
-
+// Makes one item at TARGET from SOURCE (examined in SOURCE_STAT); SHOWN is
+// the name messages give the target.
+gboolean copy_item(const gchar* source, const struct stat& source_stat, const gchar* target, const gchar* shown,
+                   DravikVfsIOOpsProgressFunc progress, gpointer user_data, gboolean merge, GError** error) {
   if (S_ISDIR(source_stat.st_mode)) {
     struct stat target_stat;
     // An existing folder is merged into; a symbolic link to one is not
@@ -272,20 +271,20 @@ gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPat
       // The target is the source folder under another name (a symbolic
       // link or bind mount above it): merging it into itself would let a
       // move delete the items it "copied" onto themselves.
-      kal::GChars display_name(g_filename_display_name(target));
+      kal::GChars display_name(g_filename_display_name(shown));
       g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("The folder \"%s\" is the source folder itself"),
                   display_name.get());
       return FALSE;
     }
     if (!reuse) {
       if (mkdir(target, (source_stat.st_mode & 07777) | 0600) < 0) {
-        set_error_with_file(error, errno, _("Failed to create directory \"%s\""), target);
+        set_error_with_file(error, errno, _("Failed to create directory \"%s\""), shown);
         return FALSE;
       }
     }
   } else if (S_ISFIFO(source_stat.st_mode)) {
     if (mkfifo(target, source_stat.st_mode & 07777) < 0) {
-      set_error_with_file(error, errno, _("Failed to create named fifo \"%s\""), target);
+      set_error_with_file(error, errno, _("Failed to create named fifo \"%s\""), shown);
       return FALSE;
     }
   } else if (S_ISLNK(source_stat.st_mode)) {
@@ -297,11 +296,11 @@ gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPat
     }
     content[length] = '\0';
     if (symlink(content, target) < 0) {
-      set_error_with_file(error, errno, _("Failed to create symbolic link \"%s\""), target);
+      set_error_with_file(error, errno, _("Failed to create symbolic link \"%s\""), shown);
       return FALSE;
     }
   } else if (S_ISREG(source_stat.st_mode)) {
-    return copy_regular(source, target, progress, user_data, error);
+    return copy_regular(source, target, shown, progress, user_data, error);
   } else {
     g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("Special files cannot be copied"));
     return FALSE;
@@ -309,6 +308,155 @@ gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPat
 
   if (progress) progress(source_stat.st_size, user_data);
   return TRUE;
+}
+
+// A name beside TARGET that nobody can guess: ".kalmora-" and twelve
+// random letters and digits, in a buffer of kNameSize bytes.
+gboolean temporary_name(const gchar* target, gchar* buffer, GError** error) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr int kRandomLength = 12;
+  const gchar* slash = strrchr(target, '/');
+  size_t folder_length = slash != nullptr ? (size_t)(slash - target) : 0;
+  const char prefix[] = "/.kalmora-";
+  if (slash == nullptr || folder_length + sizeof(prefix) - 1 + kRandomLength >= kNameSize) {
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, _("Path too long to fit into buffer"));
+    return FALSE;
+  }
+  guint8 random[kRandomLength];
+  if (getrandom(random, sizeof(random), 0) != (ssize_t)sizeof(random)) {
+    for (guint8& r : random) r = (guint8)g_random_int();
+  }
+  memcpy(buffer, target, folder_length);
+  gchar* p = buffer + folder_length;
+  memcpy(p, prefix, sizeof(prefix) - 1);
+  p += sizeof(prefix) - 1;
+  for (guint8 r : random) *p++ = letters[r % (sizeof(letters) - 1)];
+  *p = '\0';
+  return TRUE;
+}
+
+// Replaces whatever is at TARGET with an item `make` creates, without ever
+// leaving the name empty or half-written: the item is made under a
+// temporary name in the target's folder (created exclusively, so a name
+// somebody else took is passed over) and renamed over the target only once
+// it is complete. A failure or a stop removes the temporary item and leaves
+// the target as it was.
+template <typename MakeFn>
+gboolean replace_with(const gchar* target, gboolean new_is_folder, MakeFn make, GError** error) {
+  struct stat target_stat;
+  // rename() puts a file over a file (or link) atomically, not over a
+  // folder: a folder at the target has to go first, which only an empty
+  // one may. Test that before any data is copied.
+  gboolean target_is_folder = lstat(target, &target_stat) == 0 && S_ISDIR(target_stat.st_mode);
+  if (target_is_folder && !new_is_folder && !_dravik_vfs_io_local_folder_is_empty(target)) {
+    set_error_with_file(error, ENOTEMPTY, _("Failed to remove \"%s\""), target);
+    return FALSE;
+  }
+
+  gchar temporary[kNameSize];
+  for (guint attempt = 0;; ++attempt) {
+    if (!temporary_name(target, temporary, error)) return FALSE;
+    kal::Error err;
+    if (make(temporary, err.out())) break;
+    // Only an existing name is tried again; what `make` failed to create
+    // is not ours to remove.
+    if (!g_error_matches(err.get(), G_FILE_ERROR, G_FILE_ERROR_EXIST) || attempt >= 100) {
+      g_propagate_error(error, err.release());
+      return FALSE;
+    }
+  }
+
+  // The new item is whole: now the (empty) folder may go.
+  if (target_is_folder && !new_is_folder && rmdir(target) < 0 && errno != ENOENT) {
+    int serrno = errno;
+    unlink(temporary);
+    set_error_with_file(error, serrno, _("Failed to remove \"%s\""), target);
+    return FALSE;
+  }
+  if (rename(temporary, target) < 0) {
+    int serrno = errno;
+    if (new_is_folder)
+      rmdir(temporary);
+    else
+      unlink(temporary);
+    set_error_with_file(error, serrno, _("Failed to replace \"%s\""), target);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                        DravikVfsIOOpsProgressFunc progress, gpointer user_data, gboolean merge,
+                                        GError** error) {
+  gchar source[kNameSize];
+  gchar target[kNameSize];
+  if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
+    return FALSE;
+
+  struct stat source_stat;
+  if (!lstat_source(source, &source_stat, error)) return FALSE;
+  return copy_item(source, source_stat, target, target, progress, user_data, merge, error);
+}
+
+gboolean _dravik_vfs_io_local_xfer_replace(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                           DravikVfsIOOpsProgressFunc progress, gpointer user_data,
+                                           GError** error) {
+  gchar source[kNameSize];
+  gchar target[kNameSize];
+  if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
+    return FALSE;
+
+  struct stat source_stat;
+  if (!lstat_source(source, &source_stat, error)) return FALSE;
+  if (S_ISDIR(source_stat.st_mode)) {
+    // A folder is made before its items are copied into it one by one (and,
+    // in a move, their sources removed as they go): it cannot wait under
+    // another name until it is whole, so it replaces the old item at once.
+    struct stat target_stat;
+    if (lstat(target, &target_stat) == 0 && !S_ISDIR(target_stat.st_mode) && unlink(target) < 0 && errno != ENOENT) {
+      set_error_with_file(error, errno, _("Failed to remove \"%s\""), target);
+      return FALSE;
+    }
+    return copy_item(source, source_stat, target, target, progress, user_data, TRUE, error);
+  }
+  return replace_with(target, FALSE,
+                      [&](const gchar* temporary, GError** err) -> gboolean {
+                        return copy_item(source, source_stat, temporary, target, progress, user_data, FALSE, err);
+                      },
+                      error);
+}
+
+gboolean _dravik_vfs_io_local_xfer_replace_link(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                                GError** error) {
+  gchar source[kNameSize];
+  gchar target[kNameSize];
+  if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
+    return FALSE;
+  struct stat source_stat;
+  if (!lstat_source(source, &source_stat, error)) return FALSE;
+  return replace_with(target, FALSE,
+                      [&](const gchar* temporary, GError** err) -> gboolean {
+                        if (symlink(source, temporary) == 0) return TRUE;
+                        set_error_with_file(err, errno, _("Failed to create symbolic link \"%s\""), target);
+                        return FALSE;
+                      },
+                      error);
+}
+
+gboolean _dravik_vfs_io_local_replace_with_empty_file(const gchar* target, GError** error) {
+  return replace_with(target, FALSE,
+                      [&](const gchar* temporary, GError** err) -> gboolean {
+                        kal::Fd fd(open(temporary, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666));
+                        const bool made = static_cast<bool>(fd);
+                        if (made && fd.close()) return TRUE;
+                        int serrno = errno;
+                        if (made) unlink(temporary);
+                        set_error_with_file(err, serrno, _("Failed to open \"%s\" for writing"), target);
+                        return FALSE;
+                      },
+                      error);
 }
 
 gboolean _dravik_vfs_io_local_xfer_link(DravikVfsPath* source_path, DravikVfsPath* target_path, GError** error) {

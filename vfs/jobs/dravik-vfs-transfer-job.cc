@@ -173,13 +173,23 @@ gboolean dravik_vfs_transfer_job_copy(DravikVfsTransferJob* job, DravikVfsTransf
         err.reset();
         DravikVfsJobResponse response = _dravik_vfs_job_ask_replace(base, node->source_path, target.get());
         if (response == DRAVIK_VFS_JOB_RESPONSE_YES) {
-          // The target may be the source under another name: removing it
+          // A cancel that came with the answer replaces nothing.
+          if (cancelled(job)) {
+            set_cancelled_error(err.out());
+            break;
+          }
+          // The target may be the source under another name: replacing it
           // would destroy the only copy.
           if (_dravik_vfs_io_ops_same_file(node->source_path, target.get())) {
             set_same_file_error(err.out(), node->source_path, target.get());
             break;
           }
-          if (!_dravik_vfs_io_ops_remove(target.get(), DRAVIK_VFS_IO_OPS_IGNORE_ENOENT, err.out())) break;
+          // Never removed first: the old item keeps its name until the new
+          // one is complete, and stays when the copy fails or is cancelled.
+          if (_dravik_vfs_io_ops_replace_file(node->source_path, target.get(), dravik_vfs_transfer_job_progress, job,
+                                              err.out()))
+            made = kal::ref(target.get());
+          break;
         } else if (response == DRAVIK_VFS_JOB_RESPONSE_NO) {
           skip = TRUE;
           break;

@@ -481,6 +481,9 @@ TEST_F(ProgressDialogTest, CopyOfATree) {
     if (c.close_after_question) {
       EXPECT_EQ(shown.responses, std::vector<int>{GTK_RESPONSE_DELETE_EVENT});
       EXPECT_TRUE(dravik_vfs_job_cancelled(job.get()));
+      // Cancelled after "replace all": the old file or the new one, never none.
+      const std::string notes = kal::test::slurp(dst + "/" + conflict);
+      EXPECT_TRUE(notes == "old notes" || notes == "new notes") << "\"" << notes << "\"";
     } else {
       EXPECT_EQ(shown.responses, std::vector<int>{GTK_RESPONSE_ACCEPT});
       EXPECT_FALSE(dravik_vfs_job_cancelled(job.get()));

@@ -154,7 +154,8 @@ TEST_F(AppsProbeTest, HelperAndOpen) {
 
   r = probe({"open", "http://example.org/"}, env);
   EXPECT_EQ(r.out, "http://example.org/\tok\n") << r.err;
-  for (int i = 0; i < 500 && !g_file_test(log.c_str(), G_FILE_TEST_EXISTS); ++i) g_usleep(10000);
+  // The browser runs on its own; the file exists a moment before its line.
+  for (int i = 0; i < 500 && read_file(log).find('\n') == std::string::npos; ++i) g_usleep(10000);
   EXPECT_EQ(read_file(log), "http://example.org/\n");
 
   std::string data = write_file("docs/blob.kalunknown", std::string("\0\xff\0\xfe", 4));

@@ -1065,7 +1065,7 @@ GList* dravik_list_model_get_paths_for_files(DravikListModel* model, GList* file
 
 GList* dravik_list_model_get_paths_for_pattern(DravikListModel* model, const gchar* pattern) {
   kal_return_val_if_fail(DRAVIK_IS_LIST_MODEL (model), NULL);
-  kal_return_val_if_fail(g_utf8_validate(pattern, -1, NULL), NULL);
+  kal_return_val_if_fail(pattern != NULL && g_utf8_validate(pattern, -1, NULL), NULL);
   Private* priv = model->priv;
   GPatternSpec* spec = g_pattern_spec_new(pattern);
   GList* paths = nullptr;

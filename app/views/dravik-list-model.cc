@@ -296,12 +296,13 @@ bool has_handlers(DravikListModel* model, guint signal_id) {
   return g_signal_has_handler_pending(model, signal_id, 0, FALSE);
 }
 
-void emit_row_inserted(DravikListModel* model, GSequenceIter* row) {
+// INDEX: the row's position when the caller knows it, else -1.
+void emit_row_inserted(DravikListModel* model, GSequenceIter* row, gint index = -1) {
   Private* priv = model->priv;
   if (!has_handlers(model, priv->row_inserted_id)) return;
   GtkTreeIter iter;
   set_iter(priv, &iter, row);
-  GtkTreePath* path = path_for_index(g_sequence_iter_get_position(row));
+  GtkTreePath* path = path_for_index(index >= 0 ? index : g_sequence_iter_get_position(row));
   gtk_tree_model_row_inserted(GTK_TREE_MODEL(model), path, &iter);
   gtk_tree_path_free(path);
 }
@@ -404,15 +405,16 @@ void files_added(DravikListModel* model, GList* files) {
       continue;
     }
     GSequenceIter* row;
+    gint index = -1;
     if (was_empty) {
       row = g_sequence_append(priv->rows, file);
       priv->row_of.emplace(file, row);
-      ++priv->n_rows;
+      index = priv->n_rows++;
     } else {
       prepare_for_order(priv, file);
       row = insert_sorted(priv, file);
     }
-    if (!priv->refilling) emit_row_inserted(model, row);
+    if (!priv->refilling) emit_row_inserted(model, row, index);
   }
   if (was_empty) sort(model);
   g_object_notify(G_OBJECT(model), "num-files");
@@ -507,7 +509,7 @@ void fill_from_folder(DravikListModel* model) {
     GSequenceIter* row = g_sequence_prepend(priv->rows, file);
     priv->row_of.emplace(file, row);
     ++priv->n_rows;
-    if (tell) emit_row_inserted(model, row);
+    if (tell) emit_row_inserted(model, row, 0);
   }
 }
 

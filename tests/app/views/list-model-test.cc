@@ -539,8 +539,31 @@ TEST_F(ListModelTest, FiltersAndViewsOverTheModelStayInStep) {
   auto model = kal::adopt(dravik_list_model_new());
   sort_by(model.get(), DRAVIK_COLUMN_NAME);
   auto filter = kal::adopt(gtk_tree_model_filter_new(GTK_TREE_MODEL(model.get()), nullptr));
+  // A tree view checks every signal against its own tree and complains at
+  // the first that does not fit.
+  GtkWidget* window = nullptr;
+  GtkWidget* tree_view = nullptr;
+  if (kal::test::ensure_gtk()) {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    tree_view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(model.get()));
+    gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(tree_view), -1, "Name", gtk_cell_renderer_text_new(),
+                                                "text", DRAVIK_COLUMN_NAME, nullptr);
+    gtk_container_add(GTK_CONTAINER(window), tree_view);
+    gtk_widget_show_all(window);
+  }
+  kal::test::LogCapture log;
   // The filter keeps iterators of the model, which persist.
-  auto expect_same = [&] { EXPECT_EQ(rows_of(filter.get()), rows_of(model.get())); };
+  auto expect_same = [&] {
+    EXPECT_EQ(rows_of(filter.get()), rows_of(model.get()));
+    if (tree_view != nullptr) {
+      kal::test::run_until_idle();
+      GtkTreePath* last = gtk_tree_path_new_from_indices(dravik_list_model_get_num_files(model.get()) - 1, -1);
+      GdkRectangle area = {0, 0, 0, 0};
+      gtk_tree_view_get_background_area(GTK_TREE_VIEW(tree_view), last, nullptr, &area);
+      EXPECT_GT(area.height, 0);
+      gtk_tree_path_free(last);
+    }
+  };
   dravik_list_model_set_folder(model.get(), folder().get());
   expect_same();
   touch("a");
@@ -558,6 +581,8 @@ TEST_F(ListModelTest, FiltersAndViewsOverTheModelStayInStep) {
   EXPECT_EQ(rows_of(filter.get()), (Names{"z", "x", "c", "a"}));
   dravik_list_model_set_folder(model.get(), nullptr);
   EXPECT_EQ(rows_of(filter.get()), Names{});
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL) + log.count(G_LOG_LEVEL_WARNING), 0) << log.dump();
+  if (window != nullptr) gtk_widget_destroy(window);
 }
 
 TEST_F(ListModelTest, NaturalOrderAddsAfterItsGroupAndRefillsWithTheViewDetached) {

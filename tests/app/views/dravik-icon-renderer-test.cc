@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/dravik-folder.h"
+#include "app/core/dravik-icon-factory.h"
 #include "app/views/dravik-icon-renderer.h"
+#include "app/views/dravik-list-model.h"
+#include "app/views/dravik-meta-renderer.h"
 #include "app/views/dravik-views-seams.h"
+#include "tests/app/app-gui-util.h"
 #include "tests/app/core/file-fixture.h"
 #include "tests/support/kal-gui.h"
 #include "tests/widgets/kal-widget-test-util.h"
@@ -330,6 +335,75 @@ TEST_F(IconRendererTest, OnlyWhatMeetsTheExposeAreaIsDrawn) {
   EXPECT_EQ(box.width, 16);
   EXPECT_EQ(pixel_at(pixels, 70, 70), kRed);
   g_object_unref(pixels);
+}
+
+}  // namespace
+
+namespace {
+
+// The renderers as a view uses them, over the list model of a small folder
+// with the fixture icon theme: the rows are as high as the icon box, the
+// picture gets its thumbnail and the meta line its image size, with
+// nothing logged on the way.
+class RenderersInAView : public kal::test::FileTest {
+ protected:
+  void SetUp() override {
+    FileTest::SetUp();
+    if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  }
+};
+
+TEST_F(RenderersInAView, IconNameAndMetaColumnsOverTheModel) {
+  make_dir("shown/Documents");
+  make_file("shown/notes.txt", "Some notes\n");
+  make_file("shown/.hidden.txt", "hidden");
+  make_file("shown/script.sh", "#!/bin/sh\necho hi\n", 0755);
+  make_link("notes.txt", "shown/link.txt");
+  GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 200, 150);
+  gdk_pixbuf_fill(picture, 0xd06020ff);
+  std::string photo_name = home() + "/shown/photo.png";
+  ASSERT_TRUE(gdk_pixbuf_save(picture, photo_name.c_str(), "png", nullptr, nullptr));
+  g_object_unref(picture);
+
+  kal::test::LogCapture log;
+  auto dir = file_for(home() + "/shown");
+  auto folder = kal::adopt(dravik_folder_get_for_file(dir.get()));
+  auto model = kal::adopt(dravik_list_model_new_with_folder(folder.get()));
+  gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(model.get()), DRAVIK_COLUMN_NAME, GTK_SORT_ASCENDING);
+  dravik_list_model_set_show_hidden(model.get(), TRUE);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 420, 400);
+  GtkWidget* tree_view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(model.get()));
+  GtkCellRenderer* icon = dravik_icon_renderer_new();
+  g_object_set(icon, "size", DRAVIK_ICON_SIZE_NORMAL, "follow-state", TRUE, nullptr);
+  gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(tree_view), -1, "", icon, "file", DRAVIK_COLUMN_FILE,
+                                              nullptr);
+  gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(tree_view), -1, "Name", dravik_meta_renderer_new(FALSE),
+                                              "file", DRAVIK_COLUMN_FILE, nullptr);
+  gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(tree_view), -1, "Meta", dravik_meta_renderer_new(TRUE),
+                                              "file", DRAVIK_COLUMN_FILE, nullptr);
+  gtk_container_add(GTK_CONTAINER(window), tree_view);
+  auto factory = kal::adopt(dravik_icon_factory_get_for_icon_theme(gtk_icon_theme_get_default()));
+  g_object_set(factory.get(), "show-thumbnails", TRUE, nullptr);
+  kal::test::show_and_focus(window);
+
+  auto photo = file_for(photo_name);
+  GQuark probed = g_quark_from_static_string("dravik-vfs-image-meta-data");
+  EXPECT_TRUE(wait_for([&] {
+    kal::test::run_until_idle();
+    return g_object_get_qdata(G_OBJECT(photo.get()), probed) != nullptr &&
+           dravik_file_get_thumb_state(photo.get()) != DRAVIK_FILE_THUMB_STATE_LOADING;
+  }));
+  GtkTreePath* first = gtk_tree_path_new_first();
+  gtk_tree_view_set_cursor(GTK_TREE_VIEW(tree_view), first, nullptr, FALSE);
+  GdkRectangle row = {0, 0, 0, 0};
+  gtk_tree_view_get_background_area(GTK_TREE_VIEW(tree_view), first, nullptr, &row);
+  gtk_tree_path_free(first);
+  EXPECT_GE(row.height, 48 + 2);
+  kal::test::screenshot_if_asked(window, "renderers-in-a-tree-view");
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL) + log.count(G_LOG_LEVEL_WARNING), 0) << log.dump();
+  gtk_widget_destroy(window);
 }
 
 }  // namespace

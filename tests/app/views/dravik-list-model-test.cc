@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -47,6 +46,12 @@ Names rows_of(GtkTreeModel* model) {
 }
 
 Names rows_of(DravikListModel* model) { return rows_of(GTK_TREE_MODEL(model)); }
+
+// A whole-text match of a GLib regular expression.
+bool matches(const std::string& pattern, const std::string& text) {
+  return g_regex_match_simple(("^" + pattern + "$").c_str(), text.c_str(), GRegexCompileFlags(0),
+                              GRegexMatchFlags(0));
+}
 
 gint index_of(GtkTreePath* path) { return gtk_tree_path_get_indices(path)[0]; }
 
@@ -786,8 +791,8 @@ TEST_F(ListModelTest, StatusbarTexts) {
   // Links count with their targets' sizes: 1000 + 1000 + 2000 + the picture.
   std::string total = kal::GChars(dravik_vfs_humanize_size(4000 + st.st_size, nullptr, 0)).get();
   std::string folder_text = text_for({});
-  EXPECT_TRUE(std::regex_match(folder_text, std::regex("7 items \\(" + std::regex_replace(total, std::regex("\\."), "\\.") +
-                                                      "\\), Free space: [0-9.]+ (B|kB|MB|GB)")))
+  kal::GChars quoted(g_regex_escape_string(total.c_str(), -1));
+  EXPECT_TRUE(matches("7 items \\(" + std::string(quoted.get()) + "\\), Free space: [0-9.]+ (B|kB|MB|GB)", folder_text))
       << folder_text;
 
   auto text_file = file_for(dir_ + "/one.txt");
@@ -815,8 +820,7 @@ TEST_F(ListModelTest, StatusbarTexts) {
 TEST_F(ListModelTest, AnEmptyFolderWithKnownFreeSpace) {
   auto model = kal::adopt(dravik_list_model_new_with_folder(folder().get()));
   kal::GChars text(dravik_list_model_get_statusbar_text(model.get(), nullptr));
-  EXPECT_TRUE(std::regex_match(std::string(text.get()), std::regex("0 items, Free space: [0-9.]+ (B|kB|MB|GB)")))
-      << text.get();
+  EXPECT_TRUE(matches("0 items, Free space: [0-9.]+ (B|kB|MB|GB)", text.get())) << text.get();
 }
 
 TEST_F(ListModelTest, CustomSortFunctionsEndTheProgram) {

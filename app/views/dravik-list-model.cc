@@ -162,14 +162,17 @@ struct Private {
   std::list<DravikFile*> hidden;
   std::unordered_map<DravikFile*, std::list<DravikFile*>::iterator> hidden_at;
 
-  DravikFolder* folder = nullptr;
+  kal::Ref<DravikFolder> folder;
+  // "destroy", "error", "files-added" and "files-removed" of the folder.
+  kal::Connection folder_handlers[4];
   gboolean show_hidden = FALSE;
   DravikDateStyle date_style = DRAVIK_DATE_STYLE_SIMPLE;
   // Not referenced; a weak pointer clears it.
   GtkWidget* view = nullptr;
   // Set while the rows are rebuilt for natural order: no row-inserted then.
   gboolean refilling = FALSE;
-  DravikFileMonitor* file_monitor = nullptr;
+  kal::Ref<DravikFileMonitor> file_monitor;
+  kal::Connection files_changed;
   guint row_inserted_id = 0;
   guint row_deleted_id = 0;
   gboolean case_sensitive = TRUE;
@@ -296,12 +299,13 @@ bool has_handlers(DravikListModel* model, guint signal_id) {
   return g_signal_has_handler_pending(model, signal_id, 0, FALSE);
 }
 
-void emit_row_inserted(DravikListModel* model, GSequenceIter* row) {
+// INDEX: the row's position when the caller knows it, else -1.
+void emit_row_inserted(DravikListModel* model, GSequenceIter* row, gint index = -1) {
   Private* priv = model->priv;
   if (!has_handlers(model, priv->row_inserted_id)) return;
   GtkTreeIter iter;
   set_iter(priv, &iter, row);
-  GtkTreePath* path = path_for_index(g_sequence_iter_get_position(row));
+  GtkTreePath* path = path_for_index(index >= 0 ? index : g_sequence_iter_get_position(row));
   gtk_tree_model_row_inserted(GTK_TREE_MODEL(model), path, &iter);
   gtk_tree_path_free(path);
 }
@@ -404,15 +408,16 @@ void files_added(DravikListModel* model, GList* files) {
       continue;
     }
     GSequenceIter* row;
+    gint index = -1;
     if (was_empty) {
       row = g_sequence_append(priv->rows, file);
       priv->row_of.emplace(file, row);
-      ++priv->n_rows;
+      index = priv->n_rows++;
     } else {
       prepare_for_order(priv, file);
       row = insert_sorted(priv, file);
     }
-    if (!priv->refilling) emit_row_inserted(model, row);
+    if (!priv->refilling) emit_row_inserted(model, row, index);
   }
   if (was_empty) sort(model);
   g_object_notify(G_OBJECT(model), "num-files");
@@ -472,10 +477,10 @@ void drop_rows(DravikListModel* model, bool tell) {
 
 void detach_folder(DravikListModel* model, bool tell) {
   Private* priv = model->priv;
-  if (priv->folder == nullptr) return;
+  if (!priv->folder) return;
   drop_rows(model, tell);
-  g_signal_handlers_disconnect_matched(priv->folder, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, model);
-  g_object_unref(std::exchange(priv->folder, nullptr));
+  for (kal::Connection& handler : priv->folder_handlers) handler.disconnect();
+  priv->folder.reset();
 }
 
 // The files of the folder as the rows of a model that has none: sorted
@@ -485,7 +490,7 @@ void detach_folder(DravikListModel* model, bool tell) {
 void fill_from_folder(DravikListModel* model) {
   Private* priv = model->priv;
   std::vector<SortEntry> entries;
-  for (GList* lp = dravik_folder_get_files(priv->folder); lp != nullptr; lp = lp->next)
+  for (GList* lp = dravik_folder_get_files(priv->folder.get()); lp != nullptr; lp = lp->next)
     entries.push_back({DRAVIK_FILE(lp->data), 0, false, 0, nullptr});
   if (entries.empty()) return;
 
@@ -507,7 +512,7 @@ void fill_from_folder(DravikListModel* model) {
     GSequenceIter* row = g_sequence_prepend(priv->rows, file);
     priv->row_of.emplace(file, row);
     ++priv->n_rows;
-    if (tell) emit_row_inserted(model, row);
+    if (tell) emit_row_inserted(model, row, 0);
   }
 }
 
@@ -528,7 +533,7 @@ void refill_in_natural_order(DravikListModel* model) {
   if (child) g_object_set(child.get(), "model", nullptr, nullptr);
   priv->refilling = TRUE;
   drop_rows(model, false);
-  files_added(model, dravik_folder_get_files(priv->folder));
+  files_added(model, dravik_folder_get_files(priv->folder.get()));
   priv->refilling = FALSE;
   if (child) g_object_set(child.get(), "model", model, nullptr);
 }
@@ -694,7 +699,7 @@ void set_sort_column_id(GtkTreeSortable* sortable, gint sort_column_id, GtkSortT
   if (const SortColumn* sort = sort_column_for(sort_column_id)) priv->sort = sort;
   priv->sort_sign = order == GTK_SORT_ASCENDING ? 1 : -1;
 
-  if (priv->sort != old_sort && priv->sort == natural_order() && priv->view != nullptr && priv->folder != nullptr)
+  if (priv->sort != old_sort && priv->sort == natural_order() && priv->view != nullptr && priv->folder)
     refill_in_natural_order(model);
   else if (priv->sort != old_sort || priv->sort_sign != old_sign)
     sort(model);
@@ -725,7 +730,7 @@ guint64 size_of(DravikFile* file) {
 gchar* folder_text(DravikListModel* model) {
   Private* priv = model->priv;
   const gint n = priv->n_rows;
-  DravikFile* directory = priv->folder != nullptr ? dravik_folder_get_corresponding_file(priv->folder) : nullptr;
+  DravikFile* directory = priv->folder ? dravik_folder_get_corresponding_file(priv->folder.get()) : nullptr;
   guint64 free_space = 0;
   if (directory == nullptr || !dravik_vfs_info_get_free_space(directory->info, &free_space))
     return g_strdup_printf(g_dngettext(GETTEXT_PACKAGE, "%d item", "%d items", n), n);
@@ -805,8 +810,10 @@ static void dravik_list_model_init(DravikListModel* model) {
   priv->stamp = gint(g_random_int());
   priv->row_inserted_id = g_signal_lookup("row-inserted", GTK_TYPE_TREE_MODEL);
   priv->row_deleted_id = g_signal_lookup("row-deleted", GTK_TYPE_TREE_MODEL);
-  priv->file_monitor = dravik_file_monitor_get_default();
-  g_signal_connect(priv->file_monitor, "files-changed", G_CALLBACK(on_files_changed), model);
+  priv->file_monitor = kal::adopt(dravik_file_monitor_get_default());
+  priv->files_changed = kal::Connection(
+      priv->file_monitor.get(),
+      g_signal_connect(priv->file_monitor.get(), "files-changed", G_CALLBACK(on_files_changed), model));
 }
 
 static void dravik_list_model_finalize(GObject* object) {
@@ -815,8 +822,6 @@ static void dravik_list_model_finalize(GObject* object) {
   // Nobody listens any more: the rows go without signals.
   detach_folder(model, false);
   drop_rows(model, false);
-  g_signal_handlers_disconnect_matched(priv->file_monitor, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, model);
-  g_object_unref(priv->file_monitor);
   if (priv->view != nullptr) g_object_remove_weak_pointer(G_OBJECT(priv->view), reinterpret_cast<gpointer*>(&priv->view));
   g_sequence_free(priv->rows);
   delete priv;
@@ -919,25 +924,29 @@ DravikListModel* dravik_list_model_new_with_folder(DravikFolder* folder) {
 
 DravikFolder* dravik_list_model_get_folder(DravikListModel* model) {
   kal_return_val_if_fail(DRAVIK_IS_LIST_MODEL (model), NULL);
-  return model->priv->folder;
+  return model->priv->folder.get();
 }
 
 void dravik_list_model_set_folder(DravikListModel* model, DravikFolder* folder) {
   kal_return_if_fail(DRAVIK_IS_LIST_MODEL (model));
   kal_return_if_fail(folder == NULL || DRAVIK_IS_FOLDER (folder));
   Private* priv = model->priv;
-  if (priv->folder == folder) return;
+  if (priv->folder.get() == folder) return;
   auto keep = kal::ref(model);
 
   detach_folder(model, true);
 
   if (folder != nullptr) {
-    priv->folder = DRAVIK_FOLDER(g_object_ref(folder));
+    priv->folder = kal::ref(folder);
     fill_from_folder(model);
-    g_signal_connect(folder, "destroy", G_CALLBACK(on_folder_destroy), model);
-    g_signal_connect(folder, "error", G_CALLBACK(on_folder_error), model);
-    g_signal_connect(folder, "files-added", G_CALLBACK(on_files_added), model);
-    g_signal_connect(folder, "files-removed", G_CALLBACK(on_files_removed), model);
+    priv->folder_handlers[0] =
+        kal::Connection(folder, g_signal_connect(folder, "destroy", G_CALLBACK(on_folder_destroy), model));
+    priv->folder_handlers[1] =
+        kal::Connection(folder, g_signal_connect(folder, "error", G_CALLBACK(on_folder_error), model));
+    priv->folder_handlers[2] =
+        kal::Connection(folder, g_signal_connect(folder, "files-added", G_CALLBACK(on_files_added), model));
+    priv->folder_handlers[3] =
+        kal::Connection(folder, g_signal_connect(folder, "files-removed", G_CALLBACK(on_files_removed), model));
   }
 
   g_object_freeze_notify(G_OBJECT(model));
@@ -1065,7 +1074,7 @@ GList* dravik_list_model_get_paths_for_files(DravikListModel* model, GList* file
 
 GList* dravik_list_model_get_paths_for_pattern(DravikListModel* model, const gchar* pattern) {
   kal_return_val_if_fail(DRAVIK_IS_LIST_MODEL (model), NULL);
-  kal_return_val_if_fail(g_utf8_validate(pattern, -1, NULL), NULL);
+  kal_return_val_if_fail(pattern != NULL && g_utf8_validate(pattern, -1, NULL), NULL);
   Private* priv = model->priv;
   GPatternSpec* spec = g_pattern_spec_new(pattern);
   GList* paths = nullptr;

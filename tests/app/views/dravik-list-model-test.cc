@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -47,6 +46,12 @@ Names rows_of(GtkTreeModel* model) {
 }
 
 Names rows_of(DravikListModel* model) { return rows_of(GTK_TREE_MODEL(model)); }
+
+// A whole-text match of a GLib regular expression.
+bool matches(const std::string& pattern, const std::string& text) {
+  return g_regex_match_simple(("^" + pattern + "$").c_str(), text.c_str(), GRegexCompileFlags(0),
+                              GRegexMatchFlags(0));
+}
 
 gint index_of(GtkTreePath* path) { return gtk_tree_path_get_indices(path)[0]; }
 
@@ -539,8 +544,31 @@ TEST_F(ListModelTest, FiltersAndViewsOverTheModelStayInStep) {
   auto model = kal::adopt(dravik_list_model_new());
   sort_by(model.get(), DRAVIK_COLUMN_NAME);
   auto filter = kal::adopt(gtk_tree_model_filter_new(GTK_TREE_MODEL(model.get()), nullptr));
+  // A tree view checks every signal against its own tree and complains at
+  // the first that does not fit.
+  GtkWidget* window = nullptr;
+  GtkWidget* tree_view = nullptr;
+  if (kal::test::ensure_gtk()) {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    tree_view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(model.get()));
+    gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(tree_view), -1, "Name", gtk_cell_renderer_text_new(),
+                                                "text", DRAVIK_COLUMN_NAME, nullptr);
+    gtk_container_add(GTK_CONTAINER(window), tree_view);
+    gtk_widget_show_all(window);
+  }
+  kal::test::LogCapture log;
   // The filter keeps iterators of the model, which persist.
-  auto expect_same = [&] { EXPECT_EQ(rows_of(filter.get()), rows_of(model.get())); };
+  auto expect_same = [&] {
+    EXPECT_EQ(rows_of(filter.get()), rows_of(model.get()));
+    if (tree_view != nullptr) {
+      kal::test::run_until_idle();
+      GtkTreePath* last = gtk_tree_path_new_from_indices(dravik_list_model_get_num_files(model.get()) - 1, -1);
+      GdkRectangle area = {0, 0, 0, 0};
+      gtk_tree_view_get_background_area(GTK_TREE_VIEW(tree_view), last, nullptr, &area);
+      EXPECT_GT(area.height, 0);
+      gtk_tree_path_free(last);
+    }
+  };
   dravik_list_model_set_folder(model.get(), folder().get());
   expect_same();
   touch("a");
@@ -558,6 +586,8 @@ TEST_F(ListModelTest, FiltersAndViewsOverTheModelStayInStep) {
   EXPECT_EQ(rows_of(filter.get()), (Names{"z", "x", "c", "a"}));
   dravik_list_model_set_folder(model.get(), nullptr);
   EXPECT_EQ(rows_of(filter.get()), Names{});
+  EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL) + log.count(G_LOG_LEVEL_WARNING), 0) << log.dump();
+  if (window != nullptr) gtk_widget_destroy(window);
 }
 
 TEST_F(ListModelTest, NaturalOrderAddsAfterItsGroupAndRefillsWithTheViewDetached) {
@@ -761,8 +791,8 @@ TEST_F(ListModelTest, StatusbarTexts) {
   // Links count with their targets' sizes: 1000 + 1000 + 2000 + the picture.
   std::string total = kal::GChars(dravik_vfs_humanize_size(4000 + st.st_size, nullptr, 0)).get();
   std::string folder_text = text_for({});
-  EXPECT_TRUE(std::regex_match(folder_text, std::regex("7 items \\(" + std::regex_replace(total, std::regex("\\."), "\\.") +
-                                                      "\\), Free space: [0-9.]+ (B|kB|MB|GB)")))
+  kal::GChars quoted(g_regex_escape_string(total.c_str(), -1));
+  EXPECT_TRUE(matches("7 items \\(" + std::string(quoted.get()) + "\\), Free space: [0-9.]+ (B|kB|MB|GB)", folder_text))
       << folder_text;
 
   auto text_file = file_for(dir_ + "/one.txt");
@@ -790,8 +820,7 @@ TEST_F(ListModelTest, StatusbarTexts) {
 TEST_F(ListModelTest, AnEmptyFolderWithKnownFreeSpace) {
   auto model = kal::adopt(dravik_list_model_new_with_folder(folder().get()));
   kal::GChars text(dravik_list_model_get_statusbar_text(model.get(), nullptr));
-  EXPECT_TRUE(std::regex_match(std::string(text.get()), std::regex("0 items, Free space: [0-9.]+ (B|kB|MB|GB)")))
-      << text.get();
+  EXPECT_TRUE(matches("0 items, Free space: [0-9.]+ (B|kB|MB|GB)", text.get())) << text.get();
 }
 
 TEST_F(ListModelTest, CustomSortFunctionsEndTheProgram) {

@@ -38,6 +38,7 @@ struct ShellRecord {
 class ShellRecorder {
  public:
   explicit ShellRecorder(const std::string& root) : root_(root) {
+    g_mkdir_with_parents(root_.c_str(), 0700);
     program_ = root_ + "/rec";
     log_ = root_ + "/rec.log";
     kal::GChars quoted_log(g_shell_quote(log_.c_str()));

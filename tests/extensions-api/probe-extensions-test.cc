@@ -79,6 +79,7 @@ TEST(ProbeExtensions, ListsTheTestProvidersWithTheirInterfaces) {
 
 // The program lists exactly what its own built-in extensions register.
 TEST(ProbeExtensions, ProgramListsOnlyItsBuiltinProviders) {
+  dravik_builtin_extensions_register();
   std::string in_process;
   EXPECT_EQ(run_probe(&in_process), 0);
   for (const std::string& record : lines(in_process)) EXPECT_EQ(record.find("KalTest"), std::string::npos);
@@ -87,6 +88,7 @@ TEST(ProbeExtensions, ProgramListsOnlyItsBuiltinProviders) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, in_process);
   EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("DravikUcaProvider\tDravikxMenuProvider,DravikxPreferencesProvider\n"), std::string::npos);
 }
 
 }  // namespace

@@ -49,15 +49,17 @@ GtkWidget* position_spin(gpointer renamer, const gchar* property) {
 GtkWidget* bound_entry(gpointer renamer, const gchar* property) {
   GtkWidget* entry = gtk_entry_new();
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-  // A binding first copies from its first object; an entry cannot show no
-  // text, so an unset setting takes the entry's empty one instead.
-  gchar* value = nullptr;
-  g_object_get(renamer, property, &value, nullptr);
-  if (value != nullptr)
-    ruk_mutual_binding_new(renamer, property, entry, "text");
-  else
-    ruk_mutual_binding_new(entry, "text", renamer, property);
-  g_free(value);
+  // An entry cannot show no text: an unset setting shows as an empty one.
+  const RukBindingTransform to_entry = [](const GValue* src, GValue* dst, gpointer) -> gboolean {
+    const gchar* text = g_value_get_string(src);
+    g_value_set_string(dst, text != nullptr ? text : "");
+    return TRUE;
+  };
+  const RukBindingTransform to_renamer = [](const GValue* src, GValue* dst, gpointer) -> gboolean {
+    g_value_copy(src, dst);
+    return TRUE;
+  };
+  ruk_mutual_binding_new_full(renamer, property, entry, "text", to_entry, to_renamer, nullptr, nullptr);
   return entry;
 }
 

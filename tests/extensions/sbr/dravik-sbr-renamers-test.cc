@@ -342,3 +342,85 @@ TEST_F(SbrTest, ResultsThatAreNotUtf8LeaveTheNameUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every renamer's settings go through its group of the renamer settings
+// file and come back whole; an unknown value name picks the last value.
+TEST_F(SbrTest, SettingsSurviveTheRenamerSettingsFile) {
+  struct {
+    GType type;
+    std::vector<std::pair<const char*, const char*>> set;  // property, string value through the conversions
+    Settings saved;
+  } cases[] = {
+      {DRAVIK_SBR_TYPE_NUMBER_RENAMER, {}, {{"Mode", "DRAVIK_SBR_NUMBER_MODE_123"}, {"Start", "1"}, {"Text", ". "},
+                                             {"TextMode", "DRAVIK_SBR_TEXT_MODE_NTO"}}},
+      {DRAVIK_SBR_TYPE_REMOVE_RENAMER, {}, {{"EndOffset", "1"}, {"EndOffsetMode", "DRAVIK_SBR_OFFSET_MODE_LEFT"},
+                                             {"StartOffset", "0"}, {"StartOffsetMode", "DRAVIK_SBR_OFFSET_MODE_LEFT"}}},
+      {DRAVIK_SBR_TYPE_CASE_RENAMER, {}, {{"Mode", "DRAVIK_SBR_CASE_RENAMER_MODE_LOWER"}}},
+      {DRAVIK_SBR_TYPE_DATE_RENAMER, {}, {{"Mode", "DRAVIK_SBR_DATE_MODE_NOW"}, {"Format", "%Y%m%d"}, {"Offset", "0"},
+                                           {"OffsetMode", "DRAVIK_SBR_OFFSET_MODE_LEFT"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(g_type_name(c.type));
+    GHashTable* saved = kal::test::sbr::new_table();
+    dravikx_renamer_save(make(c.type), saved);
+    EXPECT_EQ(kal::test::sbr::to_map(saved), c.saved);
+    g_hash_table_unref(saved);
+  }
+
+  // Changed settings of all six, written and read back.
+  DravikxRenamer* renamers[] = {
+      make(DRAVIK_SBR_TYPE_DATE_RENAMER, "mode", DRAVIK_SBR_DATE_MODE_TAKEN, "format", "%H:%M ü", "offset", 3u,
+           "offset-mode", RIGHT, nullptr),
+      make(DRAVIK_SBR_TYPE_CASE_RENAMER, "mode", DRAVIK_SBR_CASE_RENAMER_MODE_CAMEL, nullptr),
+      make(DRAVIK_SBR_TYPE_INSERT_RENAMER, "mode", DRAVIK_SBR_INSERT_MODE_OVERWRITE, "text", " x = y; ", "offset",
+           4294967295u, nullptr),
+      make(DRAVIK_SBR_TYPE_NUMBER_RENAMER, "mode", DRAVIK_SBR_NUMBER_MODE_ABC, "start", "q", "text", " - ",
+           "text-mode", DRAVIK_SBR_TEXT_MODE_TN, nullptr),
+      make(DRAVIK_SBR_TYPE_REMOVE_RENAMER, "start-offset", 2u, "end-offset-mode", RIGHT, nullptr),
+      make(DRAVIK_SBR_TYPE_REPLACE_RENAMER, "pattern", "([a-z]+)\\.", "replacement", "$1 ", "regexp", TRUE,
+           "case-sensitive", TRUE, nullptr),
+  };
+  std::vector<Settings> written;
+  VelkRc* rc = velk_rc_config_open(VELK_RESOURCE_CONFIG, "Dravik/renamerrc", FALSE);
+  ASSERT_NE(rc, nullptr);
+  for (DravikxRenamer* renamer : renamers) {
+    GHashTable* table = kal::test::sbr::new_table();
+    dravikx_renamer_save(renamer, table);
+    written.push_back(kal::test::sbr::to_map(table));
+    g_hash_table_unref(table);
+    velk_rc_set_group(rc, G_OBJECT_TYPE_NAME(renamer));
+    for (const auto& [key, value] : written.back()) velk_rc_write_entry(rc, key.c_str(), value.c_str());
+  }
+  velk_rc_close(rc);
+  EXPECT_NE(read_file(home() + "/.config/Dravik/renamerrc").find("[DravikSbrReplaceRenamer]"), std::string::npos);
+
+  rc = velk_rc_config_open(VELK_RESOURCE_CONFIG, "Dravik/renamerrc", TRUE);
+  ASSERT_NE(rc, nullptr);
+  for (guint i = 0; i < G_N_ELEMENTS(renamers); ++i) {
+    const char* group = G_OBJECT_TYPE_NAME(renamers[i]);
+    SCOPED_TRACE(group);
+    GHashTable* table = kal::test::sbr::new_table();
+    kal::GStrv keys(velk_rc_get_entries(rc, group));
+    velk_rc_set_group(rc, group);
+    for (gchar** k = keys.get(); k != nullptr && *k != nullptr; ++k)
+      g_hash_table_insert(table, g_strdup(*k), g_strdup(velk_rc_read_entry(rc, *k, "")));
+    DravikxRenamer* fresh = make(G_OBJECT_TYPE(renamers[i]));
+    dravikx_renamer_load(fresh, table);
+    g_hash_table_remove_all(table);
+    dravikx_renamer_save(fresh, table);
+    EXPECT_EQ(kal::test::sbr::to_map(table), written[i]);
+    g_hash_table_unref(table);
+  }
+  velk_rc_close(rc);
+
+  GHashTable* unknown = kal::test::sbr::new_table();
+  g_hash_table_insert(unknown, g_strdup("Mode"), g_strdup("NO_SUCH_MODE"));
+  auto* number = DRAVIK_SBR_NUMBER_RENAMER(make(DRAVIK_SBR_TYPE_NUMBER_RENAMER));
+  dravikx_renamer_load(DRAVIKX_RENAMER(number), unknown);
+  EXPECT_EQ(dravik_sbr_number_renamer_get_mode(number), DRAVIK_SBR_NUMBER_MODE_ABC);
+  g_hash_table_unref(unknown);
+}
+
+}  // namespace

@@ -79,10 +79,13 @@ TEST(ProbeExtensions, ListsTheTestProvidersWithTheirInterfaces) {
 
 // The program lists exactly what its own built-in extensions register.
 TEST(ProbeExtensions, ProgramListsOnlyItsBuiltinProviders) {
+  // As the probe program does before it runs a command.
   dravik_builtin_extensions_register();
   std::string in_process;
   EXPECT_EQ(run_probe(&in_process), 0);
   for (const std::string& record : lines(in_process)) EXPECT_EQ(record.find("KalTest"), std::string::npos);
+  // The simple renamers' provider, a renamer provider only.
+  EXPECT_NE(in_process.find("DravikSbrProvider\tDravikxRenamerProvider\n"), std::string::npos) << in_process;
 
   auto result = kal::test::run_command({kal::test::probe_program(), "extensions"});
   EXPECT_EQ(result.status, 0) << result.err;

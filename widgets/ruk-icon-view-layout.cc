@@ -32,6 +32,10 @@ struct Pass {
   gint column_spacing;
   gint row_spacing;
   gint limit;
+  // Above the first row and below the last; the same as the margin but where
+  // the spread would make the content taller than the view (see below).
+  gint vertical_margin = -1;
+  gint top() const { return vertical_margin < 0 ? margin : vertical_margin; }
 };
 
 // Lays out the rows; answers the number of items of the first row. y and M
@@ -46,7 +50,7 @@ gint layout_rows(RukIconView* icon_view, gint w, const Pass& pass, gint* out_y, 
   size_t n = priv->items.size();
   priv->lines.clear();
 
-  gint y = pass.margin;
+  gint y = pass.top();
   gint row = 0;
   gint first_count = 0;
   size_t idx = 0;
@@ -101,7 +105,7 @@ gint layout_rows(RukIconView* icon_view, gint w, const Pass& pass, gint* out_y, 
     row++;
   }
   priv->items.mark_renumbered();
-  y += pass.margin;
+  y += pass.top();
   *out_y = y;
   *out_rows = row;
   return first_count;
@@ -186,6 +190,15 @@ gint layout_rows_evenly(RukIconView* icon_view, gint w, gint limit, gint* y, gin
     if (extra > 0) {
       Pass even{extra, extra, priv->row_spacing, n};
       layout_rows(icon_view, w, even, y, max_width, rows);
+      // The spread grows with the width, so a content that only outgrows the
+      // view through its top and bottom margins would show a vertical
+      // scrollbar, lose width, fit again without it, and so on: the scrolled
+      // window never settles. Such a margin shrinks to what the view holds.
+      gint rows_height = *y - 2 * extra;
+      if (*y > alloc.height && rows_height <= alloc.height) {
+        even.vertical_margin = (alloc.height - rows_height) / 2;
+        layout_rows(icon_view, w, even, y, max_width, rows);
+      }
     }
   }
   return n;

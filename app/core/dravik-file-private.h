@@ -1,0 +1,18 @@
+// What the two halves of the file object share: the object itself with its
+// cache and life cycle (dravik-file.cc), and the names, emblems,
+// presentation and actions built on it (dravik-file-names.cc).
+#pragma once
+
+#include <sys/types.h>
+
+#include "app/core/dravik-file.h"
+#include "vfs/users/dravik-vfs-user-manager.h"
+
+// The user manager and the effective user id, fixed when the class is set
+// up and kept for the process.
+DravikVfsUserManager* _dravik_file_get_user_manager(void);
+uid_t _dravik_file_get_effective_user(void);
+
+// Whether the information needs a re-read (a stub, or a symbolic link not
+// asked about for more than 0.9 s).
+gboolean _dravik_file_is_stale(DravikFile* file);

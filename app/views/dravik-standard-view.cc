@@ -615,7 +615,7 @@ static void dravik_standard_view_class_init(DravikStandardViewClass* klass) {
   g_object_class_install_property(
       gobject_class, PROP_LOADING,
       g_param_spec_boolean("loading", "loading", "loading", FALSE,
-                           GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+                           GParamFlags(G_PARAM_READWRITE | G_PARAM_EXPLICIT_NOTIFY | G_PARAM_STATIC_STRINGS)));
   g_object_class_override_property(gobject_class, PROP_SELECTED_FILES, "selected-files");
   g_object_class_override_property(gobject_class, PROP_SHOW_HIDDEN, "show-hidden");
   g_object_class_override_property(gobject_class, PROP_STATUSBAR_TEXT, "statusbar-text");

@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/core/dravik-file.h"
 #include "app/core/dravik-preferences.h"
@@ -37,6 +38,7 @@
 #include "app/views/dravik-thumbnails-view.h"
 #include "config/kal-holders.h"
 #include "vfs/dravik-vfs-init.h"
+#include "widgets/ruk-icon-view.h"
 
 namespace {
 
@@ -139,6 +141,42 @@ std::string names_of(GList* files) {
   return names;
 }
 
+// Where each item is on the screen, found by probing the icon view: the
+// middle of the bounding box of the points that hit it, in coordinates of
+// the root window (the demo's window sits at 0,0 without decorations).
+void report_items() {
+  auto* icon_view = RUK_ICON_VIEW(gtk_bin_get_child(GTK_BIN(demo.view)));
+  GtkWidget* widget = GTK_WIDGET(icon_view);
+  if (!gtk_widget_get_realized(widget)) return;
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget, &allocation);
+  struct Box {
+    gint x0 = G_MAXINT, y0 = G_MAXINT, x1 = -1, y1 = -1;
+  };
+  std::vector<Box> boxes(size_t(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(model_of()), nullptr)));
+  for (gint y = 1; y < allocation.height; y += 3)
+    for (gint x = 1; x < allocation.width; x += 3) {
+      GtkTreePath* path = ruk_icon_view_get_path_at_pos(icon_view, x, y);
+      if (!path) continue;
+      size_t i = size_t(gtk_tree_path_get_indices(path)[0]);
+      gtk_tree_path_free(path);
+      if (i >= boxes.size()) continue;
+      Box& b = boxes[i];
+      b.x0 = MIN(b.x0, x), b.y0 = MIN(b.y0, y), b.x1 = MAX(b.x1, x), b.y1 = MAX(b.y1, y);
+    }
+  GtkTreeIter iter;
+  size_t i = 0;
+  for (gboolean ok = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(model_of()), &iter); ok;
+       ok = gtk_tree_model_iter_next(GTK_TREE_MODEL(model_of()), &iter), i++) {
+    const Box& b = boxes[i];
+    if (b.x1 < 0) continue;
+    kal::Ref<DravikFile> file = kal::adopt(dravik_list_model_get_file(model_of(), &iter));
+    gint rx = 0, ry = 0;
+    gtk_widget_translate_coordinates(widget, demo.window, (b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, &rx, &ry);
+    report("item\t%s\t%d\t%d", file->info->display_name, rx, ry);
+  }
+}
+
 gboolean report_rows(gpointer) {
   demo.rows_idle = 0;
   if (!demo.view) return FALSE;
@@ -153,6 +191,7 @@ gboolean report_rows(gpointer) {
     names += file->info->display_name;
   }
   report("rows\t%s", names.c_str());
+  if (n <= 50) report_items();
   return FALSE;
 }
 
@@ -353,6 +392,7 @@ void create_view(GType type) {
   gtk_box_pack_start(GTK_BOX(demo.box), demo.view, TRUE, TRUE, 0);
   gtk_widget_show(demo.view);
   report("view\t%s", g_type_name(type));
+  report("zoom\t%d", dravik_view_get_zoom_level(DRAVIK_VIEW(demo.view)));
   dravik_view_set_show_hidden(DRAVIK_VIEW(demo.view), show_hidden);
   connect_view();
   gtk_ui_manager_ensure_update(demo.ui_manager);
@@ -461,13 +501,17 @@ int main(int argc, char** argv) {
 
   gtk_main();
 
-  if (demo.view) gtk_widget_destroy(demo.view);
+  if (demo.view) {
+    gtk_widget_destroy(demo.view);
+  }
   demo.view = nullptr;
   g_object_unref(demo.directory);
+  directory.reset();
   g_object_unref(demo.actions);
   g_object_unref(demo.ui_manager);
   g_object_unref(preferences);
-  dravik_vfs_shutdown();
+  // The preferences store writes in an idle: let it finish.
+  while (gtk_events_pending()) gtk_main_iteration();
   g_free(view_type);
   g_free(folder);
   g_free(geometry);

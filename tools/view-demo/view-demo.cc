@@ -412,6 +412,8 @@ gboolean on_mapped(GtkWidget* window, GdkEvent*, gpointer) {
   gdk_window_focus(gtk_widget_get_window(window), GDK_CURRENT_TIME);
   gtk_widget_grab_focus(demo.view);
   report("ready");
+  // The items have their places once the window is laid out.
+  g_timeout_add(100, [](gpointer) -> gboolean { queue_rows(); return FALSE; }, nullptr);
   return FALSE;
 }
 

@@ -75,6 +75,20 @@ class Demo {
       if (g_get_monotonic_time() > end || !read_more()) return {};
     }
   }
+  // Whether a line of KIND with the first field VALUE came at any time.
+  bool seen(const std::string& kind, const std::string& value) {
+    read_more(0);
+    for (const std::string& line : lines_)
+      if (line == kind + "\t" + value) return true;
+    return false;
+  }
+  // The fields of the last line of KIND so far.
+  std::string last(const std::string& kind) {
+    read_more(0);
+    for (size_t i = lines_.size(); i-- > 0;)
+      if (lines_[i].rfind(kind + "\t", 0) == 0) return lines_[i];
+    return "";
+  }
   // Skips what came so far: later waits see only new lines.
   void forget() {
     read_more(0);
@@ -169,7 +183,7 @@ class ViewDemo : public FileTest {
     args.insert(args.end(), extra.begin(), extra.end());
     auto demo = std::make_unique<Demo>(args);
     EXPECT_FALSE(demo->wait("ready").empty()) << "view-demo did not start";
-    EXPECT_FALSE(demo->wait("rows").empty());
+    EXPECT_FALSE(demo->wait("item").empty()) << "no item reported";
     return demo;
   }
 
@@ -214,8 +228,9 @@ TEST_F(ViewDemo, SortsByEachColumnFromTheFolderMenu) {
   } const cases[] = {
       {"size", 2, "DRAVIK_COLUMN_SIZE\tascending", "zdir/c.sh/a.png/b.txt"},
       {"date", 4, "DRAVIK_COLUMN_DATE_MODIFIED\tascending", "zdir/b.txt/c.sh/a.png"},
-      {"type", 3, "DRAVIK_COLUMN_TYPE\tascending", "zdir/a.png/b.txt/c.sh"},
-      {"descending", 6, "DRAVIK_COLUMN_TYPE\tdescending", "zdir/c.sh/b.txt/a.png"},
+      // "plain text document" < "PNG image" < "shell script", ignoring case
+      {"type", 3, "DRAVIK_COLUMN_TYPE\tascending", "zdir/b.txt/a.png/c.sh"},
+      {"descending", 6, "DRAVIK_COLUMN_TYPE\tdescending", "zdir/c.sh/a.png/b.txt"},
       {"name", 1, "DRAVIK_COLUMN_NAME\tdescending", "zdir/c.sh/b.txt/a.png"},
       {"ascending", 5, "DRAVIK_COLUMN_NAME\tascending", "zdir/a.png/b.txt/c.sh"},
   };
@@ -227,7 +242,8 @@ TEST_F(ViewDemo, SortsByEachColumnFromTheFolderMenu) {
     auto sort = demo->wait("sort");
     ASSERT_EQ(sort.size(), 2u);
     EXPECT_EQ(sort[0] + "\t" + sort[1], c.sort);
-    EXPECT_FALSE(demo->wait("rows", [&](const auto& f) { return rows_are(f, c.rows); }).empty()) << c.rows;
+    EXPECT_FALSE(demo->wait("rows", [&](const auto& f) { return rows_are(f, c.rows); }).empty())
+        << c.rows << " but " << demo->last("rows");
   }
 }
 
@@ -273,12 +289,12 @@ TEST_F(ViewDemo, ControlWheelZoomIsKeptPerViewType) {
   }
   {
     auto demo = start({"--view=compact"});
-    EXPECT_FALSE(demo->wait("zoom", [](const auto& f) { return f[0] == "0"; }).empty()) << "compact keeps its own";
+    EXPECT_TRUE(demo->seen("zoom", "0")) << "compact keeps its own";
     press("ctrl+w");
     EXPECT_TRUE(demo->wait_exit());
   }
   auto demo = start();
-  EXPECT_FALSE(demo->wait("zoom", [](const auto& f) { return f[0] == "5"; }).empty()) << "icon view remembers";
+  EXPECT_TRUE(demo->seen("zoom", "5")) << "icon view remembers";
 }
 
 TEST_F(ViewDemo, RubberBandSelectsTheItemsItCrosses) {
@@ -303,23 +319,26 @@ TEST_F(ViewDemo, ContextMenusOfFilesAndOfTheFolder) {
   demo->forget();
   xdo({"mousemove", std::to_string(items["b.txt"].first), std::to_string(items["b.txt"].second)});
   xdo({"click", "3"});
+  // The press selects the file, then the menu comes.
+  EXPECT_FALSE(demo->wait("selection", [](const auto& f) { return f[1] == "b.txt"; }).empty());
   auto menu = demo->wait("menu", [](const auto& f) { return f[0] == "file-context-menu"; });
   ASSERT_EQ(menu.size(), 2u);
   // The launcher's entries, the clipboard commands (paste needs a
   // clipboard), rename, properties; no bookmark for a file.
   EXPECT_EQ(menu[1], "Open/Open in Same Window/Open in New Window/Cut/Copy/Delete/Rename.../Properties.../-Bookmark");
-  EXPECT_FALSE(demo->wait("selection", [](const auto& f) { return f[1] == "b.txt"; }).empty());
   press("Escape");
 
-  // Empty space with a file selected: the folder's menu, and the selection
-  // is gone.
-  auto folder_items = folder_menu(*demo);
-  std::string joined;
-  for (const auto& item : folder_items) joined += item + "/";
-  EXPECT_EQ(joined,
-            "Create Folder.../Create Document/Empty Trash/-Paste/Arrange Items/Zoom In/Zoom Out/Normal Size/"
-            "Properties.../");
+  // Empty space with a file selected: the selection goes, and the folder's
+  // menu comes.
+  demo->forget();
+  xdo({"mousemove", "700", "500"});
+  xdo({"click", "3"});
   EXPECT_FALSE(demo->wait("selection", [](const auto& f) { return f[0] == "0"; }).empty());
+  auto folder_menu_line = demo->wait("menu", [](const auto& f) { return f[0] == "folder-context-menu"; });
+  ASSERT_EQ(folder_menu_line.size(), 2u);
+  EXPECT_EQ(folder_menu_line[1],
+            "Create Folder.../Create Document/Empty Trash/-Paste/Arrange Items/Zoom In/Zoom Out/Normal Size/"
+            "Properties...");
   press("Escape");
 
   // Control and a right click on a second file adds it to the selection.

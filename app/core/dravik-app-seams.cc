@@ -25,8 +25,6 @@ GdkPixbuf* _dravik_seam_load_file_icon(GdkScreen* screen, DravikFile* file, gint
   return icon;
 }
 
-void _dravik_seam_stock_init(void) {}
-
 GtkWindow* _dravik_seam_window_new(const gchar*, GdkScreen*, GError** error) {
   _dravik_seam_set_missing_error(error, _("The main window"));
   return nullptr;
@@ -54,3 +52,4 @@ gboolean _dravik_seam_show_renamer_dialog(GdkScreen*, DravikFile*, GList*, gbool
   _dravik_seam_set_missing_error(error, _("The bulk renamer"));
   return FALSE;
 }
+

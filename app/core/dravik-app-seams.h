@@ -22,9 +22,6 @@ GdkPixbuf* _dravik_seam_load_icon(GdkScreen* screen, const gchar* icon_name, gin
 // The icon of a file, SIZE pixels square, or NULL.
 GdkPixbuf* _dravik_seam_load_file_icon(GdkScreen* screen, DravikFile* file, gint size);
 
-// The stock icons of the application (dravik_stock_init).
-void _dravik_seam_stock_init(void);
-
 // A new main window with the role, on the screen, not shown yet; NULL
 // with the error while there is no main window.
 GtkWindow* _dravik_seam_window_new(const gchar* role, GdkScreen* screen, GError** error);

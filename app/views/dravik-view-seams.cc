@@ -3,8 +3,12 @@
 #include <glib/gi18n-lib.h>
 
 #include "app/core/dravik-app-seams.h"
+#include "app/core/dravik-application.h"
+#include "app/core/dravik-create-dialog.h"
 #include "app/core/dravik-dialogs.h"
 #include "config/kal-holders.h"
+#include "vfs/mime/dravik-vfs-mime-database.h"
+#include "vfs/mime/dravik-vfs-mime-info.h"
 
 namespace {
 
@@ -37,37 +41,48 @@ void _dravik_view_seam_clipboard_paste_files(DravikClipboardManager*, DravikVfsP
   report_missing(widget, _("Failed to paste files"), _("The clipboard"));
 }
 
-void _dravik_view_seam_make_directories(GtkWidget* parent, GList*, GClosure*) {
-  report_missing(parent, _("Failed to create the folder"), _("Creating folders"));
+void _dravik_view_seam_make_directories(GtkWidget* parent, GList* path_list, GClosure* new_files) {
+  auto application = kal::adopt(dravik_application_get());
+  dravik_application_make_directories(application.get(), parent, path_list, new_files);
 }
 
-void _dravik_view_seam_create_files(GtkWidget* parent, GList*, GClosure*) {
-  report_missing(parent, _("Failed to create the file"), _("Creating files"));
+void _dravik_view_seam_create_files(GtkWidget* parent, GList* path_list, GClosure* new_files) {
+  auto application = kal::adopt(dravik_application_get());
+  dravik_application_create_files(application.get(), parent, path_list, new_files);
 }
 
-void _dravik_view_seam_copy_to(GtkWidget* parent, GList*, GList*, GClosure*) {
-  report_missing(parent, _("Failed to create the document"), _("Copying files"));
+void _dravik_view_seam_copy_to(GtkWidget* parent, GList* source_paths, GList* target_paths, GClosure* new_files) {
+  auto application = kal::adopt(dravik_application_get());
+  dravik_application_copy_to(application.get(), parent, source_paths, target_paths, new_files);
 }
 
-void _dravik_view_seam_copy_into(GtkWidget* parent, GList*, DravikVfsPath*, GClosure*) {
-  report_missing(parent, _("Failed to duplicate the selected files"), _("Copying files"));
+void _dravik_view_seam_copy_into(GtkWidget* parent, GList* source_paths, DravikVfsPath* target,
+                                 GClosure* new_files) {
+  auto application = kal::adopt(dravik_application_get());
+  dravik_application_copy_into(application.get(), parent, source_paths, target, new_files);
 }
 
-void _dravik_view_seam_link_into(GtkWidget* parent, GList*, DravikVfsPath*, GClosure*) {
-  report_missing(parent, _("Failed to link the selected files"), _("Linking files"));
+void _dravik_view_seam_link_into(GtkWidget* parent, GList* source_paths, DravikVfsPath* target,
+                                 GClosure* new_files) {
+  auto application = kal::adopt(dravik_application_get());
+  dravik_application_link_into(application.get(), parent, source_paths, target, new_files);
 }
 
-void _dravik_view_seam_restore_files(GtkWidget* parent, GList*, GClosure*) {
-  report_missing(parent, _("Failed to restore the selected files"), _("Restoring files"));
+void _dravik_view_seam_restore_files(GtkWidget* parent, GList* files, GClosure* new_files) {
+  auto application = kal::adopt(dravik_application_get());
+  dravik_application_restore_files(application.get(), parent, files, new_files);
 }
 
-void _dravik_view_seam_unlink_files(GtkWidget* parent, GList*) {
-  report_missing(parent, _("Failed to delete the selected files"), _("Deleting files"));
+void _dravik_view_seam_unlink_files(GtkWidget* parent, GList* files) {
+  auto application = kal::adopt(dravik_application_get());
+  dravik_application_unlink_files(application.get(), parent, files);
 }
 
-gchar* _dravik_view_seam_show_create_dialog(GtkWidget* parent, const gchar*, const gchar*, const gchar* title) {
-  report_missing(parent, title, _("The create dialog"));
-  return nullptr;
+gchar* _dravik_view_seam_show_create_dialog(GtkWidget* parent, const gchar* mime_type, const gchar* name,
+                                            const gchar* title) {
+  auto database = kal::adopt(dravik_vfs_mime_database_get_default());
+  auto mime_info = kal::adopt(dravik_vfs_mime_database_get_info(database.get(), mime_type));
+  return dravik_show_create_dialog(parent, mime_info.get(), name, title);
 }
 
 void _dravik_view_seam_show_properties(GtkWidget* parent, DravikFile*) {

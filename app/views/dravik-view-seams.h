@@ -1,6 +1,7 @@
-// Where the folder views meet parts of the program that are not built yet:
-// the application's file operations, the clipboard manager, the create,
-// properties and bulk-renamer dialogs and the shortcuts model. Each call
+// Where the folder views meet the rest of the program: the application's
+// file operations and the create dialog, and the parts not built yet: the
+// clipboard manager, the properties and bulk-renamer dialogs and the
+// shortcuts model. Each call
 // does what the missing part will do, or tells the user that the command
 // is not available yet, so that no command of a view ever crashes for want
 // of it. When a part lands, its call here becomes a call of the real

@@ -5,6 +5,8 @@
 // sensitivity of the actions.
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
+
 #include "app/core/dravik-metafile.h"
 #include "tests/app/views/view-fixture.h"
 #include "widgets/ruk-gtk-extensions.h"
@@ -233,14 +235,14 @@ TEST_F(ViewCore, ScrollToFileWhileLoadingWaitsForTheEnd) {
 // The delete keys: a user's own accelerator with modifiers on "delete"
 // takes the plain key away from the binding; Shift+Delete always deletes.
 TEST_F(ViewCore, DeleteKeyBindingYieldsToAUserAccelerator) {
-  show_view(DRAVIK_TYPE_ICON_VIEW, make_folder({"a"}));
-  dravik_standard_view_select_all_files(view_);
+  std::string folder = make_folder({"keep"});
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder);
   int activated = 0;
   Connection counted(action("delete"), g_signal_connect_swapped(action("delete"), "activate",
                                                                G_CALLBACK(+[](int* n) { ++*n; }), &activated));
-  // Deleting is not available here yet: each deletion reports so, and the
-  // report is answered.
-  DialogAnswerer answerer({GTK_RESPONSE_OK, GTK_RESPONSE_OK, GTK_RESPONSE_OK, GTK_RESPONSE_OK, GTK_RESPONSE_OK});
+  // The permanent deletion asks first: the question is declined.
+  DialogAnswerer answerer({GTK_RESPONSE_CANCEL, GTK_RESPONSE_CANCEL});
+  int made = 0;
   struct Case {
     const char* name;
     bool user_accelerator;
@@ -260,6 +262,15 @@ TEST_F(ViewCore, DeleteKeyBindingYieldsToAUserAccelerator) {
     gtk_action_set_accel_path(action("delete"), accel_path);
     if (c.user_accelerator) gtk_accel_map_change_entry(accel_path, GDK_d, GDK_MOD1_MASK, TRUE);
     else gtk_accel_map_change_entry(accel_path, 0, GdkModifierType(0), TRUE);
+    // A file of its own for each case, since a deletion may take it away.
+    std::string name = "victim" + std::to_string(made++);
+    make_file("dir/" + name, "x");
+    ASSERT_TRUE(wait_for([&] {
+      auto list = rows();
+      return std::find(list.begin(), list.end(), name) != list.end();
+    }));
+    dravik_standard_view_select_by_pattern(view_, name.c_str());
+    ASSERT_EQ(selected(), std::vector<std::string>{name});
     activated = 0;
     gtk_widget_grab_focus(child());
     press_key(child(), c.keyval, c.mods);

@@ -20,6 +20,8 @@
 //   first-paint<TAB>MS          the view's first expose with rows, in ms
 //                               from the start of the program
 //   status-final<TAB>MS         the first status text after loading ended
+//   select-all<TAB>MS<TAB>TEXT  --select-all: the time one select-all took,
+//                               the status text and the redraw included
 //   screenshot<TAB>FILE         the screenshot was written
 #include <gdk/gdkkeysyms.h>
 #include <glib/gi18n-lib.h>
@@ -113,6 +115,8 @@ struct Demo {
   bool loaded = false;
   std::string last_status;
   std::string screenshot;
+  bool select_all = false;
+  bool quit_after = false;
   guint rows_idle = 0;
 };
 
@@ -199,6 +203,17 @@ void queue_rows() {
   if (!demo.rows_idle) demo.rows_idle = g_idle_add_full(G_PRIORITY_LOW, report_rows, nullptr, nullptr);
 }
 
+gboolean select_all_files(gpointer) {
+  gdk_window_process_all_updates();
+  gint64 start = g_get_monotonic_time();
+  dravik_standard_view_select_all_files(DRAVIK_STANDARD_VIEW(demo.view));
+  const gchar* text = dravik_view_get_statusbar_text(DRAVIK_VIEW(demo.view));
+  gdk_window_process_all_updates();
+  report("select-all\t%" G_GINT64_FORMAT "\t%s", (g_get_monotonic_time() - start) / 1000, text ? text : "");
+  if (demo.quit_after) gtk_main_quit();
+  return FALSE;
+}
+
 void report_status() {
   const gchar* text = dravik_view_get_statusbar_text(DRAVIK_VIEW(demo.view));
   if (text && demo.last_status != text) {
@@ -208,6 +223,7 @@ void report_status() {
   if (demo.loaded && !demo.status_final && text) {
     demo.status_final = true;
     report("status-final\t%" G_GINT64_FORMAT, elapsed_ms());
+    if (demo.select_all) g_idle_add_full(G_PRIORITY_LOW, select_all_files, nullptr, nullptr);
   }
 }
 
@@ -369,7 +385,7 @@ void connect_view() {
                    nullptr);
   for (const char* signal : {"row-inserted", "row-deleted", "rows-reordered"})
     g_signal_connect(model, signal, G_CALLBACK(+[]() { queue_rows(); }), nullptr);
-  g_signal_connect(gtk_bin_get_child(GTK_BIN(demo.view)), "expose-event", G_CALLBACK(on_expose), nullptr);
+  g_signal_connect_after(gtk_bin_get_child(GTK_BIN(demo.view)), "expose-event", G_CALLBACK(on_expose), nullptr);
 }
 
 void set_directory(DravikFile* directory) {
@@ -428,6 +444,8 @@ int main(int argc, char** argv) {
   gint max_rows = 200;
   gboolean show_hidden = FALSE;
   gboolean text_beside = FALSE;
+  gboolean select_all = FALSE;
+  gboolean quit_after = FALSE;
   GOptionEntry entries[] = {
       {"view", 0, 0, G_OPTION_ARG_STRING, &view_type, "icon (default), compact or thumbnails", "TYPE"},
       {"folder", 0, 0, G_OPTION_ARG_FILENAME, &folder, "the folder to show (default: the current one)", "DIR"},
@@ -436,6 +454,8 @@ int main(int argc, char** argv) {
       {"show-hidden", 0, 0, G_OPTION_ARG_NONE, &show_hidden, "show hidden files", nullptr},
       {"text-beside-icons", 0, 0, G_OPTION_ARG_NONE, &text_beside, "icon view: text beside the icons", nullptr},
       {"max-rows", 0, 0, G_OPTION_ARG_INT, &max_rows, "report the rows of folders up to N rows", "N"},
+      {"select-all", 0, 0, G_OPTION_ARG_NONE, &select_all, "once loaded, select all files and report the time", nullptr},
+      {"quit", 0, 0, G_OPTION_ARG_NONE, &quit_after, "quit after --select-all", nullptr},
       {"screenshot", 0, 0, G_OPTION_ARG_FILENAME, &screenshot, "save the window as PNG once loaded, then quit",
        "FILE"},
       {},
@@ -449,6 +469,8 @@ int main(int argc, char** argv) {
   dravik_vfs_init();
   demo.max_rows = max_rows;
   if (screenshot) demo.screenshot = screenshot;
+  demo.select_all = select_all;
+  demo.quit_after = quit_after;
 
   kal::GChars cwd(g_get_current_dir());
   kal::GChars absolute(folder && g_path_is_absolute(folder) ? g_strdup(folder)

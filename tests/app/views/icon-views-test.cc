@@ -231,3 +231,70 @@ TEST_F(IconViews, ReturnOpensTheSelection) {
 
 }  // namespace
 }  // namespace kal::test
+
+namespace kal::test {
+namespace {
+
+// Whether the file menu is up after the press, and again after the
+// release; the menu is closed from a timeout, since it runs a main loop of
+// its own.
+struct MenuWatch {
+  explicit MenuWatch(GtkWidget* menu) : menu(menu) {
+    handler = g_signal_connect_swapped(menu, "map", G_CALLBACK(+[](MenuWatch* self) {
+                                         self->maps++;
+                                         g_timeout_add(50, [](gpointer m) -> gboolean {
+                                           gtk_menu_shell_deactivate(GTK_MENU_SHELL(m));
+                                           return FALSE;
+                                         }, self->menu);
+                                       }),
+                                       this);
+  }
+  ~MenuWatch() { g_signal_handler_disconnect(menu, handler); }
+  GtkWidget* menu;
+  gulong handler;
+  int maps = 0;
+};
+
+TEST_F(ViewTest, RightPressShowsTheMenuAfterTheDelayOrAtTheRelease) {
+  if (!have_xtest()) GTEST_SKIP() << "no XTest";
+  show_view(DRAVIK_TYPE_ICON_VIEW, make_folder({"a", "b"}));
+  auto ui_manager = adopt(gtk_ui_manager_new());
+  dravik_component_set_ui_manager(DRAVIK_COMPONENT(view_), ui_manager.get());
+  gtk_ui_manager_ensure_update(ui_manager.get());
+  GtkWidget* menu = gtk_ui_manager_get_widget(ui_manager.get(), "/file-context-menu");
+  ASSERT_TRUE(GTK_IS_MENU(menu));
+  g_object_set(gtk_widget_get_settings(child()), "gtk-menu-popup-delay", 200, nullptr);
+  GtkTreePath* path = path_of("a");
+  gint x = 0, y = 0;
+  bool found = false;
+  for (y = 5; y < 200 && !found; y += 5)
+    for (x = 5; x < 600 && !found; x += 5) {
+      GtkTreePath* hit = ruk_icon_view_get_path_at_pos(icon_view(), x, y);
+      found = hit && gtk_tree_path_compare(hit, path) == 0;
+      if (hit) gtk_tree_path_free(hit);
+    }
+  gtk_tree_path_free(path);
+  ASSERT_TRUE(found);
+  struct Case {
+    const char* name;
+    gboolean mouseup;
+    int while_held;  // maps while the button is down, after the delay
+    int after;       // maps after the release
+  } const cases[] = {{"after the delay", FALSE, 1, 1}, {"mouse-up menu", TRUE, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_object_set(preferences_.get(), "mouseup-menu", c.mouseup, nullptr);
+    MenuWatch watch(menu);
+    move_pointer(child(), x + 2, y + 2);
+    press_button(3);
+    run_until_idle(500);
+    EXPECT_EQ(watch.maps, c.while_held);
+    release_button(3);
+    run_until_idle(200);
+    EXPECT_EQ(watch.maps, c.after);
+    EXPECT_EQ(selected(), std::vector<std::string>{"a"});
+  }
+}
+
+}  // namespace
+}  // namespace kal::test

@@ -108,14 +108,11 @@ void offsets(GtkCellRenderer* cell, GtkWidget* widget, const GdkRectangle* cell_
 void set_text(DravikTextRenderer* renderer, const GValue* value) {
   if (!renderer->text_static) g_free(renderer->text);
   const gchar* text = g_value_get_string(value);
-  // Models may hand out strings without a copy; the renderer keeps the
-  // pointer until the next row's text replaces it.
-  const bool no_copy = (value->data[1].v_uint & G_VALUE_NOCOPY_CONTENTS) != 0;
+  // Always a copy: g_object_set hands every string over without one
+  // (G_VALUE_NOCOPY_CONTENTS), for the length of the call only, so a
+  // pointer kept from such a value would outlive its text.
   if (text == nullptr) {
     renderer->text = const_cast<gchar*>("");
-    renderer->text_static = TRUE;
-  } else if (no_copy) {
-    renderer->text = const_cast<gchar*>(text);
     renderer->text_static = TRUE;
   } else {
     renderer->text = g_strdup(text);

@@ -2,6 +2,8 @@
 // selection box and underline it draws, and editing a name in place.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -116,6 +118,23 @@ TEST_F(TextRendererTest, WithoutWrapWidthTheSizeCountsCharacters) {
   const Size framed = size_of("abc");
   EXPECT_EQ(framed.width, three.width + 2 * focus_width());
   EXPECT_EQ(framed.height, three.height + 2 * focus_width());
+}
+
+// g_object_set lends its strings for the call only: the renderer keeps a
+// copy, whatever the caller does with its own afterwards.
+TEST_F(TextRendererTest, ATextSetThroughGObjectSetIsKeptAsItWas) {
+  gchar* text = g_strdup("kept.txt");
+  g_object_set(cell_, "text", text, nullptr);
+  memset(text, 'x', 8);
+  g_free(text);
+  gchar* kept = nullptr;
+  g_object_get(cell_, "text", &kept, nullptr);
+  EXPECT_STREQ(kept, "kept.txt");
+  g_free(kept);
+  g_object_set(cell_, "text", nullptr, nullptr);
+  g_object_get(cell_, "text", &kept, nullptr);
+  EXPECT_STREQ(kept, "");
+  g_free(kept);
 }
 
 TEST_F(TextRendererTest, OffsetsFollowTheAlignmentAndTheTextDirection) {

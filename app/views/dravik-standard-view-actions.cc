@@ -9,7 +9,7 @@
 #include "app/views/dravik-list-model.h"
 #include "app/views/dravik-standard-view-private.h"
 #include "app/views/dravik-templates-action.h"
-#include "app/views/dravik-view-seams.h"
+#include "app/views/dravik-standard-view-seams.h"
 #include "extensions-api/dravikx-file-info.h"
 #include "extensions-api/dravikx-menu-provider.h"
 #include "extensions-api/dravikx-provider-factory.h"
@@ -122,7 +122,7 @@ DravikVfsPath* child_path(DravikStandardView* view, const gchar* name) {
 void create_with_dialog(DravikStandardView* view, const gchar* mime_type, const gchar* name, const gchar* title,
                         void (*job)(DravikStandardView*, DravikVfsPath*, GClosure*)) {
   if (!current_directory(view)) return;
-  kal::GChars chosen(_dravik_view_seam_show_create_dialog(GTK_WIDGET(view), mime_type, name, title));
+  kal::GChars chosen(_dravik_standard_view_seam_show_create_dialog(GTK_WIDGET(view), mime_type, name, title));
   if (!chosen) return;
   DravikVfsPath* path = child_path(view, chosen.get());
   if (!path) return;
@@ -136,7 +136,7 @@ void action_create_folder(GtkAction*, DravikStandardView* view) {
   create_with_dialog(view, "inode/directory", _("New Folder"), _("Create New Folder"),
                      [](DravikStandardView* v, DravikVfsPath* path, GClosure* closure) {
                        GList paths = {path, nullptr, nullptr};
-                       _dravik_view_seam_make_directories(GTK_WIDGET(v), &paths, closure);
+                       _dravik_standard_view_seam_make_directories(GTK_WIDGET(v), &paths, closure);
                      });
 }
 
@@ -144,14 +144,14 @@ void action_create_empty_file(GtkAction*, DravikStandardView* view) {
   create_with_dialog(view, "text/plain", _("New Empty File"), _("New Empty File..."),
                      [](DravikStandardView* v, DravikVfsPath* path, GClosure* closure) {
                        GList paths = {path, nullptr, nullptr};
-                       _dravik_view_seam_create_files(GTK_WIDGET(v), &paths, closure);
+                       _dravik_standard_view_seam_create_files(GTK_WIDGET(v), &paths, closure);
                      });
 }
 
 void action_create_template(GtkAction*, DravikVfsInfo* template_info, DravikStandardView* view) {
   if (!current_directory(view)) return;
   kal::GChars title(g_strdup_printf(_("Create Document from template \"%s\""), template_info->display_name));
-  kal::GChars chosen(_dravik_view_seam_show_create_dialog(
+  kal::GChars chosen(_dravik_standard_view_seam_show_create_dialog(
       GTK_WIDGET(view), dravik_vfs_mime_info_get_name(template_info->mime_info), template_info->display_name,
       title.get()));
   if (!chosen) return;
@@ -160,7 +160,7 @@ void action_create_template(GtkAction*, DravikVfsInfo* template_info, DravikStan
   GClosure* closure = dravik_standard_view_new_files_closure(view);
   GList sources = {template_info->path, nullptr, nullptr};
   GList targets = {path, nullptr, nullptr};
-  _dravik_view_seam_copy_to(GTK_WIDGET(view), &sources, &targets, closure);
+  _dravik_standard_view_seam_copy_to(GTK_WIDGET(view), &sources, &targets, closure);
   g_closure_unref(closure);
   dravik_vfs_path_unref(path);
 }
@@ -169,29 +169,29 @@ void action_properties(GtkAction*, DravikStandardView* view) {
   DravikFile* file = nullptr;
   if (view->priv->in_folder_menu || !view->selected_files) file = current_directory(view);
   else if (!view->selected_files->next) file = DRAVIK_FILE(view->selected_files->data);
-  if (file) _dravik_view_seam_show_properties(GTK_WIDGET(view), file);
+  if (file) _dravik_standard_view_seam_show_properties(GTK_WIDGET(view), file);
 }
 
 void action_add_folder_bookmark(GtkAction*, DravikStandardView* view) {
   for (GList* lp = view->selected_files; lp; lp = lp->next)
     if (dravik_file_is_directory(DRAVIK_FILE(lp->data)))
-      _dravik_view_seam_add_bookmark(GTK_WIDGET(view), DRAVIK_FILE(lp->data));
+      _dravik_standard_view_seam_add_bookmark(GTK_WIDGET(view), DRAVIK_FILE(lp->data));
 }
 
 void action_cut(GtkAction*, DravikStandardView* view) {
-  if (view->selected_files) _dravik_view_seam_clipboard_cut_files(GTK_WIDGET(view), view->clipboard, view->selected_files);
+  if (view->selected_files) _dravik_standard_view_seam_clipboard_cut_files(GTK_WIDGET(view), view->clipboard, view->selected_files);
 }
 
 void action_copy(GtkAction*, DravikStandardView* view) {
   if (view->selected_files)
-    _dravik_view_seam_clipboard_copy_files(GTK_WIDGET(view), view->clipboard, view->selected_files);
+    _dravik_standard_view_seam_clipboard_copy_files(GTK_WIDGET(view), view->clipboard, view->selected_files);
 }
 
 void paste(DravikStandardView* view, gboolean links) {
   DravikVfsPath* target = directory_path(view);
   if (!target) return;
   GClosure* closure = dravik_standard_view_new_files_closure(view);
-  _dravik_view_seam_clipboard_paste_files(view->clipboard, target, GTK_WIDGET(view), closure, links);
+  _dravik_standard_view_seam_clipboard_paste_files(view->clipboard, target, GTK_WIDGET(view), closure, links);
   g_closure_unref(closure);
 }
 
@@ -199,14 +199,14 @@ void action_paste(GtkAction*, DravikStandardView* view) { paste(view, FALSE); }
 void action_paste_links(GtkAction*, DravikStandardView* view) { paste(view, TRUE); }
 
 void action_delete(GtkAction*, DravikStandardView* view) {
-  if (view->selected_files) _dravik_view_seam_unlink_files(GTK_WIDGET(view), view->selected_files);
+  if (view->selected_files) _dravik_standard_view_seam_unlink_files(GTK_WIDGET(view), view->selected_files);
 }
 
 void action_paste_into_folder(GtkAction*, DravikStandardView* view) {
   if (!view->selected_files) return;
   auto* folder = DRAVIK_FILE(view->selected_files->data);
   if (!dravik_file_is_directory(folder)) return;
-  _dravik_view_seam_clipboard_paste_files(view->clipboard, folder->info->path, GTK_WIDGET(view), nullptr, FALSE);
+  _dravik_standard_view_seam_clipboard_paste_files(view->clipboard, folder->info->path, GTK_WIDGET(view), nullptr, FALSE);
 }
 
 void action_select_all_files(GtkAction*, DravikStandardView* view) { dravik_standard_view_select_all_files(view); }
@@ -241,7 +241,7 @@ void action_duplicate(GtkAction*, DravikStandardView* view) {
   if (!target || !view->selected_files) return;
   GList* paths = dravik_file_list_to_path_list(view->selected_files);
   GClosure* closure = dravik_standard_view_new_files_closure(view);
-  _dravik_view_seam_copy_into(GTK_WIDGET(view), paths, target, closure);
+  _dravik_standard_view_seam_copy_into(GTK_WIDGET(view), paths, target, closure);
   g_closure_unref(closure);
   dravik_vfs_path_list_free(paths);
 }
@@ -251,7 +251,7 @@ void action_make_link(GtkAction*, DravikStandardView* view) {
   if (!target || !view->selected_files) return;
   GList* paths = dravik_file_list_to_path_list(view->selected_files);
   GClosure* closure = dravik_standard_view_new_files_closure(view);
-  _dravik_view_seam_link_into(GTK_WIDGET(view), paths, target, closure);
+  _dravik_standard_view_seam_link_into(GTK_WIDGET(view), paths, target, closure);
   g_closure_unref(closure);
   dravik_vfs_path_list_free(paths);
 }
@@ -260,7 +260,7 @@ void action_rename(GtkAction*, DravikStandardView* view) {
   GList* files = view->selected_files;
   if (!files) return;
   if (files->next) {
-    _dravik_view_seam_show_renamer(GTK_WIDGET(view), current_directory(view), files);
+    _dravik_standard_view_seam_show_renamer(GTK_WIDGET(view), current_directory(view), files);
     return;
   }
   kal::Ref<DravikFile> file = kal::ref(DRAVIK_FILE(files->data));
@@ -274,7 +274,7 @@ void action_rename(GtkAction*, DravikStandardView* view) {
 void action_restore(GtkAction*, DravikStandardView* view) {
   if (!view->selected_files) return;
   GClosure* closure = dravik_standard_view_new_files_closure(view);
-  _dravik_view_seam_restore_files(GTK_WIDGET(view), view->selected_files, closure);
+  _dravik_standard_view_seam_restore_files(GTK_WIDGET(view), view->selected_files, closure);
   g_closure_unref(closure);
 }
 
@@ -353,7 +353,7 @@ void _dravik_standard_view_update_actions(DravikStandardView* view) {
   guint n = view->priv->in_folder_menu ? 0 : g_list_length(view->selected_files);
   gboolean writable = directory && file_writable(directory);
   gboolean trashed = _dravik_standard_view_in_trash(view);
-  gboolean can_paste = view->clipboard && _dravik_view_seam_clipboard_can_paste(view->clipboard);
+  gboolean can_paste = view->clipboard && _dravik_standard_view_seam_clipboard_can_paste(view->clipboard);
   gboolean all_trashed = n > 0;
   gboolean all_folders = n > 0;
   if (n > 0)

@@ -15,7 +15,7 @@
 #include "app/views/dravik-list-model.h"
 #include "app/views/dravik-meta-renderer.h"
 #include "app/views/dravik-standard-view-private.h"
-#include "app/views/dravik-view-seams.h"
+#include "app/views/dravik-standard-view-seams.h"
 #include "extensions-api/dravikx-file-info.h"
 #include "extensions-api/dravikx-provider-factory.h"
 #include "widgets/ruk-binding.h"
@@ -516,7 +516,7 @@ static void dravik_standard_view_finalize(GObject* object) {
 static void dravik_standard_view_realize(GtkWidget* widget) {
   auto* view = DRAVIK_STANDARD_VIEW(widget);
   GTK_WIDGET_CLASS(dravik_standard_view_parent_class)->realize(widget);
-  view->clipboard = _dravik_view_seam_clipboard_get(gtk_widget_get_display(widget));
+  view->clipboard = _dravik_standard_view_seam_clipboard_get(gtk_widget_get_display(widget));
   if (view->clipboard)
     view->priv->clipboard_changed_id =
         g_signal_connect_swapped(view->clipboard, "changed", G_CALLBACK(clipboard_changed), view);

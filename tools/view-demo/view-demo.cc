@@ -23,6 +23,9 @@
 //   select-all<TAB>MS<TAB>TEXT  --select-all: the time one select-all took,
 //                               the status text and the redraw included
 //   screenshot<TAB>FILE         the screenshot was written
+//
+// --thumbnails=on|off sets the view flag that shows thumbnails (default on
+// only in the thumbnails view, as a folder's settings would).
 #include <gdk/gdkkeysyms.h>
 #include <glib/gi18n-lib.h>
 #include <gtk/gtk.h>
@@ -117,6 +120,7 @@ struct Demo {
   std::string screenshot;
   bool select_all = false;
   bool quit_after = false;
+  int thumbnails = -1;  // -1: in the thumbnails view only
   guint rows_idle = 0;
 };
 
@@ -410,6 +414,13 @@ void create_view(GType type) {
   report("view\t%s", g_type_name(type));
   report("zoom\t%d", dravik_view_get_zoom_level(DRAVIK_VIEW(demo.view)));
   dravik_view_set_show_hidden(DRAVIK_VIEW(demo.view), show_hidden);
+  // The window takes the flags from the folder's settings; here thumbnails
+  // are on in the thumbnails view unless asked otherwise.
+  bool thumbnails = demo.thumbnails == -1 ? type == DRAVIK_TYPE_THUMBNAILS_VIEW : demo.thumbnails == 1;
+  g_object_set(demo.view, "view-flags",
+               DRAVIK_STANDARD_VIEW_FLAG_ICON | DRAVIK_STANDARD_VIEW_FLAG_NAME |
+                   (thumbnails ? DRAVIK_STANDARD_VIEW_FLAG_THUMBNAIL : 0),
+               nullptr);
   connect_view();
   gtk_ui_manager_ensure_update(demo.ui_manager);
   for (const char* name : {"file-context-menu", "folder-context-menu"}) {
@@ -446,6 +457,7 @@ int main(int argc, char** argv) {
   gboolean text_beside = FALSE;
   gboolean select_all = FALSE;
   gboolean quit_after = FALSE;
+  gchar* thumbnails = nullptr;
   GOptionEntry entries[] = {
       {"view", 0, 0, G_OPTION_ARG_STRING, &view_type, "icon (default), compact or thumbnails", "TYPE"},
       {"folder", 0, 0, G_OPTION_ARG_FILENAME, &folder, "the folder to show (default: the current one)", "DIR"},
@@ -454,6 +466,8 @@ int main(int argc, char** argv) {
       {"show-hidden", 0, 0, G_OPTION_ARG_NONE, &show_hidden, "show hidden files", nullptr},
       {"text-beside-icons", 0, 0, G_OPTION_ARG_NONE, &text_beside, "icon view: text beside the icons", nullptr},
       {"max-rows", 0, 0, G_OPTION_ARG_INT, &max_rows, "report the rows of folders up to N rows", "N"},
+      {"thumbnails", 0, 0, G_OPTION_ARG_STRING, &thumbnails, "on or off (default: on in the thumbnails view)",
+       "on|off"},
       {"select-all", 0, 0, G_OPTION_ARG_NONE, &select_all, "once loaded, select all files and report the time", nullptr},
       {"quit", 0, 0, G_OPTION_ARG_NONE, &quit_after, "quit after --select-all", nullptr},
       {"screenshot", 0, 0, G_OPTION_ARG_FILENAME, &screenshot, "save the window as PNG once loaded, then quit",
@@ -470,6 +484,7 @@ int main(int argc, char** argv) {
   demo.max_rows = max_rows;
   if (screenshot) demo.screenshot = screenshot;
   demo.select_all = select_all;
+  if (thumbnails) demo.thumbnails = g_str_equal(thumbnails, "on") ? 1 : 0;
   demo.quit_after = quit_after;
 
   kal::GChars cwd(g_get_current_dir());

@@ -73,6 +73,9 @@ struct _DravikStandardViewPrivate {
   gulong model_row_deleted_id = 0;
   gulong model_row_deleted_after_id = 0;
   gulong model_error_id = 0;
+
+  // The pending notification of a new status text.
+  guint statusbar_idle_id = 0;
 };
 
 // Recomputes what the actions may do now (selection, clipboard, folder).

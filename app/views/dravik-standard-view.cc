@@ -65,10 +65,24 @@ DravikFile* current_directory(DravikStandardView* view) {
   return folder ? dravik_folder_get_corresponding_file(folder) : nullptr;
 }
 
+// The text is forgotten at once, but its change is announced from a
+// low-priority idle: the status bar reads the text when told, and a text
+// over a big folder needs the size of every file, which must not hold back
+// the first paint of the rows; many changes in a row are announced once.
+gboolean notify_statusbar_text(gpointer data) {
+  auto* view = DRAVIK_STANDARD_VIEW(data);
+  gdk_threads_enter();
+  view->priv->statusbar_idle_id = 0;
+  g_object_notify(G_OBJECT(view), "statusbar-text");
+  gdk_threads_leave();
+  return FALSE;
+}
+
 void reset_statusbar_text(DravikStandardView* view) {
   g_free(view->statusbar_text);
   view->statusbar_text = nullptr;
-  g_object_notify(G_OBJECT(view), "statusbar-text");
+  if (!view->priv->statusbar_idle_id)
+    view->priv->statusbar_idle_id = g_idle_add_full(G_PRIORITY_LOW, notify_statusbar_text, view, nullptr);
 }
 
 void drop_new_files_closure(DravikStandardView* view) {
@@ -482,6 +496,8 @@ static void dravik_standard_view_dispose(GObject* object) {
   auto* view = DRAVIK_STANDARD_VIEW(object);
   end_loading_binding(view);
   popup_stop(view);
+  if (view->priv->statusbar_idle_id) g_source_remove(view->priv->statusbar_idle_id);
+  view->priv->statusbar_idle_id = 0;
   set_ui_manager(view, nullptr);
   G_OBJECT_CLASS(dravik_standard_view_parent_class)->dispose(object);
 }

@@ -248,7 +248,7 @@ void on_loading(GObject*, GParamSpec*, gpointer) {
   if (dravik_view_get_loading(DRAVIK_VIEW(demo.view))) return;
   demo.loaded = true;
   report("loaded\t%d", dravik_list_model_get_num_files(model_of()));
-  report_status();
+  // As a status bar would: the text is read when the view announces it.
   queue_rows();
   // Thumbnails come from worker threads: give them a moment before the
   // picture is taken.
@@ -357,11 +357,8 @@ const GtkRadioActionEntry view_entries[] = {
 void connect_view() {
   GObject* view = G_OBJECT(demo.view);
   g_signal_connect(view, "notify::loading", G_CALLBACK(on_loading), nullptr);
-  g_signal_connect(view, "notify::statusbar-text", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) {
-                     if (!demo.rows_idle) report_status();
-                     else g_idle_add_full(G_PRIORITY_LOW, [](gpointer) -> gboolean { report_status(); return FALSE; }, nullptr, nullptr);
-                   }),
-                   nullptr);
+  g_signal_connect(view, "notify::statusbar-text",
+                   G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { report_status(); }), nullptr);
   g_signal_connect(view, "notify::selected-files", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) {
                      GList* files = dravik_component_get_selected_files(DRAVIK_COMPONENT(demo.view));
                      guint n = g_list_length(files);
@@ -387,8 +384,11 @@ void connect_view() {
                      queue_rows();
                    }),
                    nullptr);
-  for (const char* signal : {"row-inserted", "row-deleted", "rows-reordered"})
-    g_signal_connect(model, signal, G_CALLBACK(+[]() { queue_rows(); }), nullptr);
+  // Only when the rows are reported: a listener makes the model announce
+  // every row of a new folder.
+  if (demo.max_rows > 0)
+    for (const char* signal : {"row-inserted", "row-deleted", "rows-reordered"})
+      g_signal_connect(model, signal, G_CALLBACK(+[]() { queue_rows(); }), nullptr);
   g_signal_connect_after(gtk_bin_get_child(GTK_BIN(demo.view)), "expose-event", G_CALLBACK(on_expose), nullptr);
 }
 

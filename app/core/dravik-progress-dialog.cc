@@ -243,4 +243,6 @@ gchar* _dravik_progress_dialog_remaining_text(gint64 elapsed_ms, gdouble percent
   return g_strdup(text);
 }
 
-void _dravik_progress_dialog_set_clock(gint64 (*clock)(void)) { dialog_clock = clock != nullptr ? clock : g_get_real_time; }
+void _dravik_progress_dialog_set_clock(gint64 (*clock)(void)) {
+  dialog_clock = clock != nullptr ? clock : g_get_real_time;
+}

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/dravik-stock.h"
 #include "config/kal-holders.h"
 #include "tests/app/app-gui-util.h"
 #include "tests/support/kal-gui.h"
 #include "tests/vfs/jobs/dravik-vfs-job-test-util.h"
 #include "vfs/jobs/dravik-vfs-job-starters.h"
+#include "widgets/ruk-utils.h"
 
 // A job whose body the test gives; it runs on the job engine's threads
 // like any other.
@@ -448,7 +450,6 @@ TEST_F(ProgressDialogTest, CopyOfATree) {
           at->message = at->shown->message();
           at->bar_text = at->shown->bar_text();
           at->fraction = gtk_progress_bar_get_fraction(at->shown->bar());
-          kal::test::screenshot_if_asked(at->shown->dialog, "progress-dialog-at-question");
           if (at->close) {
             // Once the question is answered and gone, the user closes the
             // progress window.
@@ -491,6 +492,10 @@ TEST_F(ProgressDialogTest, CopyOfATree) {
 
 // For a look by eye: a job under way, a quarter done after 5 seconds.
 TEST_F(ProgressDialogTest, Screenshot) {
+  // The copy icon is one of those the program ships.
+  static const std::string data = std::string(KAL_SOURCE_DIR) + "/data";
+  ruk_set_data_dir(data.c_str());
+  dravik_stock_init();
   use_fake_clock(2000 * kSecond);
   auto job = new_test_job();
   Shown shown(job.get());

@@ -200,9 +200,9 @@ TEST_F(ThrobberTest, BuiltInPicture) {
   auto tile = [&](int n) {
     auto sub = kal::adopt(gdk_pixbuf_new_subpixbuf(frames.get(), n % 8 * 16, n / 8 * 16, 16, 16));
     std::string bytes;
+    const guchar* pixels = gdk_pixbuf_get_pixels(sub.get());
     for (int y = 0; y < 16; ++y)
-      bytes.append(reinterpret_cast<const char*>(gdk_pixbuf_get_pixels(sub.get()) + y * gdk_pixbuf_get_rowstride(sub.get())),
-                   16 * 4);
+      bytes.append(reinterpret_cast<const char*>(pixels + y * gdk_pixbuf_get_rowstride(sub.get())), 16 * 4);
     return bytes;
   };
   EXPECT_NE(tile(0), tile(1));
@@ -231,6 +231,10 @@ TEST_F(ThrobberTest, BuiltInPicture) {
     }
   EXPECT_GT(drawn, 20);
   EXPECT_EQ(differing, 0);
+
+  dravik_throbber_set_animated(DRAVIK_THROBBER(throbber), TRUE);
+  kal::test::run_until_idle(90);
+  kal::test::screenshot_if_asked(throbber, "throbber-built-in");
 }
 
 // Disposing of a turning throbber stops its timer.

@@ -75,6 +75,7 @@ TEST_F(TrashActionTest, IconFollowsTheTrash) {
   // Nothing in the trash yet: right from the start.
   EXPECT_EQ(stock_id(action.get()), "dravik-trash-empty");
 
+  // The trash tells about its state within 5 seconds.
   trash(w("notes.txt"));
   EXPECT_TRUE(kal::test::wait_until([&] { return stock_id(action.get()) == "dravik-trash-full"; }))
       << stock_id(action.get());

@@ -31,7 +31,8 @@ enum DravikStandardViewAction {
 struct _DravikStandardViewPrivate {
   GtkAction* actions[N_ACTIONS] = {};
   GObject* provider_factory = nullptr;
-  DravikZoomLevel zoom_level = DRAVIK_ZOOM_LEVEL_NORMAL;
+  // An int, so that the impossible level -1 can force the first setting.
+  gint zoom_level = DRAVIK_ZOOM_LEVEL_NORMAL;
 
   // The extension actions of the last context menu.
   GtkActionGroup* custom_actions = nullptr;

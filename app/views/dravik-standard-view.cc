@@ -186,7 +186,7 @@ gboolean folder_has_icon_size(DravikStandardView* view) {
 
 void set_zoom_level(DravikStandardView* view, DravikZoomLevel zoom_level) {
   DravikStandardViewPrivate* priv = view->priv;
-  if (priv->zoom_level == zoom_level) return;
+  if (priv->zoom_level == gint(zoom_level)) return;
   priv->zoom_level = zoom_level;
   g_object_notify(G_OBJECT(view), "zoom-level");
   const gchar* property = klass_of(view)->zoom_level_property_name;
@@ -463,7 +463,7 @@ static void dravik_standard_view_constructed(GObject* object) {
   if (const gchar* property = klass_of(view)->zoom_level_property_name)
     g_object_get(view->preferences, property, &zoom_level, nullptr);
   // An impossible stored level makes the setter apply the level always.
-  view->priv->zoom_level = DravikZoomLevel(-1);
+  view->priv->zoom_level = -1;
   set_zoom_level(view, zoom_level);
 
   GtkWidget* child = child_of(view);
@@ -698,7 +698,7 @@ static void dravik_standard_view_view_init(DravikViewIface* iface) {
   iface->set_show_hidden = [](DravikView* v, gboolean show_hidden) {
     dravik_list_model_set_show_hidden(DRAVIK_STANDARD_VIEW(v)->model, show_hidden);
   };
-  iface->get_zoom_level = [](DravikView* v) { return DRAVIK_STANDARD_VIEW(v)->priv->zoom_level; };
+  iface->get_zoom_level = [](DravikView* v) { return DravikZoomLevel(DRAVIK_STANDARD_VIEW(v)->priv->zoom_level); };
   iface->set_zoom_level = [](DravikView* v, DravikZoomLevel level) { set_zoom_level(DRAVIK_STANDARD_VIEW(v), level); };
   iface->reset_zoom_level = [](DravikView* v) {
     auto* view = DRAVIK_STANDARD_VIEW(v);

@@ -374,3 +374,39 @@ TEST_F(ViewCore, NewViewsStartWithTheStoredSort) {
 
 }  // namespace
 }  // namespace kal::test
+
+namespace kal::test {
+namespace {
+
+// Commands whose dialogs are not built yet say so; "properties" with two
+// files selected does nothing at all.
+TEST_F(ViewTest, CommandsWithoutTheirDialogsSaySo) {
+  show_view(DRAVIK_TYPE_ICON_VIEW, make_folder({"a", "b", "sub/"}));
+  struct Case {
+    const char* pattern;
+    const char* action;
+    size_t dialogs;
+    const char* text;
+  } const cases[] = {
+      {"*", "properties", 0, ""},
+      {"a", "properties", 1, "Failed to show the properties."},
+      {"none", "properties", 1, "Failed to show the properties."},
+      {"sub", "add-folder-bookmark", 1, "Failed to add the bookmark."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " " + c.pattern);
+    DialogAnswerer answerer({GTK_RESPONSE_OK});
+    dravik_standard_view_select_by_pattern(view_, c.pattern);
+    gtk_action_activate(action(c.action));
+    run_until_idle(20);
+    ASSERT_EQ(answerer.seen().size(), c.dialogs);
+    if (c.dialogs) {
+      EXPECT_EQ(answerer.seen()[0].text, c.text);
+      EXPECT_NE(answerer.seen()[0].secondary_text.find("not available"), std::string::npos)
+          << answerer.seen()[0].secondary_text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kal::test

@@ -1072,7 +1072,7 @@ GList* dravik_list_model_get_paths_for_pattern(DravikListModel* model, const gch
   gint index = 0;
   for (GSequenceIter* row = g_sequence_get_begin_iter(priv->rows); !g_sequence_iter_is_end(row);
        row = g_sequence_iter_next(row), ++index) {
-    if (g_pattern_match_string(spec, file_at(row)->info->display_name))
+    if (g_pattern_spec_match_string(spec, file_at(row)->info->display_name))
       paths = g_list_prepend(paths, path_for_index(index));
   }
   g_pattern_spec_free(spec);

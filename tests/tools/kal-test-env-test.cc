@@ -1,6 +1,6 @@
 // The test support itself: where it goes wrong, every other suite reports
 // nonsense (tests writing to the real home, criticals missed, permission
-// tests passing as root, GUI tests hanging on a dialog).
+// tests passing as root).
 #include <glib/gstdio.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
-#include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
 
 namespace {
@@ -242,36 +241,6 @@ TEST(TestSupportCommand, CapturesBothStreamsStatusAndEnvironment) {
   auto missing = kal::test::run_command({"/nonexistent/program"});
   EXPECT_EQ(missing.status, 127);
   EXPECT_EQ(missing.err, "kal-test: cannot run /nonexistent/program: No such file or directory\n");
-}
-
-TEST(TestSupportGui, DialogAnswererAnswersModalDialogsInTurn) {
-  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
-  kal::test::DialogAnswerer answerer({GTK_RESPONSE_YES, GTK_RESPONSE_CANCEL});
-  // Should the answerer fail, the dialog goes away after a while instead of
-  // hanging the test.
-  auto run = [](const char* title, const char* text, const char* secondary) {
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
-                                               "%s", text);
-    gtk_window_set_title(GTK_WINDOW(dialog), title);
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary);
-    kal::Source guard(g_timeout_add_seconds(20, [](gpointer d) -> gboolean {
-      gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_DELETE_EVENT);
-      return TRUE;
-    }, dialog));
-    int response = gtk_dialog_run(GTK_DIALOG(dialog));
-    guard.remove();
-    gtk_widget_destroy(dialog);
-    return response;
-  };
-  EXPECT_EQ(run("First", "Replace the file?", "It exists."), GTK_RESPONSE_YES);
-  EXPECT_EQ(run("Second", "Delete it?", "For good."), GTK_RESPONSE_CANCEL);
-  ASSERT_EQ(answerer.seen().size(), 2u);
-  EXPECT_EQ(answerer.seen()[0].title, "First");
-  EXPECT_EQ(answerer.seen()[0].text, "Replace the file?");
-  EXPECT_EQ(answerer.seen()[0].secondary_text, "It exists.");
-  EXPECT_EQ(answerer.seen()[0].response, GTK_RESPONSE_YES);
-  EXPECT_EQ(answerer.seen()[1].title, "Second");
-  EXPECT_EQ(answerer.seen()[1].response, GTK_RESPONSE_CANCEL);
 }
 
 }  // namespace

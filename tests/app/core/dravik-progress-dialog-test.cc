@@ -15,6 +15,7 @@
 #include "tests/app/app-gui-util.h"
 #include "tests/support/kal-gui.h"
 #include "tests/vfs/jobs/dravik-vfs-job-test-util.h"
+#include "vfs/jobs/dravik-vfs-job-private.h"
 #include "vfs/jobs/dravik-vfs-job-starters.h"
 #include "widgets/ruk-utils.h"
 

@@ -167,7 +167,7 @@ TEST_F(IconView, UnchangedSetterNotifiesNothing) {
                    &notified);
   ruk_icon_view_set_columns(view_, -1);
   EXPECT_EQ(notified, 0);
-  EXPECT_EQ(view_->priv->layout_idle_id, 0u);
+  EXPECT_EQ(view_->priv->layout_timer.id(), 0u);
   ruk_icon_view_set_columns(view_, 3);
   EXPECT_EQ(notified, 1);
 }
@@ -318,7 +318,7 @@ TEST_F(IconView, HitTestsAndScrollOffsets) {
     gtk_tree_path_free(path);
   }
 
-  gtk_adjustment_set_value(view_->priv->vadjustment, 100);
+  gtk_adjustment_set_value(view_->priv->vadjustment.get(), 100);
   kal::test::run_until_idle(50);
   GtkTreePath* widget_path = ruk_icon_view_get_path_at_pos(view_, 30, 30);
   ASSERT_TRUE(ruk_icon_view_get_item_at_pos(view_, 30, 30, &path, nullptr));
@@ -365,10 +365,10 @@ TEST_F(IconView, InsertsAreLaidOutInOnePass) {
   pack_fixed_cell();
   show(numbered(4));
   for (int i = 0; i < 1000; i++) gtk_list_store_insert_with_values(store_, nullptr, 0, 0, "new", -1);
-  EXPECT_NE(view_->priv->layout_idle_id, 0u);
+  EXPECT_NE(view_->priv->layout_timer.id(), 0u);
   EXPECT_EQ(view_->priv->items.size(), 1004u);
   kal::test::run_until_idle(150);
-  EXPECT_EQ(view_->priv->layout_idle_id, 0u);
+  EXPECT_EQ(view_->priv->layout_timer.id(), 0u);
   // The old first row moved to the end.
   GtkTreePath* path = ruk_icon_view_get_path_at_pos(view_, 20, 20);
   ASSERT_NE(path, nullptr);
@@ -412,7 +412,7 @@ TEST_F(IconView, RowChangesAndDeletions) {
   gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr, 1);
   gtk_list_store_set(store_, &iter, 0, "renamed", -1);
   EXPECT_EQ(selection_changes_, 1);  // selected row changed
-  EXPECT_EQ(view_->priv->layout_idle_id, 0u);  // fixed size: no relayout
+  EXPECT_EQ(view_->priv->layout_timer.id(), 0u);  // fixed size: no relayout
 
   GtkTreePath* path = gtk_tree_path_new_from_indices(2, -1);
   ruk_icon_view_set_cursor(view_, path, nullptr, FALSE);
@@ -912,7 +912,7 @@ TEST_F(IconView, DropOnAScrolledViewUsesContentCoordinates) {
   pack_fixed_cell();
   ruk_icon_view_set_reorderable(view_, TRUE);
   show(numbered(12), 500, 110, true);  // rows of four, two rows visible
-  gtk_adjustment_set_value(view_->priv->vadjustment, item_at(view_, 8)->y - 10);
+  gtk_adjustment_set_value(view_->priv->vadjustment.get(), item_at(view_, 8)->y - 10);
   kal::test::run_until_idle(100);
   gint bx, by;
   gdk_window_get_position(view_->priv->bin_window, &bx, &by);
@@ -947,7 +947,7 @@ TEST_F(IconView, DragAutoscrollWhenTheViewIsNotAtTheTop) {
   gtk_container_add(GTK_CONTAINER(window_), box);
   kal::test::show_and_focus(window_);
   kal::test::run_until_idle(200);
-  ASSERT_EQ(gtk_adjustment_get_value(view_->priv->vadjustment), 0.0);
+  ASSERT_EQ(gtk_adjustment_get_value(view_->priv->vadjustment.get()), 0.0);
 
   RukIconViewItem* a = item_at(view_, 0);
   GdkWindow* bin = view_->priv->bin_window;
@@ -964,7 +964,7 @@ TEST_F(IconView, DragAutoscrollWhenTheViewIsNotAtTheTop) {
                            "mousemove", s(x + 20), s(oy + alloc.height - 10), "sleep", "0.2", "mousemove",
                            s(x + 22), s(oy + alloc.height - 10), "sleep", "1.0", "key", "Escape", "sleep", "0.2",
                            "mouseup", "1", "sleep", "0.2"}));
-  EXPECT_GT(gtk_adjustment_get_value(view_->priv->vadjustment), 0.0);
+  EXPECT_GT(gtk_adjustment_get_value(view_->priv->vadjustment.get()), 0.0);
 }
 
 // A scrolled window keeps its adjustments when the view leaves it; once the
@@ -979,7 +979,7 @@ TEST(IconViewAdjustments, ScrollingAfterTheViewIsGoneIsHarmless) {
   gtk_container_add(GTK_CONTAINER(scroller), view);
   GtkAdjustment* vadj = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
   GtkAdjustment* hadj = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(scroller));
-  ASSERT_EQ(RUK_ICON_VIEW(view)->priv->vadjustment, vadj);
+  ASSERT_EQ(RUK_ICON_VIEW(view)->priv->vadjustment.get(), vadj);
   gpointer raw = view;
   GObject* watch = G_OBJECT(view);
   g_object_add_weak_pointer(watch, reinterpret_cast<gpointer*>(&watch));

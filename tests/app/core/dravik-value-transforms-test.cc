@@ -96,24 +96,24 @@ TEST_F(ValueTransforms, UintFollowsStrtoulWithWrapAroundForMinus) {
 enum KalTestLevel { KAL_TEST_LEVEL_SMALL = 3, KAL_TEST_LEVEL_NORMAL = 5, KAL_TEST_LEVEL_LARGER = 9 };
 
 GType kal_test_level_get_type() {
-  static GType type = 0;
-  if (type == 0) {
+  static gsize type = 0;
+  if (g_once_init_enter(&type)) {
     static const GEnumValue values[] = {
         {KAL_TEST_LEVEL_SMALL, "KAL_TEST_LEVEL_SMALL", "small"},
         {KAL_TEST_LEVEL_NORMAL, "KAL_TEST_LEVEL_NORMAL", "normal"},
         {KAL_TEST_LEVEL_LARGER, "KAL_TEST_LEVEL_LARGER", "larger"},
         {0, nullptr, nullptr},
     };
-    type = g_enum_register_static("KalTestLevel", values);
+    g_once_init_leave(&type, g_enum_register_static("KalTestLevel", values));
   }
   return type;
 }
 
 GType kal_test_empty_get_type() {
-  static GType type = 0;
-  if (type == 0) {
+  static gsize type = 0;
+  if (g_once_init_enter(&type)) {
     static const GEnumValue values[] = {{0, nullptr, nullptr}};
-    type = g_enum_register_static("KalTestEmpty", values);
+    g_once_init_leave(&type, g_enum_register_static("KalTestEmpty", values));
   }
   return type;
 }

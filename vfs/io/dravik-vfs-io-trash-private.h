@@ -9,7 +9,7 @@
 #include <glib.h>
 
 #include "vfs/paths/dravik-vfs-info.h"
-#include "vfs/io/dravik-vfs-io-ops.h"
+#include "vfs/io/dravik-vfs-io-ops-private.h"
 #include "vfs/paths/dravik-vfs-path.h"
 
 G_BEGIN_DECLS

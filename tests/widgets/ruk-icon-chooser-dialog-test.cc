@@ -7,7 +7,7 @@
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
 #include "widgets/ruk-icon-chooser-dialog.h"
-#include "widgets/ruk-icon-chooser-model.h"
+#include "widgets/ruk-icon-chooser-model-private.h"
 #include "widgets/ruk-icon-view-private.h"
 #include "widgets/ruk-icon-view.h"
 

@@ -10,7 +10,7 @@
 
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
-#include "vfs/dravik-vfs-internal-commands.h"
+#include "commands/dravik-internal-commands.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
-// The GUI harness itself: pointer and key input, screenshots.
+// The GUI harness itself: pointer and key input, screenshots, and the
+// answerer of modal dialogs (a GUI test must never hang on one).
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "config/kal-holders.h"
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
 
@@ -110,6 +112,36 @@ TEST_F(GuiHarness, ScreenshotOfAWidget) {
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(gdk_pixbuf_get_width(saved), 200);
   g_object_unref(saved);
+}
+
+TEST(TestSupportGui, DialogAnswererAnswersModalDialogsInTurn) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  kal::test::DialogAnswerer answerer({GTK_RESPONSE_YES, GTK_RESPONSE_CANCEL});
+  // Should the answerer fail, the dialog goes away after a while instead of
+  // hanging the test.
+  auto run = [](const char* title, const char* text, const char* secondary) {
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
+                                               "%s", text);
+    gtk_window_set_title(GTK_WINDOW(dialog), title);
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary);
+    kal::Source guard(g_timeout_add_seconds(20, [](gpointer d) -> gboolean {
+      gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_DELETE_EVENT);
+      return TRUE;
+    }, dialog));
+    int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    guard.remove();
+    gtk_widget_destroy(dialog);
+    return response;
+  };
+  EXPECT_EQ(run("First", "Replace the file?", "It exists."), GTK_RESPONSE_YES);
+  EXPECT_EQ(run("Second", "Delete it?", "For good."), GTK_RESPONSE_CANCEL);
+  ASSERT_EQ(answerer.seen().size(), 2u);
+  EXPECT_EQ(answerer.seen()[0].title, "First");
+  EXPECT_EQ(answerer.seen()[0].text, "Replace the file?");
+  EXPECT_EQ(answerer.seen()[0].secondary_text, "It exists.");
+  EXPECT_EQ(answerer.seen()[0].response, GTK_RESPONSE_YES);
+  EXPECT_EQ(answerer.seen()[1].title, "Second");
+  EXPECT_EQ(answerer.seen()[1].response, GTK_RESPONSE_CANCEL);
 }
 
 }  // namespace

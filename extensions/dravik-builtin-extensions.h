@@ -22,3 +22,8 @@ void dravik_apr_extension_list_types(const GType** types, gint* n_types);
 void dravik_sbr_extension_initialize(DravikxProviderPlugin* plugin);
 void dravik_sbr_extension_shutdown(void);
 void dravik_sbr_extension_list_types(const GType** types, gint* n_types);
+
+// Hands the three to the provider factory (dravikx_provider_factory_add_builtin)
+// in their listing order: custom actions, advanced properties, simple
+// renamers. The entry point calls it once, before anything lists providers.
+void dravik_builtin_extensions_register(void);

@@ -372,7 +372,7 @@ TEST_F(FolderTest, FollowsAThousandChangesMadeByAnotherProcess) {
     return all;
   };
   ASSERT_TRUE(wait_for([&] { return status != -1; }, 120000));
-  ASSERT_TRUE(g_spawn_check_exit_status(status, nullptr));
+  ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr));
   EXPECT_TRUE(wait_for([&] { return held() == expected; }, 30000)) << held().size() << " files held";
   settle();
   EXPECT_EQ(held(), expected);

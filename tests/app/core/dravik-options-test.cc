@@ -277,9 +277,10 @@ class StartUpDispatch : public kal::test::HomeTest {
     int dialogs = 0;  // windows answered
   };
 
-  // Runs kalmora ARGS in DIR, answering each window of it with Return,
-  // until it ends (killed after a minute, which fails the test).
-  Outcome run(const std::vector<std::string>& args, const std::string& dir) {
+  // Runs kalmora ARGS in DIR, answering each window of it with KEY (Return
+  // for a dialog, Control+Shift+W closes every main window), until it ends
+  // (killed after a minute, which fails the test).
+  Outcome run(const std::vector<std::string>& args, const std::string& dir, const char* key = "Return") {
     std::vector<std::string> words = {kalmora()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<gchar*> argv;
@@ -311,7 +312,7 @@ class StartUpDispatch : public kal::test::HomeTest {
         if (**id == '\0' || std::find(answered.begin(), answered.end(), *id) != answered.end()) continue;
         answered.push_back(*id);
         g_usleep(200000);  // drawn and focused inside
-        run_command({"xdotool", "key", "--window", *id, "Return"});
+        run_command({"xdotool", "key", "--window", *id, key});
       }
       g_strfreev(ids);
       g_usleep(50000);
@@ -337,21 +338,23 @@ TEST_F(StartUpDispatch, TheCommandLineDecidesWhatOpens) {
     int status;
     int dialogs;
     std::string err;  // a line standard error holds ("" for none expected)
+    const char* key = "Return";
   } cases[] = {
       {"daemon without files", {"--daemon"}, 0, 0, ""},
       {"missing file", {"/nonexistent"}, 1, 1,
        "Dravik: Failed to open \"/nonexistent\": " + std::string(g_strerror(ENOENT)) + "\n"},
       {"second of two missing", {".", "gone"}, 1, 1, "Dravik: Failed to open \"gone\": "},
+      // A folder opens a main window; closing it ends the program.
+      {"a folder opens a main window", {"."}, 0, 1, "", "ctrl+shift+w"},
+      {"the current folder without arguments", {}, 0, 1, "", "ctrl+shift+w"},
       // What is not built yet says so and ends the program.
-      {"a folder needs a main window", {"."}, 0, 1, ""},
-      {"the current folder without arguments", {}, 0, 1, ""},
       {"bulk renamer", {"-B"}, 1, 0, "Dravik: The bulk renamer is not available in this version of Kalmora\n"},
       {"bulk renamer wins over settings", {"-S", "-N"}, 1, 0, "Dravik: The bulk renamer is not available"},
       {"settings", {"-S", "a"}, 1, 0, "Dravik: The preferences dialog is not available in this version of Kalmora\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto outcome = run(c.args, dir);
+    auto outcome = run(c.args, dir, c.key);
     EXPECT_EQ(outcome.status, c.status) << outcome.err;
     EXPECT_EQ(outcome.dialogs, c.dialogs);
     if (!c.err.empty()) {

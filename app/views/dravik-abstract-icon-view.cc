@@ -433,7 +433,7 @@ gboolean _dravik_abstract_icon_view_search_equal(GtkTreeModel* model, gint colum
     gchar* normal = g_utf8_validate(text, -1, nullptr) ? g_utf8_normalize(text, -1, G_NORMALIZE_NFKD) : nullptr;
     if (normal) {
       gchar* subject = priv->search_case_sensitive ? g_strdup(normal) : g_utf8_casefold(normal, -1);
-      differs = !g_pattern_match_string(priv->search_pattern, subject);
+      differs = !g_pattern_spec_match_string(priv->search_pattern, subject);
       g_free(subject);
       g_free(normal);
     }

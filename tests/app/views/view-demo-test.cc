@@ -392,3 +392,44 @@ TEST_F(ViewDemo, DoubleClickOnAFolderOpensIt) {
 
 }  // namespace
 }  // namespace kal::test
+
+namespace kal::test {
+namespace {
+
+// A middle-button drag on empty space: up opens the parent, left goes back,
+// right forward, down reloads; a slanted one does nothing.
+TEST_F(ViewDemo, MiddleButtonGesturesActivateTheWindowsActions) {
+  auto demo = start();
+  struct Case {
+    const char* name;
+    int dx, dy;
+    const char* action;  // nullptr: none
+  } const cases[] = {
+      {"left", -60, 0, "back"},
+      {"right", 60, 10, "forward"},
+      {"down", 5, 60, "reload"},
+      {"slanted", 50, 50, nullptr},
+      {"up", 0, -60, "open-parent-in-same-window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    demo->forget();
+    xdo({"mousemove", "400", "400"});
+    xdo({"mousedown", "2"});
+    xdo({"mousemove", std::to_string(400 + c.dx / 2), std::to_string(400 + c.dy / 2)});
+    xdo({"mousemove", std::to_string(400 + c.dx), std::to_string(400 + c.dy)});
+    xdo({"mouseup", "2"});
+    if (c.action) {
+      auto action = demo->wait("action");
+      ASSERT_FALSE(action.empty());
+      EXPECT_EQ(action[0], c.action);
+    } else {
+      EXPECT_TRUE(demo->wait("action", nullptr, 500).empty());
+    }
+  }
+  // The parent is shown: the home folder with "dir" in it.
+  EXPECT_FALSE(demo->wait("rows", [](const auto& f) { return f[0].find("dir") != std::string::npos; }).empty());
+}
+
+}  // namespace
+}  // namespace kal::test

@@ -22,11 +22,6 @@ using kal::test::run_command;
 
 std::string kalmora() { return kal::test::build_dir() + "/kalmora"; }
 
-bool have_display() {
-  const char* display = g_getenv("DISPLAY");
-  return display != nullptr && *display != '\0';
-}
-
 // Parses argv with the option table alone (no GTK), as start-up does.
 bool parse(std::vector<std::string> args, int* argc_out = nullptr, std::vector<std::string>* rest = nullptr,
            std::string* message = nullptr) {
@@ -183,7 +178,9 @@ TEST(StartUpOptions, VersionLineAndFailureTexts) {
 // End to end through the executable.
 
 TEST(StartUpCommandLine, VersionPrintsTheLineAndAnEmptyOne) {
-  if (!have_display()) GTEST_SKIP() << "no display";
+  // A display of this test's own: the shared one of the whole run can refuse
+  // a connection while many tests use it.
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
   const std::string expected_start = std::string("Kalmora ") + KAL_VERSION + " (Velk ";
   const std::vector<std::vector<std::string>> cases = {
       {"--version"},

@@ -54,7 +54,7 @@ const char* classify(DravikVfsMimeDatabase* db, const std::string& file, const c
   DravikVfsMimeInfo* by_lower = dravik_vfs_mime_database_get_info_for_name(db, lower);
   const char* rule;
   if (strcmp(dravik_vfs_mime_info_get_name(by_lower), glib) == 0 && by_lower != by_name)
-    rule = "literals and other globs match case-sensitively";
+    rule = "case of the name (a suffix ignores it only in a second pass)";
   else if (g_str_has_prefix(ours, "application/x-extension-"))
     rule = "unknown contents get the per-extension type";
   else if (strcmp(dravik_vfs_mime_info_get_name(by_name), "application/octet-stream") != 0)

@@ -142,9 +142,10 @@ std::string archive_name(const std::vector<DravikVfsInfo*>& infos) {
   return std::string(name.get()) + ".zip";
 }
 
-// Packs the files; the archive's file URI, or "" (the user saw why, or
-// cancelled).
-std::string compress(const std::vector<DravikVfsInfo*>& infos) {
+// Packs the files; the archive's file URI, with its private folder in
+// FOLDER_RETURN, or "" (the user saw why, or cancelled). Whatever goes
+// wrong, no folder is left behind.
+std::string compress(const std::vector<DravikVfsInfo*>& infos, std::string* folder_return) {
   guint n = guint(infos.size());
   // Private to the user and fresh: no selected file can share its name,
   // and no earlier archive is ever updated.
@@ -175,6 +176,7 @@ std::string compress(const std::vector<DravikVfsInfo*>& infos) {
       int saved = target ? errno : ENOENT;
       kal::GChars message(g_strdup_printf(_("Failed to create symbolic link for \"%s\""), info->display_name));
       errno_error(message.get(), saved);
+      remove_tree(folder);
       return "";
     }
     names.push_back(name);
@@ -236,6 +238,7 @@ std::string compress(const std::vector<DravikVfsInfo*>& infos) {
   if (!result.empty()) {
     // The archive stays for the mail program; the links are done.
     remove_tree(links);
+    *folder_return = folder;
     return result;
   }
   if (error != nullptr) {
@@ -288,8 +291,9 @@ int run(const gchar* program, int argc, char** argv) {
   }
 
   std::vector<std::string> attachments;
+  std::string archive_folder;
   if (choice == Choice::kCompress) {
-    std::string uri = compress(infos);
+    std::string uri = compress(infos, &archive_folder);
     if (!uri.empty()) attachments.push_back(uri);
   } else if (choice == Choice::kDirect) {
     for (DravikVfsInfo* info : infos) {
@@ -309,6 +313,8 @@ int run(const gchar* program, int argc, char** argv) {
   if (!dravik_vfs_compose_mail(nullptr, list.data(), &error)) {
     sendto_email_error(_("Failed to compose new email"), error);
     g_clear_error(&error);
+    // Nobody will read the archive.
+    if (!archive_folder.empty()) remove_tree(archive_folder);
     return 1;
   }
   return 0;

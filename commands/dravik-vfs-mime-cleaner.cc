@@ -21,6 +21,7 @@
 #include "config/velk-resource.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/dravik-vfs-util-private.h"
+#include "vfs/mime/dravik-vfs-mime-list-file.h"
 
 namespace {
 
@@ -36,56 +37,10 @@ void report(const char* format, const std::string& a, const std::string& b = std
   fputc('\n', stderr);
 }
 
-bool is_restricted_char(char c) {
-  return g_ascii_isalnum(c) || strchr("!#$&-^_.+", c) != nullptr;
-}
-
-// Only real type names go back into the files.
-bool valid_mime_type_name(const std::string& name) {
-  size_t slash = name.find('/');
-  if (slash == std::string::npos || slash == 0 || slash + 1 == name.size() || name.size() > 255) return false;
-  if (!g_ascii_isalnum(name[0]) || !g_ascii_isalnum(name[slash + 1])) return false;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (i != slash && !is_restricted_char(name[i])) return false;
-  return true;
-}
-
 using DefaultsTable = std::map<std::string, std::vector<std::string>>;
 
-// Lines of any length are read whole.
-DefaultsTable read_defaults(const char* filename) {
-  DefaultsTable table;
-  FILE* fp = fopen(filename, "re");
-  if (fp == nullptr) return table;
-  char* line = nullptr;
-  size_t capacity = 0;
-  while (getline(&line, &capacity, fp) >= 0) {
-    const char* p = line;
-    while (g_ascii_isspace(*p)) ++p;
-    if (!g_ascii_islower(*p)) continue;
-    const char* equals = strchr(p, '=');
-    if (equals == nullptr) continue;
-    const unsigned char* value = reinterpret_cast<const unsigned char*>(equals + 1);
-    if (*value >= 0x80 || !g_ascii_isgraph(char(*value))) continue;
-    const unsigned char* end = value;
-    while (*end < 0x80 && g_ascii_isgraph(char(*end))) ++end;
-    std::string key(p, size_t(equals - p));
-    if (!valid_mime_type_name(key)) continue;
-
-    std::vector<std::string> ids;
-    std::string text(reinterpret_cast<const char*>(value), size_t(end - value));
-    size_t start = 0;
-    while (start <= text.size()) {
-      size_t semicolon = text.find(';', start);
-      if (semicolon == std::string::npos) semicolon = text.size();
-      if (semicolon > start) ids.push_back(text.substr(start, semicolon - start));
-      start = semicolon + 1;
-    }
-    if (!ids.empty()) table[key] = ids;
-  }
-  free(line);
-  fclose(fp);
-  return table;
+bool valid_mime_type_name(const std::string& name) {
+  return _dravik_vfs_mime_type_name_is_valid(name.data(), name.size());
 }
 
 bool program_exists(const gchar* exec) {
@@ -132,14 +87,17 @@ bool desktop_file_known(const std::string& id) {
   return found;
 }
 
-void rewrite_defaults(const std::string& folder, const DefaultsTable& defaults,
-                      const std::map<std::string, std::string>& replaced) {
-  std::string filename = folder + "/defaults.list";
-  std::string temp = filename + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = g_mkstemp(name.data());
-  if (fd < 0) return;
+// Read and written under the lock that "set default application" takes
+// too, so that a default chosen meanwhile is not lost. Only the table group
+// is the defaults table; the other groups ("[Added Associations]",
+// "[Removed Associations]") are written back as they were.
+void rewrite_defaults(const std::string& folder, const std::map<std::string, std::string>& replaced) {
+  kal::MimeListFileLock file(folder + "/defaults.list");
+  DefaultsTable defaults;
+  std::string others;
+  _dravik_vfs_mime_list_parse(
+      file.text(), DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP,
+      [&defaults](const std::string& type, std::vector<std::string>& ids) { defaults[type] = ids; }, &others);
 
   std::string text = "[Default Applications]\n";
   for (const auto& [type, ids] : defaults) {
@@ -157,22 +115,12 @@ void rewrite_defaults(const std::string& folder, const DefaultsTable& defaults,
     for (size_t i = 1; i < kept.size(); ++i) text += ";" + kept[i];
     text += "\n";
   }
+  if (!others.empty()) text += "\n" + others;
 
-  // Readable by others like the file it replaces.
-  bool ok = fchmod(fd, 0644) == 0 && _dravik_vfs_write_all(fd, text) && fsync(fd) == 0;
-  int saved = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && rename(name.data(), filename.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    report("Failed to write defaults.list: %s", g_strerror(saved));
-    g_unlink(name.data());
-  }
+  kal::Error error;
+  bool no_temporary = false;
+  if (!file.replace(text, error.out(), &no_temporary) && !no_temporary)
+    report("Failed to write defaults.list: %s", error.message());
 }
 
 }  // namespace
@@ -207,7 +155,6 @@ int dravik_vfs_mime_cleaner_main(int, char**) {
     return 1;
   }
 
-  DefaultsTable defaults = read_defaults("defaults.list");
   std::map<std::string, std::string> survivors;  // Exec -> file name
   std::map<std::string, std::string> replaced;   // merged file -> survivor
   std::vector<std::string> broken;
@@ -255,7 +202,7 @@ int dravik_vfs_mime_cleaner_main(int, char**) {
     velk_rc_close(rc);
   }
 
-  rewrite_defaults(folder, defaults, replaced);
+  rewrite_defaults(folder, replaced);
 
   regfree(&expression);
   closedir(listing);

@@ -179,6 +179,7 @@ std::string parse_value(const char* begin, const char* end) {
     }
     switch (p[1]) {
       case ' ':
+      case 's':  // the desktop-entry form, which GLib writes
         out += ' ';
         break;
       case '\\':

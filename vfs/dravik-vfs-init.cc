@@ -231,6 +231,25 @@ gchar* _dravik_vfs_unescape_uri_string(const gchar* escaped_string, gssize lengt
   return result;
 }
 
+gchar* _dravik_vfs_key_file_escape_string(const gchar* value) {
+  kal_return_val_if_fail(value != NULL, nullptr);
+  GString* out = g_string_sized_new(strlen(value));
+  for (const gchar* p = value; *p != '\0'; ++p) {
+    switch (*p) {
+      case '\n': g_string_append(out, "\\n"); break;
+      case '\t': g_string_append(out, "\\t"); break;
+      case '\r': g_string_append(out, "\\r"); break;
+      case '\\': g_string_append(out, "\\\\"); break;
+      case ' ':
+        // Readers drop the blanks after "="; the first one must survive.
+        g_string_append(out, p == value ? "\\s" : " ");
+        break;
+      default: g_string_append_c(out, *p); break;
+    }
+  }
+  return g_string_free(out, FALSE);
+}
+
 gboolean _dravik_vfs_desktop_file_set_value(const gchar* filename, const gchar* key,
                                             const gchar* value, GError** error) {
   kal_return_val_if_fail(filename != NULL, FALSE);
@@ -251,17 +270,20 @@ gboolean _dravik_vfs_desktop_file_set_value(const gchar* filename, const gchar* 
     return FALSE;
   }
 
+  // Stored raw, a newline in a name or an icon name would add keys or
+  // groups: "x\nExec=..." would change what the launcher runs.
+  kal::GChars escaped(_dravik_vfs_key_file_escape_string(value));
   gboolean set = FALSE;
   for (const gchar* const* language = g_get_language_names(); *language != nullptr; ++language) {
     gchar* localized = g_strdup_printf("%s[%s]", key, *language);
     if (g_key_file_has_key(key_file, "Desktop Entry", localized, nullptr)) {
-      g_key_file_set_value(key_file, "Desktop Entry", localized, value);
+      g_key_file_set_value(key_file, "Desktop Entry", localized, escaped.get());
       set = TRUE;
     }
     g_free(localized);
     if (set) break;
   }
-  if (!set) g_key_file_set_value(key_file, "Desktop Entry", key, value);
+  if (!set) g_key_file_set_value(key_file, "Desktop Entry", key, escaped.get());
 
   gsize data_length = 0;
   gchar* data = g_key_file_to_data(key_file, &data_length, error);

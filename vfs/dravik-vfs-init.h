@@ -64,8 +64,14 @@ gchar* _dravik_vfs_unescape_uri_string(const gchar* escaped_string, gssize lengt
                                        gboolean ascii_must_not_be_escaped,
                                        GError** error) G_GNUC_MALLOC;
 
+// VALUE as a key-file string value: newline, tab, carriage return and
+// backslash as \n, \t, \r and \\, a leading blank as \s; every other byte
+// as it is. A value written so can never start a key or a group of its own.
+gchar* _dravik_vfs_key_file_escape_string(const gchar* value) G_GNUC_MALLOC;
+
 // Sets KEY in the "Desktop Entry" group of a desktop file, in the variant
-// of the user's language when the file has one, keeping the rest.
+// of the user's language when the file has one, keeping the rest. VALUE is
+// a string: it is stored escaped, and a reader gets it back whole.
 gboolean _dravik_vfs_desktop_file_set_value(const gchar* filename, const gchar* key,
                                             const gchar* value, GError** error);
 

@@ -324,9 +324,13 @@ void file_changed(DravikVfsMonitor*, DravikVfsMonitorHandle*, DravikVfsMonitorEv
   if (self->priv->watch != nullptr && !self->priv->watching_folder) schedule_load(self);
 }
 
+// Only while the file is missing: anything in its folder may be the file
+// coming back.
 void folder_changed(DravikVfsMonitor*, DravikVfsMonitorHandle*, DravikVfsMonitorEvent, DravikVfsPath*,
                     DravikVfsPath*, gpointer data) {
   auto* self = DRAVIK_PREFERENCES(data);
+  kal::GChars filename(velk_resource_save_location(VELK_RESOURCE_CONFIG, kResource, FALSE));
+  if (!filename || !g_file_test(filename.get(), G_FILE_TEST_EXISTS)) return;
   unwatch_file(self);
   watch_file(self);
   if (self->priv->watch != nullptr && !self->priv->watching_folder) schedule_load(self);
@@ -340,15 +344,22 @@ void watch_file(DravikPreferences* self) {
   if (!filename) return;
   auto path = kal::adopt(dravik_vfs_path_new(filename.get(), nullptr));
   if (!path) return;
+  DravikVfsPath* folder = dravik_vfs_path_get_parent(path.get());
 
   // The kernel watches files, not names: a missing file is waited for in
-  // its folder.
-  if (g_file_test(filename.get(), G_FILE_TEST_EXISTS)) {
-    priv->watch = dravik_vfs_monitor_add_file(priv->monitor, path.get(), file_changed, self);
-    priv->watching_folder = false;
-  } else if (DravikVfsPath* folder = dravik_vfs_path_get_parent(path.get())) {
-    priv->watch = dravik_vfs_monitor_add_directory(priv->monitor, folder, folder_changed, self);
-    priv->watching_folder = true;
+  // its folder. The watch follows what was there when it was made, so when
+  // the file came or went meanwhile, it is made again.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    const bool exists = g_file_test(filename.get(), G_FILE_TEST_EXISTS);
+    if (exists)
+      priv->watch = dravik_vfs_monitor_add_file(priv->monitor, path.get(), file_changed, self);
+    else if (folder != nullptr)
+      priv->watch = dravik_vfs_monitor_add_directory(priv->monitor, folder, folder_changed, self);
+    priv->watching_folder = !exists;
+    if (priv->watch == nullptr || attempt == kAttempts || g_file_test(filename.get(), G_FILE_TEST_EXISTS) == exists)
+      return;
+    unwatch_file(self);
   }
 }
 

@@ -5,7 +5,10 @@
 
 #include <cstdio>
 
+#include "app/core/dravik-app-seams.h"
+#include "app/core/dravik-application.h"
 #include "app/core/dravik-options.h"
+#include "app/core/dravik-stock.h"
 #include "app/core/dravik-value-transforms.h"
 #include "config/reloc.h"
 #include "config/velk-utils.h"
@@ -56,29 +59,42 @@ int main(int argc, char** argv) {
   gchar* working_directory = g_get_current_dir();
   gchar** file_list = dravik_options_file_list(argc, argv, working_directory);
 
-  // [application start-up] The application object completes this:
-  //   dravik_stock_init ();
-  //   application = dravik_application_get ();
-  //   gtk_window_set_default_icon_name ("Kalmora");
-  //   dispatch, first match wins:
-  //     opt_bulk_rename: dravik_application_bulk_rename (application, working_directory,
-  //         file_list, !opt_bulk_rename_native, NULL, FALSE, &error);
-  //     opt_settings: dravik_preferences_dialog_new (NULL), show it and hand it to
-  //         dravik_application_take_window;
-  //     file_list != NULL: dravik_application_process_filenames (application,
-  //         working_directory, file_list, NULL, &error);
-  //   on failure: "Dravik: %s\n" with the message on stderr, release the
-  //   application, dravik_vfs_shutdown (), exit status 1.
-  // [end application start-up]
+  dravik_stock_init();
+  DravikApplication* application = dravik_application_get();
+  gtk_window_set_default_icon_name("Kalmora");
 
+  // First match wins.
+  GError* error = nullptr;
+  gboolean dispatched = TRUE;
+  if (opt_bulk_rename) {
+    dispatched = dravik_application_bulk_rename(application, working_directory, file_list, !opt_bulk_rename_native,
+                                                nullptr, FALSE, &error);
+  } else if (opt_settings) {
+    GtkWidget* dialog = _dravik_seam_preferences_dialog_new(nullptr, &error);
+    dispatched = dialog != nullptr;
+    if (dialog != nullptr) {
+      gtk_widget_show(dialog);
+      dravik_application_take_window(application, GTK_WINDOW(dialog));
+    }
+  } else if (file_list != nullptr) {
+    dispatched = dravik_application_process_filenames(application, working_directory, file_list, nullptr, &error);
+  }
   g_free(working_directory);
   g_strfreev(file_list);
+  if (!dispatched) {
+    std::fprintf(stderr, "Dravik: %s\n", error->message);
+    g_object_unref(application);
+    dravikx_provider_factory_release_default();
+    dravik_vfs_shutdown();
+    g_error_free(error);
+    return 1;
+  }
 
-  // [application main loop and shutdown]
-  //   if (dravik_application_has_windows (application) || dravik_application_get_daemon (application))
-  //     gtk_main ();
-  //   g_object_unref (application);
-  // [end application main loop and shutdown]
+  if (dravik_application_has_windows(application) || dravik_application_get_daemon(application)) gtk_main();
+
+  // Its finalisation saves the accelerator map and destroys what is left
+  // of its windows.
+  g_object_unref(application);
   dravikx_provider_factory_release_default();
   dravik_vfs_shutdown();
   return 0;

@@ -2,6 +2,7 @@
 // program as the preferred mail reader.
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -88,8 +89,70 @@ class SendtoEmailTest : public kal::test::HomeTest {
     return names;
   }
 
+  // A name no other test process uses, for the folder to be sent: the
+  // temporary folder is shared, and its archive is named after it.
+  std::string unique_name() const {
+    gchar* base = g_path_get_basename(root().c_str());
+    std::string name = base;
+    g_free(base);
+    return name;
+  }
+
+  // How many private folders of the tool that this test made are left in
+  // the temporary folder: those with a link into this test's files or an
+  // archive named after unique_name().
+  int leftover_folders() const {
+    GDir* tmp = g_dir_open(g_get_tmp_dir(), 0, nullptr);
+    int found = 0;
+    while (const char* name = tmp ? g_dir_read_name(tmp) : nullptr) {
+      if (!g_str_has_prefix(name, "kalmora-sendto-email.")) continue;
+      std::string folder = std::string(g_get_tmp_dir()) + "/" + name;
+      bool ours = g_file_test((folder + "/" + unique_name() + ".zip").c_str(), G_FILE_TEST_EXISTS);
+      if (GDir* links = g_dir_open((folder + "/files").c_str(), 0, nullptr)) {
+        while (const char* link = g_dir_read_name(links)) {
+          gchar* target = g_file_read_link((folder + "/files/" + link).c_str(), nullptr);
+          ours = ours || (target != nullptr && g_str_has_prefix(target, (root() + "/").c_str()));
+          g_free(target);
+        }
+        g_dir_close(links);
+      }
+      if (ours) ++found;
+    }
+    if (tmp != nullptr) g_dir_close(tmp);
+    return found;
+  }
+
   std::string log_;
   std::string archive_;
+};
+
+// Queues a response for the dialog after the progress dialog, which only
+// zip's end may answer. Made after the answerer, its hook runs after the
+// answerer's for the same dialog.
+class AfterProgress {
+ public:
+  AfterProgress(kal::test::DialogAnswerer* answerer, int response) : answerer_(answerer), response_(response) {
+    signal_id_ = g_signal_lookup("map", GTK_TYPE_WIDGET);
+    hook_ = g_signal_add_emission_hook(signal_id_, 0, &AfterProgress::on_map, this, nullptr);
+  }
+  ~AfterProgress() { g_signal_remove_emission_hook(signal_id_, hook_); }
+  AfterProgress(const AfterProgress&) = delete;
+  AfterProgress& operator=(const AfterProgress&) = delete;
+
+ private:
+  static gboolean on_map(GSignalInvocationHint*, guint n_values, const GValue* values, gpointer data) {
+    auto* self = static_cast<AfterProgress*>(data);
+    GObject* object = n_values > 0 ? static_cast<GObject*>(g_value_get_object(&values[0])) : nullptr;
+    if (GTK_IS_DIALOG(object)) {
+      const char* title = gtk_window_get_title(GTK_WINDOW(object));
+      if (title != nullptr && strcmp(title, "Compressing files...") == 0) self->answerer_->push(self->response_);
+    }
+    return TRUE;
+  }
+  kal::test::DialogAnswerer* answerer_;
+  int response_;
+  guint signal_id_ = 0;
+  gulong hook_ = 0;
 };
 
 TEST_F(SendtoEmailTest, ArgumentErrors) {
@@ -201,22 +264,47 @@ TEST_F(SendtoEmailTest, SameNameTwiceCannotBeLinked) {
   ASSERT_EQ(answerer.seen().size(), 2u);
   EXPECT_EQ(answerer.seen()[1].text, "Failed to create symbolic link for \"a.txt\".");
   EXPECT_EQ(mailed(false), "");
-  // The folder stays with the links made so far; this test's own is
-  // recognised by where its link points.
-  GDir* tmp = g_dir_open(g_get_tmp_dir(), 0, nullptr);
-  int found = 0;
-  while (const char* name = g_dir_read_name(tmp)) {
-    if (!g_str_has_prefix(name, "kalmora-sendto-email.")) continue;
-    std::string folder = std::string(g_get_tmp_dir()) + "/" + name;
-    gchar* target = g_file_read_link((folder + "/files/a.txt").c_str(), nullptr);
-    if (target != nullptr && a == target) {
-      ++found;
-      kal::test::remove_tree(folder);
+  // The folder goes with the links made so far.
+  EXPECT_EQ(leftover_folders(), 0);
+  EXPECT_EQ(read_file(a), "1");
+  EXPECT_EQ(read_file(b), "2");
+}
+
+// Every failure after the folder was made removes it: a zip that fails,
+// and a mail program that cannot be started for the archive.
+TEST_F(SendtoEmailTest, FailuresLeaveNoFolderBehind) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  std::string folder = unique_name();
+  write_file(folder + "/a.txt", "a");
+  std::string old_path = g_getenv("PATH");
+  struct Case {
+    const char* label;
+    const char* zip;  // a stand-in, or NULL for the real one
+    const char* mail_reader;
+    const char* error;
+  } cases[] = {
+      {"zip fails", "exit 3", nullptr, "Failed to compress 1 file."},
+      {"no mail program", nullptr, "kal-no-such-mailer", "Failed to compose new email."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.zip != nullptr) {
+      write_file("zipbin/zip", std::string("#!/bin/sh\n") + c.zip + "\n", 0755);
+      g_setenv("PATH", (path("zipbin") + ":" + old_path).c_str(), TRUE);
     }
-    g_free(target);
+    if (c.mail_reader != nullptr)
+      write_file("home/.config/velk4/helpers.rc", std::string("MailReader=") + c.mail_reader + "\n");
+    kal::test::DialogAnswerer answerer;
+    AfterProgress after(&answerer, GTK_RESPONSE_CLOSE);
+    send({path(folder)});
+    g_setenv("PATH", old_path.c_str(), TRUE);
+    ASSERT_EQ(answerer.seen().size(), 2u);
+    EXPECT_EQ(answerer.seen()[0].title, "Compressing files...");
+    EXPECT_EQ(answerer.seen()[1].text, c.error);
+    EXPECT_EQ(mailed(false), "");
+    EXPECT_EQ(leftover_folders(), 0);
   }
-  g_dir_close(tmp);
-  EXPECT_EQ(found, 1);
+  EXPECT_EQ(read_file(path(folder + "/a.txt")), "a");
 }
 
 // With a stand-in zip that never ends: cancelling its progress stops it,

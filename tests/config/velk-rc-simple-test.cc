@@ -62,6 +62,7 @@ TEST_F(RcSimple, ReadsTheSyntaxAsWritten) {
       {"carriage return always removed", "k=v\\\r\n", nullptr, "k", "v\\"},
       {"escapes", "k=a\\tb\\nc\\rd\\\\e\\ f\n", nullptr, "k", "a\tb\nc\rd\\e f"},
       {"unknown escape kept", "k=a\\qb\n", nullptr, "k", "a\\qb"},
+      {"leading blank as \\s", "k=\\sa\\s\n", nullptr, "k", " a "},
       {"backslash at end kept", "k=ab\\\n", nullptr, "k", "ab\\"},
       {"value with =", "k=a=b\n", nullptr, "k", "a=b"},
       {"group", "[G]\nk=g\n", "G", "k", "g"},

@@ -171,15 +171,156 @@ int wait_status(pid_t pid) {
   return -1;
 }
 
+// Called in a forked child: the ids are looked up before the fork.
+bool drop_privileges(uid_t uid, gid_t gid) { return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0; }
+
+// Streams one file into a new one of the given mode.
+std::string copy_file(const std::string& from, const std::string& to, mode_t mode) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return "cannot open " + from + ": " + g_strerror(errno);
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    std::string error = "cannot create " + to + ": " + g_strerror(errno);
+    close(in);
+    return error;
+  }
+  std::string error;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = "cannot read " + from + ": " + g_strerror(errno);
+    if (n <= 0) break;
+    for (ssize_t done = 0; error.empty() && done < n;) {
+      ssize_t w = write(out, buf + done, n - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) error = "cannot write " + to + ": " + g_strerror(errno);
+      else done += w;
+    }
+    if (!error.empty()) break;
+  }
+  // The mode is set afterwards so that the umask leaves it alone.
+  if (error.empty() && fchmod(out, mode) != 0) error = "cannot change the mode of " + to + ": " + g_strerror(errno);
+  if (close(out) != 0 && error.empty()) error = "cannot write " + to + ": " + g_strerror(errno);
+  close(in);
+  if (!error.empty()) unlink(to.c_str());
+  return error;
+}
+
+// True when a is b or one of its ancestors.
+bool is_at_or_above(const std::string& a, const std::string& b) {
+  if (a == "/") return true;
+  return b == a || (b.size() > a.size() && b.starts_with(a) && b[a.size()] == '/');
+}
+
+// A folder the test did not make: one on the way to, or inside, the source
+// and build trees, or on the way to the temporary folder.
+bool made_elsewhere(const std::string& folder) {
+  for (const std::string& tree : {std::string(KAL_SOURCE_DIR), build_dir()})
+    if (is_at_or_above(folder, tree) || is_at_or_above(tree, folder)) return true;
+  return is_at_or_above(folder, g_get_tmp_dir());
+}
+
+// What the unprivileged child checks before it starts the program: each
+// folder to enter, and the message that names it if it cannot.
+struct ReachCheck {
+  std::string folder;
+  std::string message;
+};
+
+void add_reach_checks(const std::string& path, std::vector<ReachCheck>& checks) {
+  if (!path.starts_with("/")) return;
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::string folder = path.substr(0, slash);
+    if (!made_elsewhere(folder)) continue;
+    checks.push_back({folder, "kal-test: the unprivileged user (uid " + std::to_string(unprivileged_uid()) +
+                                  ") cannot enter " + folder + ", so it cannot reach " + path + "\n"});
+  }
+}
+
+// Programs copied for the unprivileged user, by their own path, in one
+// folder every user may enter; removed when the test program ends (not
+// when a forked child of it does).
+struct Staging {
+  GMutex lock;
+  pid_t owner = getpid();
+  std::string dir;
+  int folders = 0;
+  std::vector<std::pair<std::string, std::string>> copies;
+  ~Staging() {
+    if (!dir.empty() && getpid() == owner) remove_tree(dir);
+  }
+};
+Staging staging;
+
+// The program itself when the unprivileged user can run it where it is,
+// else a copy of it where it can. Empty, with the reason in *error, when no
+// copy can be made.
+std::string reachable_program(const std::string& program, std::string* error) {
+  if (program.find('/') == std::string::npos) return program;  // looked up in PATH
+  const char* path = program.c_str();
+  if (run_unprivileged([path] { return access(path, X_OK) == 0 ? 0 : 1; }) == 0) return program;
+
+  g_mutex_lock(&staging.lock);
+  std::string copy;
+  for (const auto& [from, to] : staging.copies)
+    if (from == program) copy = to;
+  if (copy.empty() && staging.dir.empty()) {
+    kal::Error gerror;
+    kal::GChars dir(g_dir_make_tmp("kalmora-programs-XXXXXX", gerror.out()));
+    if (dir) {
+      staging.dir = dir.get();
+      chmod(staging.dir.c_str(), 0755);
+    } else {
+      *error = gerror.message();
+    }
+  }
+  if (copy.empty() && !staging.dir.empty()) {
+    // One folder per program, so that two of the same name do not meet.
+    std::string folder = staging.dir + "/" + std::to_string(staging.folders++);
+    kal::GChars name(g_path_get_basename(path));
+    if (mkdir(folder.c_str(), 0755) != 0 || chmod(folder.c_str(), 0755) != 0) {
+      *error = "cannot make " + folder + ": " + g_strerror(errno);
+    } else {
+      *error = copy_file(program, folder + "/" + name.get(), 0755);
+      if (error->empty()) {
+        copy = folder + "/" + name.get();
+        staging.copies.emplace_back(program, copy);
+      }
+    }
+  }
+  g_mutex_unlock(&staging.lock);
+  if (copy.empty()) *error = "kal-test: cannot copy " + program + " for the unprivileged user: " + *error + "\n";
+  return copy;
+}
+
 CommandResult spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool drop) {
   CommandResult result;
+  drop = drop && running_as_root();
+  const uid_t uid = unprivileged_uid();
+  const gid_t gid = unprivileged_gid();
+  std::vector<std::string> words = argv;
+  std::vector<ReachCheck> checks;
+  if (drop && !words.empty()) {
+    std::string error;
+    words[0] = reachable_program(words[0], &error);
+    if (words[0].empty()) {
+      ADD_FAILURE() << error;
+      result.err = error;
+      return result;
+    }
+    for (const auto& word : words) add_reach_checks(word, checks);
+  }
   std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& a : words) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // Composed here: the child of a threaded program should not allocate.
+  const std::string cannot_run = "kal-test: cannot run " + (words.empty() ? std::string() : words[0]) + ": ";
 
   // Both pipes are drained by a thread each so a chatty child never blocks.
-  int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
+  // The third tells why the child could not start the program; exec closes it.
+  int out_pipe[2], err_pipe[2], why_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe2(why_pipe, O_CLOEXEC) != 0) return result;
   pid_t pid = fork();
   if (pid == 0) {
     int null_fd = open("/dev/null", O_RDONLY);
@@ -188,21 +329,40 @@ CommandResult spawn(const std::vector<std::string>& argv, const std::vector<std:
     dup2(err_pipe[1], 2);
     close(out_pipe[0]);
     close(err_pipe[0]);
+    close(why_pipe[0]);
+    auto fail = [&](const char* text, size_t length) {
+      ssize_t ignored = write(why_pipe[1], text, length);
+      (void)ignored;
+      _exit(127);
+    };
     for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-    if (drop && getuid() == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(unprivileged_gid()) != 0 || setuid(unprivileged_uid()) != 0) _exit(126);
-    }
-    execvp(args[0], args.data());
-    _exit(127);
+    if (drop && !drop_privileges(uid, gid)) _exit(126);
+    for (const auto& check : checks)
+      if (access(check.folder.c_str(), X_OK) != 0) fail(check.message.data(), check.message.size());
+    if (args[0] != nullptr) execvp(args[0], args.data());
+    int exec_errno = errno;
+    ssize_t ignored = write(why_pipe[1], cannot_run.data(), cannot_run.size());
+    (void)ignored;
+    const char* reason = strerror(exec_errno);
+    fail(reason, strlen(reason));
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
+  close(why_pipe[1]);
+  std::string why = read_all(why_pipe[0]);
+  close(why_pipe[0]);
+  if (!why.empty()) {
+    if (why.back() != '\n') why += "\n";
+    // Another user's reach is a matter of where the tree lies, not of the
+    // code under test: say so plainly instead of a bare status.
+    if (drop) ADD_FAILURE() << why;
+  }
   GThread* err_reader = g_thread_new("stderr", [](gpointer fd) -> gpointer {
     return new std::string(read_all(GPOINTER_TO_INT(fd)));
   }, GINT_TO_POINTER(err_pipe[0]));
   result.out = read_all(out_pipe[0]);
   auto* err = static_cast<std::string*>(g_thread_join(err_reader));
-  result.err = std::move(*err);
+  result.err = why + *err;
   delete err;
   close(out_pipe[0]);
   close(err_pipe[0]);
@@ -214,6 +374,14 @@ CommandResult spawn(const std::vector<std::string>& argv, const std::vector<std:
 
 CommandResult run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   return spawn(argv, env, false);
+}
+
+std::string link_or_copy(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) == 0) return "";
+  if (errno != EXDEV) return "cannot link " + from + " to " + to + ": " + g_strerror(errno);
+  struct stat st;
+  if (stat(from.c_str(), &st) != 0) return "cannot read " + from + ": " + g_strerror(errno);
+  return copy_file(from, to, st.st_mode & 07777);
 }
 
 bool running_as_root() { return geteuid() == 0; }
@@ -248,11 +416,12 @@ CommandResult run_command_unprivileged(const std::vector<std::string>& argv, con
 }
 
 int run_unprivileged(const std::function<int()>& fn) {
+  const bool drop = running_as_root();
+  const uid_t uid = unprivileged_uid();
+  const gid_t gid = unprivileged_gid();
   pid_t pid = fork();
   if (pid == 0) {
-    if (getuid() == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(unprivileged_gid()) != 0 || setuid(unprivileged_uid()) != 0) _exit(126);
-    }
+    if (drop && !drop_privileges(uid, gid)) _exit(126);
     _exit(fn());
   }
   return wait_status(pid);

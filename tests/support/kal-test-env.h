@@ -89,9 +89,15 @@ struct CommandResult {
 };
 
 // Runs argv (argv[0] looked up in PATH) with the given extra environment
-// ("NAME=VALUE"), feeding no standard input.
+// ("NAME=VALUE"), feeding no standard input. A program that cannot be
+// started ends with status 127 and says why on err.
 CommandResult run_command(const std::vector<std::string>& argv,
                           const std::vector<std::string>& env = {});
+
+// Gives a file a second name: a hard link, or a copy with the same mode
+// where the link would cross file systems. Returns what went wrong, or ""
+// when it is done.
+std::string link_or_copy(const std::string& from, const std::string& to);
 
 // The uid/gid an unprivileged run uses: the caller's own when not root,
 // else "nobody".
@@ -102,6 +108,12 @@ bool running_as_root();
 // Hands a tree to the unprivileged user (a no-op when not root).
 void give_to_unprivileged(const std::string& path);
 // Runs argv as the unprivileged user (permissions apply even under CI's root).
+// The build tree may lie in a folder only its owner can enter (a clone in
+// root's home or in a mktemp -d folder): a program that user cannot reach
+// runs from a copy in a folder everyone may enter. Where the user still
+// cannot reach the program or an absolute path among the arguments because
+// of a folder the test did not make (above or inside the source, build or
+// temporary folder), the test fails with a message naming that folder.
 CommandResult run_command_unprivileged(const std::vector<std::string>& argv,
                                        const std::vector<std::string>& env = {});
 // Runs fn in a forked child as the unprivileged user; returns its return

@@ -1,6 +1,8 @@
 // The application probe commands end to end.
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -46,6 +48,97 @@ TEST_F(AppsProbeTest, DefaultsRoundTrip) {
   EXPECT_EQ(r.status, 1);
 }
 
+// "defaults.list" is shared with other programs: the groups that are not
+// the defaults table stay where they are and as they are, and are never
+// taken for defaults; a private file stays private and a link stays a link,
+// through "set default application" and through the cleaner alike.
+class SharedDefaultsListTest : public AppsProbeTest {
+ protected:
+  void SetUp() override {
+    AppsProbeTest::SetUp();
+    for (const char* id : {"a", "b", "c"})
+      write_file(std::string("usr/share/applications/") + id + ".desktop",
+                 std::string("[Desktop Entry]\nType=Application\nName=") + id + "\nExec=true " + id +
+                     "\nMimeType=application/x-kaltest;\n");
+    write_file("usr/share/applications/mimeinfo.cache",
+               "[MIME Cache]\napplication/x-kaltest=a.desktop;b.desktop;c.desktop;\n");
+    real_ = write_file("dotfiles/defaults.list",
+                       "[Default Applications]\n"
+                       "application/x-kaltest=a.desktop\n"
+                       "\n" +
+                           kAdded + kRemoved,
+                       0600);
+    link_ = path("home/.local/share/applications/defaults.list");
+    g_mkdir_with_parents(path("home/.local/share/applications").c_str(), 0700);
+    EXPECT_EQ(symlink(real_.c_str(), link_.c_str()), 0);
+    gchar* gio = g_find_program_in_path("gio");
+    has_gio_ = gio != nullptr;
+    g_free(gio);
+  }
+
+  // What gio says of a type: its default, or "" when it has none.
+  std::string gio_default(const std::string& type) {
+    CommandResult gio = kal::test::run_command({"gio", "mime", type});
+    size_t line = gio.out.find("Default application for");
+    if (line == std::string::npos) return "";
+    size_t colon = gio.out.find(": ", line) + 2;
+    return gio.out.substr(colon, gio.out.find('\n', colon) - colon);
+  }
+
+  void expect_shared_parts_kept() {
+    struct stat st;
+    ASSERT_EQ(lstat(link_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(real_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    std::string text = read_file(real_);
+    EXPECT_EQ(text.rfind("[Default Applications]\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\n" + kAdded + kRemoved), std::string::npos) << text;
+    std::string defaults = text.substr(0, text.find("\n[Added Associations]"));
+    EXPECT_NE(defaults.find("\napplication/x-kaltest=a.desktop\n"), std::string::npos) << text;
+    EXPECT_EQ(defaults.find("x-kaladd"), std::string::npos) << text;
+    EXPECT_EQ(probe({"default", "application/x-kaltest"}).out, "application/x-kaltest\ta.desktop\n");
+    EXPECT_EQ(probe({"default", "application/x-kaladd"}).status, 1);
+    if (!has_gio_) return;
+    EXPECT_EQ(gio_default("application/x-kaltest"), "a.desktop");
+    EXPECT_EQ(gio_default("application/x-kaladd"), "");
+  }
+
+  const std::string kAdded = "[Added Associations]\napplication/x-kaladd=c.desktop;\n# their comment\n\n";
+  const std::string kRemoved = "[Removed Associations]\napplication/x-kaltest=b.desktop;\n";
+  std::string real_;
+  std::string link_;
+  bool has_gio_ = false;
+};
+
+TEST_F(SharedDefaultsListTest, SetDefaultAndTheCleanerKeepTheOtherGroupsModeAndLink) {
+  CommandResult r = probe({"default", "text/x-kalnew", "b.desktop"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(probe({"default", "text/x-kalnew"}).out, "text/x-kalnew\tb.desktop\n");
+  expect_shared_parts_kept();
+  if (has_gio_) {
+    EXPECT_EQ(gio_default("text/x-kalnew"), "b.desktop");
+  }
+
+  r = kal::test::run_command(
+      {kal::test::build_dir() + "/kalmora", "--internal-command", "kalmora-vfs-mime-cleaner-1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read_file(real_).find("\ntext/x-kalnew=b.desktop\n"), std::string::npos) << read_file(real_);
+  expect_shared_parts_kept();
+}
+
+// Writers at once take turns: none of their choices is lost.
+TEST_F(SharedDefaultsListTest, ParallelWritersKeepEveryDefault) {
+  const int kWriters = 8;
+  std::string script = "for i in $(seq 1 " + std::to_string(kWriters) + "); do \"$0\" default text/x-kal$i b.desktop & done; wait";
+  CommandResult r = kal::test::run_command({"sh", "-c", script, kal::test::probe_program()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string text = read_file(real_);
+  for (int i = 1; i <= kWriters; ++i)
+    EXPECT_NE(text.find("\ntext/x-kal" + std::to_string(i) + "=b.desktop\n"), std::string::npos) << i << "\n" << text;
+  expect_shared_parts_kept();
+}
+
 TEST_F(AppsProbeTest, HelperAndOpen) {
   std::string bin = path("bin");
   write_file("bin/xterm", "#!/bin/sh\n", 0755);
@@ -61,7 +154,8 @@ TEST_F(AppsProbeTest, HelperAndOpen) {
 
   r = probe({"open", "http://example.org/"}, env);
   EXPECT_EQ(r.out, "http://example.org/\tok\n") << r.err;
-  for (int i = 0; i < 500 && !g_file_test(log.c_str(), G_FILE_TEST_EXISTS); ++i) g_usleep(10000);
+  // The browser runs on its own; the file exists a moment before its line.
+  for (int i = 0; i < 500 && read_file(log).find('\n') == std::string::npos; ++i) g_usleep(10000);
   EXPECT_EQ(read_file(log), "http://example.org/\n");
 
   std::string data = write_file("docs/blob.kalunknown", std::string("\0\xff\0\xfe", 4));

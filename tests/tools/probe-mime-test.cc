@@ -32,6 +32,12 @@ TEST_F(ProbeMimeTest, TypesByNameContentsAndFile) {
   EXPECT_EQ(data.out, png + "\timage/png\n" + text + "\ttext/plain\n");
   auto file = probe({"mime", png, path("missing.Zzz")});
   EXPECT_EQ(file.out, png + "\timage/png\n" + path("missing.Zzz") + "\tapplication/x-extension-zzz\n");
+  // Names that ignore case, and a pattern that several types share.
+  std::string key = write_file("key.asc", "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nmQINBF\n");
+  std::string note = write_file("note.asc", "hello\n");
+  auto shared = probe({"mime", key, note, path("README.Debian")});
+  EXPECT_EQ(shared.out, key + "\tapplication/pgp-keys\n" + note + "\ttext/plain\n" + path("README.Debian") +
+                            "\ttext/x-readme\n");
 
   auto info = probe({"mime-info", "text/x-csrc"});
   EXPECT_EQ(info.status, 0) << info.err;

@@ -2,6 +2,7 @@
 // nonsense (tests writing to the real home, criticals missed, permission
 // tests passing as root, GUI tests hanging on a dialog).
 #include <glib/gstdio.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,6 +172,62 @@ TEST_F(TestSupportUnprivileged, CannotWriteAFileOnlyItsOwnerMayWrite) {
   EXPECT_EQ(read_file(file), "original" + std::string("changed\n"));
 }
 
+// A clone in a folder only its owner may enter: the unprivileged user still
+// runs its programs, and whatever it cannot reach is named.
+TEST_F(TestSupportUnprivileged, RunsProgramsFromClosedFoldersAndNamesWhatItCannotReach) {
+  if (!kal::test::running_as_root()) GTEST_SKIP() << "needs another user";
+  const std::string tool = write_file("closed/bin/tool", "#!/bin/sh\nid -u\n", 0700);
+  ASSERT_EQ(chmod(path("closed").c_str(), 0700), 0);
+  for (int run = 0; run < 2; ++run) {  // the second run reuses the copy
+    auto r = kal::test::run_command_unprivileged({tool});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::to_string(kal::test::unprivileged_uid()) + "\n");
+  }
+
+  // A folder the test did not make (here one in the build tree, unless the
+  // tree itself lies out of reach) that the user cannot enter fails the
+  // test, naming it.
+  gchar* made = g_strdup((kal::test::build_dir() + "/closed-XXXXXX").c_str());
+  ASSERT_NE(g_mkdtemp_full(made, 0700), nullptr);
+  const std::string closed = made;
+  g_free(made);
+  const std::string fixture = write_file(closed + "/fixture", "x");
+  kal::test::CommandResult r;
+  EXPECT_NONFATAL_FAILURE(r = kal::test::run_command_unprivileged({"cat", fixture}), ", so it cannot reach " + fixture);
+  EXPECT_EQ(r.status, 127);
+  const std::string lead = "kal-test: the unprivileged user (uid " + std::to_string(kal::test::unprivileged_uid()) +
+                           ") cannot enter ";
+  ASSERT_EQ(r.err.rfind(lead, 0), 0u) << r.err;
+  const std::string blocker = r.err.substr(lead.size(), r.err.find(", so") - lead.size());
+  EXPECT_TRUE(blocker == closed || closed.starts_with(blocker + "/")) << r.err;
+  // One the test made itself is its own business: the program meets it.
+  auto inside = kal::test::run_command_unprivileged({"cat", path("closed/bin/tool")});
+  EXPECT_EQ(inside.status, 1);
+  EXPECT_NE(inside.err.find("Permission denied"), std::string::npos) << inside.err;
+  kal::test::remove_tree(closed);
+}
+
+TEST_F(TestSupportHome, LinkOrCopyCrossesFileSystems) {
+  const std::string from = write_file("from", "contents", 0751);
+  gchar* shm = g_strdup("/dev/shm/kal-link-XXXXXX");
+  ASSERT_NE(g_mkdtemp(shm), nullptr);
+  const std::string other = shm;
+  g_free(shm);
+  struct stat source;
+  ASSERT_EQ(stat(from.c_str(), &source), 0);
+  for (const std::string& to : {path("to"), other + "/to"}) {
+    SCOPED_TRACE(to);
+    EXPECT_EQ(kal::test::link_or_copy(from, to), "");
+    struct stat st;
+    ASSERT_EQ(stat(to.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+    EXPECT_EQ(read_file(to), "contents");
+    EXPECT_EQ(st.st_ino == source.st_ino && st.st_dev == source.st_dev, st.st_dev == source.st_dev);
+    EXPECT_NE(kal::test::link_or_copy(from, to).find(to), std::string::npos) << "an existing name stays";
+  }
+  kal::test::remove_tree(other);
+}
+
 TEST(TestSupportCommand, CapturesBothStreamsStatusAndEnvironment) {
   // More than a pipe holds on both streams at once: neither may block.
   auto r = kal::test::run_command(
@@ -182,7 +239,9 @@ TEST(TestSupportCommand, CapturesBothStreamsStatusAndEnvironment) {
   EXPECT_EQ(r.err.size(), 200000u + 6);
   EXPECT_EQ(r.err.substr(200000), "value\n");
   EXPECT_EQ(kal::test::run_command({"sh", "-c", "kill -9 $$"}).status, 128 + 9);
-  EXPECT_EQ(kal::test::run_command({"/nonexistent/program"}).status, 127);
+  auto missing = kal::test::run_command({"/nonexistent/program"});
+  EXPECT_EQ(missing.status, 127);
+  EXPECT_EQ(missing.err, "kal-test: cannot run /nonexistent/program: No such file or directory\n");
 }
 
 TEST(TestSupportGui, DialogAnswererAnswersModalDialogsInTurn) {

@@ -13,6 +13,7 @@
 #include "config/kal-holders.h"
 #include "tests/support/kal-test-env.h"
 #include "vfs/paths/dravik-vfs-enum-types.h"
+#include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/paths/dravik-vfs-path.h"
 
@@ -213,6 +214,85 @@ TEST_F(InitTest, WritesDesktopFileValuesInTheUsersLanguage) {
   EXPECT_FALSE(_dravik_vfs_desktop_file_set_value(path("missing.desktop").c_str(), "Icon", "y",
                                                   error.out()));
   EXPECT_TRUE(error);
+}
+
+// A launcher's name or icon name is one string value, whatever it holds:
+// it never adds a key or a group (a second Exec would change what the
+// launcher runs), and every reader gets it back whole.
+TEST_F(InitTest, DesktopFileValuesCannotAddKeysOrGroups) {
+  const std::string launcher =
+      "# a comment that stays\n"
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=Thing\n"
+      "Name[fr]=Chose\n"
+      "Comment=Does things\n"
+      "Exec=thing %f\n"
+      "Icon=thing\n";
+  struct Case {
+    const char* label;
+    const char* value;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"a key", "x\nExec=touch PWNED", "x\\nExec=touch PWNED"},
+      {"a group", "x\n[Desktop Action x]\nExec=touch PWNED", "x\\n[Desktop Action x]\\nExec=touch PWNED"},
+      {"return and newline", "x\r\nExec=touch PWNED", "x\\r\\nExec=touch PWNED"},
+      {"tab and backslash", "\ta\\nb", "\\ta\\\\nb"},
+      {"leading blank", " x y", "\\sx y"},
+      {"plain bytes", "Plain ;name \xc3\xa9=[x] #", "Plain ;name \xc3\xa9=[x] #"},
+  };
+  kal::GChars validator(g_find_program_in_path("desktop-file-validate"));
+  dravik_vfs_init();
+  for (const char* key : {"Name", "Icon"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(key) + ": " + c.label);
+      std::string file = write_file("launcher.desktop", launcher);
+      kal::test::CommandResult before;
+      if (validator) before = kal::test::run_command({validator.get(), file});
+
+      kal::Ref<DravikVfsPath> where = kal::adopt(dravik_vfs_path_new(file.c_str(), nullptr));
+      DravikVfsInfo* info = dravik_vfs_info_new_for_path(where.get(), nullptr);
+      ASSERT_NE(info, nullptr);
+      kal::Error error;
+      gboolean ok = strcmp(key, "Name") == 0 ? dravik_vfs_info_rename(info, c.value, error.out())
+                                             : dravik_vfs_info_set_custom_icon(info, c.value, error.out());
+      dravik_vfs_info_unref(info);
+      ASSERT_TRUE(ok) << error.message();
+
+      std::string text = read_file(file);
+      EXPECT_NE(text.find("\n" + std::string(key) + "=" + c.written + "\n"), std::string::npos) << text;
+      size_t execs = 0;
+      for (size_t at = text.find("\nExec="); at != std::string::npos; at = text.find("\nExec=", at + 1)) ++execs;
+      EXPECT_EQ(execs, 1u) << text;
+      EXPECT_EQ(text.rfind("# a comment that stays\n", 0), 0u) << text;
+      EXPECT_NE(text.find("\nName[fr]=Chose\n"), std::string::npos) << text;
+
+      GKeyFile* key_file = g_key_file_new();
+      ASSERT_TRUE(g_key_file_load_from_file(key_file, file.c_str(), G_KEY_FILE_NONE, nullptr));
+      gsize n_groups = 0;
+      kal::GStrv groups(g_key_file_get_groups(key_file, &n_groups));
+      EXPECT_EQ(n_groups, 1u);
+      kal::GChars value(g_key_file_get_string(key_file, "Desktop Entry", key, nullptr));
+      EXPECT_STREQ(value.get(), c.value);
+      kal::GChars exec(g_key_file_get_string(key_file, "Desktop Entry", "Exec", nullptr));
+      EXPECT_STREQ(exec.get(), "thing %f");
+      g_key_file_free(key_file);
+
+      // Our own reader agrees.
+      DravikVfsInfo* again = dravik_vfs_info_new_for_path(where.get(), nullptr);
+      ASSERT_NE(again, nullptr);
+      EXPECT_STREQ(strcmp(key, "Name") == 0 ? again->display_name : again->custom_icon, c.value);
+      dravik_vfs_info_unref(again);
+
+      if (validator) {
+        kal::test::CommandResult after = kal::test::run_command({validator.get(), file});
+        EXPECT_EQ(after.status, before.status);
+        EXPECT_EQ(after.out + after.err, before.out + before.err);
+      }
+    }
+  }
+  dravik_vfs_shutdown();
 }
 
 std::vector<std::string> entries_of(const std::string& dir) {

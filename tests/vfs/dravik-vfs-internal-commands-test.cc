@@ -199,7 +199,7 @@ TEST_F(InternalCommandsTest, NicedRunnerQuotesTheOwnExecutablePath) {
   std::string dir = path("it's a \"dir\" $HOME");
   ASSERT_EQ(g_mkdir_with_parents(dir.c_str(), 0755), 0);
   std::string copy = dir + "/test-vfs";
-  ASSERT_EQ(link(self_exe().c_str(), copy.c_str()), 0) << g_strerror(errno);
+  ASSERT_EQ(kal::test::link_or_copy(self_exe(), copy), "");
   auto run = kal::test::run_command(
       {copy, "--gtest_filter=InternalCommandsTest.NicedRunnerStartsInternalCommandsThroughTheOwnExecutable"});
   EXPECT_EQ(run.status, 0) << run.out << run.err;

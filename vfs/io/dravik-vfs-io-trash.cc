@@ -78,6 +78,39 @@ gboolean remove_record(guint trash_id, const gchar* file_id) {
   return ok;
 }
 
+// A value of a record. The key-file reader hands back a value it could not
+// decode (a stray backslash) together with its error: such a value is no
+// answer, or a restore would go to a place the record does not name.
+gchar* record_string(GKeyFile* key_file, const gchar* key, GError** error) {
+  GError* err = nullptr;
+  gchar* value = g_key_file_get_string(key_file, "Trash Info", key, &err);
+  if (err != nullptr) {
+    g_free(value);
+    g_propagate_error(error, err);
+    return nullptr;
+  }
+  return value;
+}
+
+// fsync, where the file system has it (some refuse it for folders or
+// special files; there is nothing more to do on them).
+gboolean flush_to_disk(int fd) {
+  int rc;
+  while ((rc = fsync(fd)) != 0 && errno == EINTR) {
+  }
+  return rc == 0 || errno == EINVAL || errno == ENOTSUP;
+}
+
+// A folder we may not open for reading cannot be flushed; its entry was
+// still written.
+gboolean flush_folder_to_disk(const gchar* folder) {
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return TRUE;
+  gboolean ok = flush_to_disk(fd);
+  close(fd);
+  return ok;
+}
+
 enum class Direction { WITHIN, OUT_OF, BELOW_TRASHED, INTO };
 
 Direction direction_of(DravikVfsPath* source_path, DravikVfsPath* target_path) {
@@ -314,7 +347,12 @@ gboolean _dravik_vfs_io_trash_new_trashinfo_file(DravikVfsPath* path, guint* tra
     size_t length = strlen(text);
     gboolean written = write(fd, text, length) == (ssize_t)length;
     g_free(text);
+    // The record reaches the disk, and its name the folder, before the
+    // file moves into the trash: after a crash no trashed file is left
+    // without the record of where it came from.
+    if (written && !flush_to_disk(fd)) written = FALSE;
     if (close(fd) < 0) written = FALSE;
+    if (written && !flush_folder_to_disk(info_dir)) written = FALSE;
     if (!written) {
       unlink(candidate);
       g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_IO, _("Failed to open \"%s\" for writing"), display_name);
@@ -357,7 +395,7 @@ gboolean _dravik_vfs_io_trash_get_trash_info(DravikVfsPath* path, gchar** origin
   }
   if (ok && original_path_return != nullptr) {
     ok = FALSE;
-    gchar* value = g_key_file_get_string(key_file, "Trash Info", "Path", error);
+    gchar* value = record_string(key_file, "Path", error);
     gchar* original = value ? _dravik_vfs_unescape_uri_string(value, -1, "/", FALSE, error) : nullptr;
     if (original != nullptr && (*original == '\0' || has_dot_components(original))) {
       // Such a record could send a restore anywhere; refuse it.
@@ -383,7 +421,7 @@ gboolean _dravik_vfs_io_trash_get_trash_info(DravikVfsPath* path, gchar** origin
     g_free(value);
   }
   if (ok && deletion_date_return != nullptr) {
-    *deletion_date_return = g_key_file_get_string(key_file, "Trash Info", "DeletionDate", error);
+    *deletion_date_return = record_string(key_file, "DeletionDate", error);
     if (*deletion_date_return == nullptr) {
       ok = FALSE;
       if (original_path_return) g_clear_pointer(original_path_return, g_free);

@@ -6,6 +6,10 @@
 // of the tables it reads is checked against the mapped size (and the trees
 // for cycles and depth). A file that fails any check is refused as a whole
 // and the database falls back to the plain-text files.
+//
+// This format marks no pattern case-sensitive, so every literal and glob
+// also matches the lower-cased name. A pattern may stand in several entries
+// with one type each; the name look-ups answer all of them.
 #include "vfs/mime/dravik-vfs-mime-cache.h"
 
 #include <fcntl.h>
@@ -181,23 +185,64 @@ const gchar* string_at(const DravikVfsMimeCache* cache, guint32 offset) {
   return reinterpret_cast<const gchar*>(cache->mapping + offset);
 }
 
-// Binary search of a sorted (key offset, type offset) list.
-const gchar* search_pairs(const DravikVfsMimeCache* cache, guint32 list, const gchar* key) {
+gsize pair_entry(guint32 list, gint64 index) {
+  return gsize(list) + 4 + gsize(index) * 8;
+}
+
+const gchar* pair_key(const DravikVfsMimeCache* cache, guint32 list, gint64 index) {
+  return string_at(cache, read32(cache->mapping, pair_entry(list, index)));
+}
+
+const gchar* pair_type(const DravikVfsMimeCache* cache, guint32 list, gint64 index) {
+  return string_at(cache, read32(cache->mapping, pair_entry(list, index) + 4));
+}
+
+// Binary search of a sorted (key offset, type offset) list: the index of
+// an entry with the key, or -1.
+gint64 search_pairs(const DravikVfsMimeCache* cache, guint32 list, const gchar* key) {
   guint32 count = read32(cache->mapping, list);
   gint64 low = 0;
   gint64 high = gint64(count) - 1;
   while (high >= low) {
     gint64 middle = (low + high) / 2;
-    gsize entry = gsize(list) + 4 + gsize(middle) * 8;
-    int cmp = strcmp(string_at(cache, read32(cache->mapping, entry)), key);
+    int cmp = strcmp(pair_key(cache, list, middle), key);
     if (cmp < 0)
       low = middle + 1;
     else if (cmp > 0)
       high = middle - 1;
     else
-      return string_at(cache, read32(cache->mapping, entry + 4));
+      return middle;
   }
-  return nullptr;
+  return -1;
+}
+
+// Any byte outside ASCII counts: the strings are not known to be UTF-8.
+bool has_upper(const gchar* s) {
+  for (; *s != '\0'; ++s)
+    if (g_ascii_isupper(*s) || guchar(*s) >= 0x80) return true;
+  return false;
+}
+
+bool contains_type(const gchar** types, guint n, const gchar* type) {
+  for (guint i = 0; i < n; ++i)
+    if (strcmp(types[i], type) == 0) return true;
+  return false;
+}
+
+// The types of every entry of a sorted list that holds the key: equal keys
+// stand next to each other, around the one the search found.
+guint search_pair_types(const DravikVfsMimeCache* cache, guint32 list, const gchar* key, const gchar** types,
+                        guint max_types) {
+  gint64 at = search_pairs(cache, list, key);
+  if (at < 0) return 0;
+  gint64 count = read32(cache->mapping, list);
+  while (at > 0 && strcmp(pair_key(cache, list, at - 1), key) == 0) --at;
+  guint n = 0;
+  for (; at < count && n < max_types && strcmp(pair_key(cache, list, at), key) == 0; ++at) {
+    const gchar* type = pair_type(cache, list, at);
+    if (!contains_type(types, n, type)) types[n++] = type;
+  }
+  return n;
 }
 
 bool dravik_vfs_mime_cache_matchlet_compare(const DravikVfsMimeCache* cache, gsize matchlet, const guchar* data,
@@ -256,26 +301,72 @@ const gchar* cache_lookup_data(DravikVfsMimeProvider* provider, gconstpointer da
   return nullptr;
 }
 
-const gchar* cache_lookup_literal(DravikVfsMimeProvider* provider, const gchar* filename) {
+gboolean cache_match_data_for_type(DravikVfsMimeProvider* provider, gconstpointer data, gsize length,
+                                   const gchar* mime_type, gint* priority_return) {
   const DravikVfsMimeCache* cache = cache_of(provider);
-  return search_pairs(cache, read32(cache->mapping, kLiteralList), filename);
+  const guchar* m = cache->mapping;
+  guint32 list = read32(m, kMagicList);
+  guint32 n_matches = read32(m, list);
+  guint32 first = read32(m, list + 8);
+  bool found = false;
+  guint32 best = 0;
+  for (guint32 i = 0; i < n_matches; ++i) {
+    gsize match = gsize(first) + gsize(i) * kMatchSize;
+    guint32 priority = read32(m, match);
+    if ((found && priority <= best) || strcmp(string_at(cache, read32(m, match + 4)), mime_type) != 0) continue;
+    guint32 n_matchlets = read32(m, match + 8);
+    guint32 first_matchlet = read32(m, match + 12);
+    for (guint32 k = 0; k < n_matchlets; ++k) {
+      if (dravik_vfs_mime_cache_matchlet_compare(cache, gsize(first_matchlet) + gsize(k) * kMatchletSize,
+                                                 static_cast<const guchar*>(data), length)) {
+        found = true;
+        best = priority;
+        break;
+      }
+    }
+  }
+  if (found && priority_return != nullptr) *priority_return = gint(best);
+  return found;
+}
+
+guint cache_lookup_literal(DravikVfsMimeProvider* provider, const gchar* filename, const gchar* lower_filename,
+                           const gchar** types, guint max_types) {
+  const DravikVfsMimeCache* cache = cache_of(provider);
+  guint32 list = read32(cache->mapping, kLiteralList);
+  guint n = search_pair_types(cache, list, filename, types, max_types);
+  if (n == 0 && lower_filename != nullptr) n = search_pair_types(cache, list, lower_filename, types, max_types);
+  return n;
 }
 
 const gchar* cache_unalias(DravikVfsMimeProvider* provider, const gchar* mime_type) {
   const DravikVfsMimeCache* cache = cache_of(provider);
-  return search_pairs(cache, read32(cache->mapping, kAliasList), mime_type);
+  guint32 list = read32(cache->mapping, kAliasList);
+  gint64 at = search_pairs(cache, list, mime_type);
+  return at >= 0 ? pair_type(cache, list, at) : nullptr;
 }
 
-const gchar* cache_lookup_glob(DravikVfsMimeProvider* provider, const gchar* filename) {
+guint cache_lookup_glob(DravikVfsMimeProvider* provider, const gchar* filename, const gchar* lower_filename,
+                        const gchar** types, guint max_types) {
   const DravikVfsMimeCache* cache = cache_of(provider);
   guint32 list = read32(cache->mapping, kGlobList);
-  guint32 count = read32(cache->mapping, list);
-  for (guint32 i = 0; i < count; ++i) {
-    gsize entry = gsize(list) + 4 + gsize(i) * 8;
-    if (fnmatch(string_at(cache, read32(cache->mapping, entry)), filename, 0) == 0)
-      return string_at(cache, read32(cache->mapping, entry + 4));
+  gint64 count = read32(cache->mapping, list);
+  for (gint64 i = 0; i < count; ++i) {
+    // The update tool writes patterns that ignore case lower-cased: the
+    // name as it is matters besides only for a pattern with capitals.
+    const gchar* pattern = pair_key(cache, list, i);
+    if (lower_filename == nullptr ? fnmatch(pattern, filename, 0) != 0
+                                  : fnmatch(pattern, lower_filename, 0) != 0 &&
+                                        (!has_upper(pattern) || fnmatch(pattern, filename, 0) != 0))
+      continue;
+    // The same pattern in later entries holds for the name as well.
+    guint n = 0;
+    for (gint64 k = i; k < count && n < max_types; ++k) {
+      const gchar* type = pair_type(cache, list, k);
+      if (strcmp(pair_key(cache, list, k), pattern) == 0 && !contains_type(types, n, type)) types[n++] = type;
+    }
+    return n;
   }
-  return nullptr;
+  return 0;
 }
 
 guint cache_get_parents(DravikVfsMimeProvider* provider, const gchar* mime_type, const gchar** parents,
@@ -297,9 +388,9 @@ guint cache_get_parents(DravikVfsMimeProvider* provider, const gchar* mime_type,
   return n;
 }
 
-const gchar* dravik_vfs_mime_cache_lookup_suffix(DravikVfsMimeProvider* provider, const gchar* suffix,
-                                                 gboolean ignore_case) {
-  kal_return_val_if_fail(g_utf8_validate (suffix, -1, NULL), NULL);
+guint dravik_vfs_mime_cache_lookup_suffix(DravikVfsMimeProvider* provider, const gchar* suffix, gboolean ignore_case,
+                                          const gchar** types, guint max_types) {
+  kal_return_val_if_fail(g_utf8_validate (suffix, -1, NULL), 0);
   const DravikVfsMimeCache* cache = cache_of(provider);
   const guchar* m = cache->mapping;
   guint32 tree = read32(m, kSuffixTree);
@@ -329,15 +420,17 @@ const gchar* dravik_vfs_mime_cache_lookup_suffix(DravikVfsMimeProvider* provider
         break;
       }
     }
-    if (!hit) return nullptr;
+    if (!hit) return 0;
     if (*p == '\0') {
       const gchar* mime_type = string_at(cache, read32(m, found + 4));
-      return *mime_type != '\0' ? mime_type : nullptr;
+      if (*mime_type == '\0' || max_types == 0) return 0;
+      types[0] = mime_type;
+      return 1;
     }
     count = read32(m, found + 8);
     first = read32(m, found + 12);
   }
-  return nullptr;
+  return 0;
 }
 
 GList* cache_get_stop_characters(DravikVfsMimeProvider* provider) {
@@ -379,6 +472,7 @@ static void dravik_vfs_mime_cache_class_init(DravikVfsMimeCacheClass* klass) {
   provider_class->get_parents = cache_get_parents;
   provider_class->get_stop_characters = cache_get_stop_characters;
   provider_class->get_max_buffer_extents = cache_get_max_buffer_extents;
+  provider_class->match_data_for_type = cache_match_data_for_type;
 }
 
 static void dravik_vfs_mime_cache_init(DravikVfsMimeCache* cache) {

@@ -19,10 +19,12 @@
 #include "config/velk-resource.h"
 #include "config/velk-utils.h"
 #include "vfs/apps/dravik-vfs-exec.h"
+#include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/apps/dravik-vfs-mime-application.h"
 #include "vfs/mime/dravik-vfs-mime-database-private.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
+#include "vfs/mime/dravik-vfs-mime-list-file.h"
 #include "vfs/io/dravik-vfs-monitor.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/dravik-vfs-util-private.h"
@@ -61,67 +63,41 @@ GHashTable* new_list_table() {
                                reinterpret_cast<GDestroyNotify>(g_strfreev));
 }
 
-bool is_restricted_char(char c) {
-  return g_ascii_isalnum(c) || strchr("!#$&-^_.+", c) != nullptr;
+}  // namespace
+
+namespace {
+
+void add_list_entry(DravikVfsMimeDatabase* database, GHashTable* table, const std::string& type,
+                    std::vector<std::string>& ids) {
+  gchar** array = g_new0(gchar*, ids.size() + 1);
+  for (size_t n = 0; n < ids.size(); ++n) array[n] = g_strdup(ids[n].c_str());
+  DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info_locked(database, type.c_str());
+  g_hash_table_replace(table, info, array);
 }
 
-// "media/subtype" with the characters type names may hold; anything else
-// (blanks, newlines, "=", a second "/") would corrupt the list files or
-// file another type's applications under it.
-bool valid_mime_type_name(const gchar* name, gsize length) {
-  const gchar* end = name + length;
-  const gchar* slash = static_cast<const gchar*>(memchr(name, '/', length));
-  if (slash == nullptr || slash == name || slash + 1 == end) return false;
-  if (!g_ascii_isalnum(name[0]) || !g_ascii_isalnum(slash[1])) return false;
-  for (const gchar* p = name; p < end; ++p)
-    if (p != slash && !is_restricted_char(*p)) return false;
-  return end - name <= 255;
+// Fills TABLE from the entries of the list text's table GROUP; the lines
+// of every other group go to OTHERS when it is not NULL.
+void parse_list_text(DravikVfsMimeDatabase* database, const std::string& text, const gchar* group, GHashTable* table,
+                     std::string* others) {
+  _dravik_vfs_mime_list_parse(
+      text, group,
+      [database, table](const std::string& type, std::vector<std::string>& ids) {
+        add_list_entry(database, table, type, ids);
+      },
+      others);
 }
 
 }  // namespace
 
-// Reads one "defaults.list" or "mimeinfo.cache" into a table.
+// Reads one "defaults.list" or "mimeinfo.cache" into a table: only the
+// lines of its table group. In "defaults.list" the other groups
+// ("[Added Associations]", "[Removed Associations]") say something else
+// than which application is the default.
 static void dravik_vfs_mime_database_read_list_file(DravikVfsMimeDatabase* database, DravikVfsPath* path,
-                                                    GHashTable* table) {
+                                                    GHashTable* table, const gchar* group) {
   gchar filename[kMaxPath];
   if (dravik_vfs_path_to_string(path, filename, sizeof(filename), nullptr) < 0) return;
-  FILE* fp = fopen(filename, "re");
-  if (fp == nullptr) return;
-
-  char line[4096];
-  while (fgets(line, sizeof(line), fp) != nullptr) {
-    const char* p = line;
-    while (g_ascii_isspace(*p)) ++p;
-    if (!g_ascii_islower(*p)) continue;
-    const char* equals = strchr(p, '=');
-    if (equals == nullptr) continue;
-    const char* value = equals + 1;
-    if (!g_ascii_isgraph(*value)) continue;
-    const char* value_end = value;
-    while (g_ascii_isgraph(*value_end)) ++value_end;
-    if (!valid_mime_type_name(p, gsize(equals - p))) continue;
-
-    std::string text(value, size_t(value_end - value));
-    gchar** pieces = g_strsplit(text.c_str(), ";", -1);
-    GPtrArray* ids = g_ptr_array_new();
-    for (gchar** piece = pieces; *piece != nullptr; ++piece) {
-      if (**piece != '\0')
-        g_ptr_array_add(ids, *piece);
-      else
-        g_free(*piece);
-    }
-    g_free(pieces);
-    if (ids->len == 0) {
-      g_ptr_array_free(ids, TRUE);
-      continue;
-    }
-    g_ptr_array_add(ids, nullptr);
-
-    std::string type(p, size_t(equals - p));
-    DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info_locked(database, type.c_str());
-    g_hash_table_replace(table, info, g_ptr_array_free(ids, FALSE));
-  }
-  fclose(fp);
+  parse_list_text(database, _dravik_vfs_mime_list_read(filename), group, table, nullptr);
 }
 
 static void dravik_vfs_mime_database_list_file_changed(DravikVfsMonitor*, DravikVfsMonitorHandle* handle,
@@ -135,14 +111,15 @@ static void dravik_vfs_mime_database_list_file_changed(DravikVfsMonitor*, Dravik
     DirectoryTable* record = &state->tables[n];
     if (handle == record->defaults_handle) {
       g_hash_table_remove_all(record->defaults);
-      dravik_vfs_mime_database_read_list_file(database, handle_path, record->defaults);
+      dravik_vfs_mime_database_read_list_file(database, handle_path, record->defaults,
+                                              DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP);
       return;
     }
     if (handle == record->cache_handle) {
       // A new cache may name applications whose files changed too.
       g_hash_table_remove_all(database->applications);
       g_hash_table_remove_all(record->cache);
-      dravik_vfs_mime_database_read_list_file(database, handle_path, record->cache);
+      dravik_vfs_mime_database_read_list_file(database, handle_path, record->cache, DRAVIK_VFS_MIME_LIST_CACHE_GROUP);
       return;
     }
   }
@@ -201,13 +178,13 @@ static void dravik_vfs_mime_database_load_applications(DravikVfsMimeDatabase* da
     DravikVfsPath* defaults = dravik_vfs_path_relative(record->applications, "defaults.list");
     record->defaults_handle = dravik_vfs_monitor_add_file(state->monitor, defaults,
                                                           dravik_vfs_mime_database_list_file_changed, database);
-    dravik_vfs_mime_database_read_list_file(database, defaults, record->defaults);
+    dravik_vfs_mime_database_read_list_file(database, defaults, record->defaults, DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP);
     dravik_vfs_path_unref(defaults);
 
     DravikVfsPath* cache = dravik_vfs_path_relative(record->applications, "mimeinfo.cache");
     record->cache_handle = dravik_vfs_monitor_add_file(state->monitor, cache,
                                                        dravik_vfs_mime_database_list_file_changed, database);
-    dravik_vfs_mime_database_read_list_file(database, cache, record->cache);
+    dravik_vfs_mime_database_read_list_file(database, cache, record->cache, DRAVIK_VFS_MIME_LIST_CACHE_GROUP);
     dravik_vfs_path_unref(cache);
   }
 
@@ -365,7 +342,7 @@ bool write_file_atomically(const std::string& filename, const std::string& text,
 static void dravik_vfs_mime_database_write_default_entry(gpointer key, gpointer value, gpointer user_data) {
   auto* out = static_cast<std::string*>(user_data);
   const gchar* type = dravik_vfs_mime_info_get_name(static_cast<DravikVfsMimeInfo*>(key));
-  if (!valid_mime_type_name(type, strlen(type))) return;
+  if (!_dravik_vfs_mime_type_name_is_valid(type, strlen(type))) return;
   kal::GChars ids(g_strjoinv(";", static_cast<gchar**>(value)));
   *out += type;
   *out += '=';
@@ -381,7 +358,7 @@ gboolean dravik_vfs_mime_database_set_default_application(DravikVfsMimeDatabase*
   kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
 
   const gchar* type = dravik_vfs_mime_info_get_name(info);
-  if (!valid_mime_type_name(type, strlen(type))) {
+  if (!_dravik_vfs_mime_type_name_is_valid(type, strlen(type))) {
     g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("Invalid MIME type \"%s\""), type);
     return FALSE;
   }
@@ -409,6 +386,14 @@ gboolean dravik_vfs_mime_database_set_default_application(DravikVfsMimeDatabase*
   if (dravik_vfs_path_to_string(record->applications, folder, sizeof(folder), error) < 0) return FALSE;
   if (!velk_mkdirhier(folder, 0700, error)) return FALSE;
 
+  // Read again under the lock: another writer (another instance, the
+  // cleaner) may have changed the file since the monitor last reported.
+  std::string filename = std::string(folder) + "/defaults.list";
+  kal::MimeListFileLock file(filename);
+  std::string others;
+  g_hash_table_remove_all(record->defaults);
+  parse_list_text(database, file.text(), DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP, record->defaults, &others);
+
   const gchar* desktop_id = application->desktop_id;
   GPtrArray* ids = g_ptr_array_new();
   g_ptr_array_add(ids, g_strdup(desktop_id));
@@ -420,36 +405,12 @@ gboolean dravik_vfs_mime_database_set_default_application(DravikVfsMimeDatabase*
 
   std::string text = "[Default Applications]\n";
   g_hash_table_foreach(record->defaults, dravik_vfs_mime_database_write_default_entry, &text);
-  std::string filename = std::string(folder) + "/defaults.list";
-  return write_file_atomically(filename, text, false, 0644, error);
+  // The other groups as they were, after the table.
+  if (!others.empty()) text += "\n" + others;
+  return file.replace(text, error);
 }
 
 namespace {
-
-// A value as the desktop-entry syntax escapes it: a newline or a carriage
-// return may not start a new key.
-std::string escape_value(const gchar* value) {
-  std::string out;
-  for (const gchar* p = value; *p != '\0'; ++p) {
-    switch (*p) {
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += *p;
-    }
-  }
-  return out;
-}
 
 // Leading blanks are trimmed by every reader; dropped here so that no
 // escape for them is needed that only some readers know.
@@ -494,7 +455,7 @@ DravikVfsMimeApplication* dravik_vfs_mime_database_add_application(DravikVfsMime
     return nullptr;
   }
   const gchar* type = dravik_vfs_mime_info_get_name(info);
-  if (!valid_mime_type_name(type, strlen(type))) {
+  if (!_dravik_vfs_mime_type_name_is_valid(type, strlen(type))) {
     g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("Invalid MIME type \"%s\""), type);
     return nullptr;
   }
@@ -507,9 +468,11 @@ DravikVfsMimeApplication* dravik_vfs_mime_database_add_application(DravikVfsMime
   std::string dir = folder.get();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
 
+  // Escaped, a newline or a carriage return may not start a new key.
+  kal::GChars name_value(_dravik_vfs_key_file_escape_string(skip_blanks(name)));
+  kal::GChars exec_value(_dravik_vfs_key_file_escape_string(skip_blanks(exec)));
   std::string text = "[Desktop Entry]\nEncoding=UTF-8\nType=Application\nNoDisplay=true\nName=" +
-                     escape_value(skip_blanks(name)) + "\nExec=" + escape_value(skip_blanks(exec)) +
-                     "\nMimeType=" + type + "\n";
+                     std::string(name_value.get()) + "\nExec=" + exec_value.get() + "\nMimeType=" + type + "\n";
   std::string stem = id_part(name);
 
   std::string filename;

@@ -28,6 +28,7 @@ struct _DravikVfsMimeDatabase {
   DravikVfsMimeProvider** providers;  // the directories' providers, NULL-terminated
   guint n_providers;
   gsize max_buffer_extents;
+  gsize max_choice_extents;  // read to choose among the types of one name pattern
   gchar* stop_characters;
   DravikVfsMimeInfo* octet_stream_info;
   DravikVfsMimeInfo* text_info;

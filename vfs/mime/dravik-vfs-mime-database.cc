@@ -26,7 +26,13 @@ using kal::MimeDatabaseLocker;
 
 constexpr gsize kMinBufferExtents = 64;
 constexpr gsize kMaxBufferExtents = 256;
+// Choosing among the types of one name pattern reads as far as their rules
+// look (a transport stream's look at byte 752); a user's own magic file must
+// not make that unbounded.
+constexpr gsize kMaxChoiceExtents = 64 * 1024;
 constexpr guint kMaxParents = 128;
+// Real databases name at most four types for one pattern.
+constexpr guint kMaxNameTypes = 16;
 const char kExtensionPrefix[] = "application/x-extension-";
 
 // The singleton, weakly held: it lives as long as someone (the layer)
@@ -127,6 +133,7 @@ static void dravik_vfs_mime_database_init(DravikVfsMimeDatabase* database) {
   database->providers = reinterpret_cast<DravikVfsMimeProvider**>(g_ptr_array_free(providers, FALSE));
 
   database->max_buffer_extents = CLAMP(max_buffer_extents, kMinBufferExtents, kMaxBufferExtents);
+  database->max_choice_extents = CLAMP(max_buffer_extents, kMinBufferExtents, kMaxChoiceExtents);
 
   GString* stops = g_string_new(nullptr);
   for (GList* l = stop_characters; l != nullptr; l = l->next) {
@@ -186,34 +193,89 @@ DravikVfsMimeInfo* intern(DravikVfsMimeDatabase* database, const gchar* mime_typ
   return intern_locked(database, mime_type);
 }
 
-// Literal, then the suffixes from each stop character on (case-sensitive
-// before ignoring case), then the other globs.
-const gchar* type_for_name(DravikVfsMimeDatabase* database, const gchar* name, gboolean suffix_only) {
+// The types of the pattern that matched a name, in the database's order;
+// the first is the name's answer.
+struct NameTypes {
+  const gchar* types[kMaxNameTypes];
+  guint n = 0;
+  const gchar* first() const { return n > 0 ? types[0] : nullptr; }
+};
+
+// The name lower-cased for the patterns that ignore case (the update tool
+// stores those lower-cased); get() is NULL when that changes nothing.
+// Most names are short and ASCII and are folded without an allocation.
+class FoldedName {
+ public:
+  explicit FoldedName(const gchar* name) {
+    // Most names hold no capital at all: one scan, no copy.
+    const gchar* p = name;
+    while (*p != '\0' && guchar(*p - 'A') >= 26 && guchar(*p) < 0x80) ++p;
+    if (*p == '\0') return;
+    gsize length = strlen(name);
+    if (length < sizeof buffer_ && guchar(*p) < 0x80) {
+      bool ascii = true;
+      for (gsize i = 0; i <= length; ++i) {
+        gchar c = name[i];
+        ascii = ascii && guchar(c) < 0x80;
+        buffer_[i] = guchar(c - 'A') < 26 ? gchar(c - 'A' + 'a') : c;
+      }
+      if (ascii) {
+        folded_ = buffer_;
+        return;
+      }
+    }
+    heap_ = g_utf8_strdown(name, -1);
+    if (strcmp(heap_, name) != 0) folded_ = heap_;
+  }
+  ~FoldedName() { g_free(heap_); }
+  FoldedName(const FoldedName&) = delete;
+  FoldedName& operator=(const FoldedName&) = delete;
+
+  const gchar* get() const { return folded_; }
+
+ private:
+  gchar buffer_[256];
+  gchar* heap_ = nullptr;
+  const gchar* folded_ = nullptr;
+};
+
+// Literal (the name as it is, then lower-cased), then the suffixes from
+// each stop character on (case-sensitive before ignoring case), then the
+// other globs in order (each as it is or lower-cased). The first provider
+// that answers a step decides it.
+void types_for_name(DravikVfsMimeDatabase* database, const gchar* name, gboolean suffix_only, NameTypes* found) {
   DravikVfsMimeProvider** providers = database->providers;
   guint n_providers = database->n_providers;
-  const gchar* mime_type = nullptr;
+  FoldedName folded(suffix_only ? "" : name);
+  const gchar* lower = folded.get();
+  found->n = 0;
 
   if (!suffix_only) {
-    for (guint n = 0; mime_type == nullptr && n < n_providers; ++n)
-      mime_type = dravik_vfs_mime_provider_lookup_literal(providers[n], name);
+    for (guint n = 0; found->n == 0 && n < n_providers; ++n)
+      found->n = dravik_vfs_mime_provider_lookup_literal_types(providers[n], name, lower, found->types, kMaxNameTypes);
   }
 
-  if (mime_type == nullptr && *database->stop_characters != '\0') {
+  if (found->n == 0 && *database->stop_characters != '\0') {
     for (const gchar* p = strpbrk(name, database->stop_characters); p != nullptr;
          p = strpbrk(p + 1, database->stop_characters)) {
-      for (guint n = 0; mime_type == nullptr && n < n_providers; ++n)
-        mime_type = dravik_vfs_mime_provider_lookup_suffix(providers[n], p, FALSE);
-      for (guint n = 0; mime_type == nullptr && n < n_providers; ++n)
-        mime_type = dravik_vfs_mime_provider_lookup_suffix(providers[n], p, TRUE);
-      if (mime_type != nullptr) break;
+      for (guint n = 0; found->n == 0 && n < n_providers; ++n)
+        found->n = dravik_vfs_mime_provider_lookup_suffix_types(providers[n], p, FALSE, found->types, kMaxNameTypes);
+      for (guint n = 0; found->n == 0 && n < n_providers; ++n)
+        found->n = dravik_vfs_mime_provider_lookup_suffix_types(providers[n], p, TRUE, found->types, kMaxNameTypes);
+      if (found->n != 0) break;
     }
   }
 
-  if (mime_type == nullptr && !suffix_only) {
-    for (guint n = 0; mime_type == nullptr && n < n_providers; ++n)
-      mime_type = dravik_vfs_mime_provider_lookup_glob(providers[n], name);
+  if (found->n == 0 && !suffix_only) {
+    for (guint n = 0; found->n == 0 && n < n_providers; ++n)
+      found->n = dravik_vfs_mime_provider_lookup_glob_types(providers[n], name, lower, found->types, kMaxNameTypes);
   }
-  return mime_type;
+}
+
+const gchar* type_for_name(DravikVfsMimeDatabase* database, const gchar* name, gboolean suffix_only) {
+  NameTypes found;
+  types_for_name(database, name, suffix_only, &found);
+  return found.first();
 }
 
 // The magic answer of highest priority (the first directory's among
@@ -306,6 +368,54 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_data(DravikVfsMimeDatab
 
 namespace {
 
+int open_for_reading(const gchar* path) {
+  int fd;
+  do {
+    fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Several types share the pattern that matched the name: the contents
+// decide, through the magic rules of those types alone (an armoured key is
+// no plain note, whatever else its bytes match). The candidate whose rules
+// match with the highest priority wins, the earlier one among equals; when
+// none matches, or the file cannot be read, the name's first answer stands.
+const gchar* choose_by_contents(DravikVfsMimeDatabase* database, const gchar* path, const NameTypes& candidates) {
+  const gchar* chosen = candidates.first();
+  int fd = open_for_reading(path);
+  if (fd < 0) return chosen;
+  // Only regular files are read, as for detection by contents.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+    close(fd);
+    return chosen;
+  }
+  gsize wanted = MIN(gsize(st.st_size), database->max_choice_extents);
+  auto* buffer = static_cast<guchar*>(g_malloc(wanted));
+  ssize_t got;
+  do {
+    got = pread(fd, buffer, wanted, 0);
+  } while (got < 0 && errno == EINTR);
+  close(fd);
+
+  gint best = -1;
+  for (guint i = 0; got > 0 && i < candidates.n; ++i) {
+    const gchar* mime_type = canonical_name(database, candidates.types[i]);
+    for (guint n = 0; n < database->n_providers; ++n) {
+      gint priority = 0;
+      if (dravik_vfs_mime_provider_match_data_for_type(database->providers[n], buffer, gsize(got), mime_type,
+                                                       &priority) &&
+          priority > best) {
+        best = priority;
+        chosen = candidates.types[i];
+      }
+    }
+  }
+  g_free(buffer);
+  return chosen;
+}
+
 // Contents, attribute and executable bit of an open file; NULL when they
 // say nothing.
 DravikVfsMimeInfo* detect_from_open_file(DravikVfsMimeDatabase* database, int fd) {
@@ -380,17 +490,17 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_file_po(DravikVfsMimeDa
       return info;
     }
   }
-  if (const gchar* mime_type = type_for_name(database, name, FALSE)) info = intern(database, mime_type);
+  NameTypes found;
+  types_for_name(database, name, FALSE, &found);
+  if (found.n > 0)
+    info = intern(database, fast || found.n == 1 ? found.first() : choose_by_contents(database, path, found));
 
   if (fast || info != nullptr) {
     g_free(own_name);
     return info != nullptr ? info : dravik_vfs_mime_info_ref(database->octet_stream_info);
   }
 
-  int fd;
-  do {
-    fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  int fd = open_for_reading(path);
   if (fd >= 0) {
     info = detect_from_open_file(database, fd);
     close(fd);

@@ -2,8 +2,13 @@
 //
 // The update tool writes "globs" in descending weight, so where a pattern
 // appears on several lines the first line is the one with the highest
-// weight and it is the one kept; this is what the database's own reference
-// detection answers (a.html is text/html, not application/xhtml+xml).
+// weight: its type is the first answer for the pattern (a.html is
+// text/html before application/xhtml+xml). The other types are kept behind
+// it in file order, for the database to let the contents decide among them.
+//
+// Patterns of globs that ignore case are written lower-cased; only "globs2"
+// says which patterns are case-sensitive ("cs" among a line's flags), so it
+// is read for that mark alone. Without it every pattern ignores case.
 #include "vfs/mime/dravik-vfs-mime-legacy.h"
 
 #include <errno.h>
@@ -13,21 +18,36 @@
 #include <string.h>
 
 #include <new>
+#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// Real magic rules nest a handful of levels; the compiled cache's reader
+// refuses deeper ones too, and matching recurses once per level.
+constexpr int kMaxMatchletDepth = 64;
+
 struct TrieNode {
   TrieNode* child = nullptr;
   TrieNode* next = nullptr;
-  const gchar* mime_type = nullptr;  // NULL on inner nodes
+  std::vector<const gchar*> types;  // empty on inner nodes
   gunichar character = 0;
 };
 
-struct GlobPattern {
-  const gchar* pattern;
+struct PatternType {
   const gchar* mime_type;
+  bool case_sensitive;
+};
+
+struct GlobPattern {
+  const gchar* pattern;  // interned: equal patterns share one string
+  const gchar* mime_type;
+  bool case_sensitive;
+  bool has_upper;  // only a hand-written file has such a pattern ignoring case
 };
 
 struct Matchlet {
@@ -44,11 +64,12 @@ struct MagicSection {
   const gchar* mime_type = nullptr;
   int priority = 0;
   std::vector<Matchlet> matchlets;
+  bool too_deep = false;  // nests beyond kMaxMatchletDepth: dropped when it ends
 };
 
 struct LegacyState {
   GStringChunk* chunk = nullptr;
-  GHashTable* literals = nullptr;  // file name -> type
+  std::unordered_map<std::string_view, std::vector<PatternType>> literals;  // keys in the chunk
   TrieNode* suffixes = nullptr;    // top-level siblings
   std::vector<GlobPattern> globs;
   GHashTable* aliases = nullptr;   // alias -> type
@@ -85,7 +106,30 @@ void free_trie(TrieNode* node) {
   }
 }
 
-// Keeps the sibling list ascending; the first line naming a suffix keeps it.
+template <typename T>
+bool contains(const std::vector<T>& list, const T& item) {
+  for (const T& x : list)
+    if (x == item) return true;
+  return false;
+}
+
+bool contains_type(const gchar** types, guint n, const gchar* type) {
+  for (guint i = 0; i < n; ++i)
+    if (types[i] == type) return true;
+  return false;
+}
+
+// Copies up to max_types of the list into types; answers how many.
+guint store_types(const std::vector<const gchar*>& list, const gchar** types, guint max_types) {
+  guint n = 0;
+  for (const gchar* type : list) {
+    if (n == max_types) break;
+    types[n++] = type;
+  }
+  return n;
+}
+
+// Keeps the sibling list ascending; the types of a suffix stay in file order.
 void trie_insert(TrieNode** siblings, const gchar* suffix, const gchar* mime_type) {
   for (;;) {
     gunichar c = g_utf8_get_char(suffix);
@@ -101,7 +145,7 @@ void trie_insert(TrieNode** siblings, const gchar* suffix, const gchar* mime_typ
       *link = node;
     }
     if (*suffix == '\0') {
-      if (node->mime_type == nullptr) node->mime_type = mime_type;
+      if (!contains(node->types, mime_type)) node->types.push_back(mime_type);
       return;
     }
     siblings = &node->child;
@@ -112,7 +156,40 @@ bool has_glob_characters(const gchar* s) {
   return strpbrk(s, "*?[") != nullptr;
 }
 
-gboolean dravik_vfs_mime_legacy_parse_globs(LegacyState* state, const gchar* filename) {
+// The (type, pattern) pairs that "globs2" marks case-sensitive. Its lines
+// are "weight:type:pattern" with ":flags" (a comma-separated list) after
+// the pattern where there are any.
+using CaseSensitiveSet = std::set<std::pair<std::string, std::string>>;
+
+CaseSensitiveSet read_case_sensitive_globs(const gchar* filename) {
+  CaseSensitiveSet marked;
+  FILE* fp = fopen(filename, "r");
+  if (fp == nullptr) return marked;
+  gchar line[2048];
+  while (fgets(line, sizeof line, fp) != nullptr) {
+    line[strcspn(line, "\r\n")] = '\0';
+    gchar* p = line;
+    while (g_ascii_isspace(*p)) ++p;
+    if (*p == '\0' || *p == '#') continue;
+    gchar* type = strchr(p, ':');
+    if (type == nullptr) continue;
+    ++type;
+    gchar* pattern = strchr(type, ':');
+    if (pattern == nullptr) continue;
+    *pattern++ = '\0';
+    gchar* flags = strrchr(pattern, ':');
+    if (flags == nullptr) continue;
+    *flags++ = '\0';
+    gchar** words = g_strsplit(flags, ",", -1);
+    if (g_strv_contains(words, "cs")) marked.emplace(type, pattern);
+    g_strfreev(words);
+  }
+  fclose(fp);
+  return marked;
+}
+
+gboolean dravik_vfs_mime_legacy_parse_globs(LegacyState* state, const gchar* filename,
+                                            const CaseSensitiveSet& case_sensitive) {
   FILE* fp = fopen(filename, "r");
   if (fp == nullptr) return FALSE;
   gchar line[2048];
@@ -128,14 +205,26 @@ gboolean dravik_vfs_mime_legacy_parse_globs(LegacyState* state, const gchar* fil
     if (*pattern == '\0') continue;
 
     const gchar* mime_type = g_string_chunk_insert_const(state->chunk, p);
+    bool marked = case_sensitive.count({p, pattern}) > 0;
     if (!has_glob_characters(pattern)) {
-      if (g_hash_table_lookup(state->literals, pattern) == nullptr)
-        g_hash_table_insert(state->literals, g_string_chunk_insert(state->chunk, pattern),
-                            const_cast<gchar*>(mime_type));
+      std::vector<PatternType>& types = state->literals[g_string_chunk_insert_const(state->chunk, pattern)];
+      bool known = false;
+      for (PatternType& t : types) {
+        if (t.mime_type == mime_type) {
+          t.case_sensitive = t.case_sensitive || marked;
+          known = true;
+        }
+      }
+      if (!known) types.push_back({mime_type, marked});
     } else if (pattern[0] == '*' && pattern[1] == '.' && !has_glob_characters(pattern + 2)) {
+      // The suffix search has a case-insensitive pass of its own.
       if (g_utf8_validate(pattern + 1, -1, nullptr)) trie_insert(&state->suffixes, pattern + 1, mime_type);
     } else {
-      state->globs.push_back({g_string_chunk_insert(state->chunk, pattern), mime_type});
+      // Any byte outside ASCII counts: the line is not known to be UTF-8.
+      bool has_upper = false;
+      for (const gchar* c = pattern; *c != '\0' && !has_upper; ++c)
+        has_upper = g_ascii_isupper(*c) || guchar(*c) >= 0x80;
+      state->globs.push_back({g_string_chunk_insert_const(state->chunk, pattern), mime_type, marked, has_upper});
     }
   }
   fclose(fp);
@@ -258,7 +347,13 @@ void swap_words(std::string& bytes, int word_size) {
   }
 }
 
-void finish_section(LegacyState* state, MagicSection* section) {
+// A section nesting too deep is dropped and counted.
+void finish_section(LegacyState* state, MagicSection* section, guint* n_too_deep) {
+  if (section->too_deep) {
+    ++*n_too_deep;
+    delete section;
+    return;
+  }
   for (const Matchlet& m : section->matchlets) {
     gint64 extent = gint64(m.offset) + m.range_length + gint64(m.value.size());
     if (extent > state->max_buffer_extents) state->max_buffer_extents = int(MIN(extent, G_MAXINT));
@@ -334,6 +429,7 @@ void dravik_vfs_mime_legacy_parse_magic(LegacyState* state, const gchar* filenam
 
   MagicReader in(contents + 12, length - 12);
   MagicSection* section = nullptr;
+  guint n_too_deep = 0;
   while (!in.at_end()) {
     if (section == nullptr) {
       // Looking for a section header; anything else is skipped by lines.
@@ -373,7 +469,7 @@ void dravik_vfs_mime_legacy_parse_magic(LegacyState* state, const gchar* filenam
     int c = in.peek();
     if (c == EOF) break;
     if (c == '[') {
-      finish_section(state, section);
+      finish_section(state, section, &n_too_deep);
       section = nullptr;
       continue;
     }
@@ -384,7 +480,10 @@ void dravik_vfs_mime_legacy_parse_magic(LegacyState* state, const gchar* filenam
     Matchlet m;
     MatchletResult result = read_matchlet(in, m);
     if (result == MatchletResult::kOk) {
-      section->matchlets.push_back(std::move(m));
+      // Only indent levels 0 to 63 can be matched; the rest of a deeper
+      // section is still read, so that the next section is found.
+      if (m.indent >= kMaxMatchletDepth) section->too_deep = true;
+      if (!section->too_deep) section->matchlets.push_back(std::move(m));
     } else if (result == MatchletResult::kError) {
       delete section;
       section = nullptr;
@@ -393,8 +492,11 @@ void dravik_vfs_mime_legacy_parse_magic(LegacyState* state, const gchar* filenam
       break;
     }
   }
-  if (section != nullptr) finish_section(state, section);
+  if (section != nullptr) finish_section(state, section, &n_too_deep);
   g_free(contents);
+  if (n_too_deep > 0)
+    g_warning("%s: %u magic rule(s) nesting deeper than %d levels ignored", filename, n_too_deep,
+              kMaxMatchletDepth);
 }
 
 bool matchlet_value_matches(const Matchlet& m, const guchar* data, gsize length) {
@@ -418,6 +520,8 @@ bool matchlet_value_matches(const Matchlet& m, const guchar* data, gsize length)
 }
 
 // Matches the run of matchlets starting at index at the given indent level.
+// Sections deeper than kMaxMatchletDepth were dropped when read, which
+// bounds the recursion.
 bool dravik_vfs_mime_legacy_magic_compare(const std::vector<Matchlet>& list, gsize index, const guchar* data,
                                           gsize length, int level) {
   if (index >= list.size() || list[index].indent != level) return false;
@@ -448,11 +552,38 @@ const gchar* legacy_lookup_data(DravikVfsMimeProvider* provider, gconstpointer d
   return nullptr;
 }
 
-const gchar* legacy_lookup_literal(DravikVfsMimeProvider* provider, const gchar* filename) {
-  return static_cast<const gchar*>(g_hash_table_lookup(state_of(provider)->literals, filename));
+gboolean legacy_match_data_for_type(DravikVfsMimeProvider* provider, gconstpointer data, gsize length,
+                                    const gchar* mime_type, gint* priority_return) {
+  // The list is in descending priority: the first section that matches has
+  // the highest.
+  for (const MagicSection* section : state_of(provider)->magic) {
+    if (strcmp(section->mime_type, mime_type) != 0) continue;
+    if (dravik_vfs_mime_legacy_magic_compare(section->matchlets, 0, static_cast<const guchar*>(data), length, 0)) {
+      if (priority_return != nullptr) *priority_return = section->priority;
+      return TRUE;
+    }
+  }
+  return FALSE;
 }
 
-const gchar* legacy_lookup_suffix(DravikVfsMimeProvider* provider, const gchar* suffix, gboolean ignore_case) {
+guint legacy_lookup_literal(DravikVfsMimeProvider* provider, const gchar* filename, const gchar* lower_filename,
+                            const gchar** types, guint max_types) {
+  const auto& literals = state_of(provider)->literals;
+  guint n = 0;
+  auto it = literals.find(filename);
+  if (it != literals.end()) {
+    for (const PatternType& t : it->second)
+      if (n < max_types) types[n++] = t.mime_type;
+    return n;
+  }
+  if (lower_filename == nullptr || (it = literals.find(lower_filename)) == literals.end()) return 0;
+  for (const PatternType& t : it->second)
+    if (!t.case_sensitive && n < max_types) types[n++] = t.mime_type;
+  return n;
+}
+
+guint legacy_lookup_suffix(DravikVfsMimeProvider* provider, const gchar* suffix, gboolean ignore_case,
+                           const gchar** types, guint max_types) {
   const TrieNode* siblings = state_of(provider)->suffixes;
   const gchar* p = suffix;
   while (*p != '\0') {
@@ -461,17 +592,48 @@ const gchar* legacy_lookup_suffix(DravikVfsMimeProvider* provider, const gchar* 
     p = g_utf8_next_char(p);
     const TrieNode* node = siblings;
     while (node != nullptr && node->character < c) node = node->next;
-    if (node == nullptr || node->character != c) return nullptr;
-    if (*p == '\0') return node->mime_type;
+    if (node == nullptr || node->character != c) return 0;
+    if (*p == '\0') return store_types(node->types, types, max_types);
     siblings = node->child;
   }
-  return nullptr;
+  return 0;
 }
 
-const gchar* legacy_lookup_glob(DravikVfsMimeProvider* provider, const gchar* filename) {
-  for (const GlobPattern& glob : state_of(provider)->globs)
-    if (fnmatch(glob.pattern, filename, 0) == 0) return glob.mime_type;
-  return nullptr;
+guint legacy_lookup_glob(DravikVfsMimeProvider* provider, const gchar* filename, const gchar* lower_filename,
+                         const gchar** types, guint max_types) {
+  const std::vector<GlobPattern>& globs = state_of(provider)->globs;
+  for (gsize i = 0; i < globs.size(); ++i) {
+    const gchar* pattern = globs[i].pattern;
+    // Two questions about one pattern, each asked at most once.
+    int as_is = -1;
+    int lowered = -1;
+    auto holds_as_is = [&] {
+      if (as_is < 0) as_is = fnmatch(pattern, filename, 0) == 0;
+      return as_is == 1;
+    };
+    auto holds_lowered = [&] {
+      if (lowered < 0) lowered = fnmatch(pattern, lower_filename, 0) == 0;
+      return lowered == 1;
+    };
+    // A pattern that ignores case is lower-case itself: it is compared with
+    // the lower-cased name, and with the name as it is only where it holds
+    // capitals (a hand-written file).
+    auto holds = [&](const GlobPattern& glob) {
+      if (glob.case_sensitive || lower_filename == nullptr) return holds_as_is();
+      return holds_lowered() || (glob.has_upper && holds_as_is());
+    };
+    if (!holds(globs[i])) continue;
+    // The first pattern that matches decides; each of its lines that the
+    // match holds for gives a type.
+    guint n = 0;
+    for (gsize k = i; k < globs.size() && n < max_types; ++k) {
+      const GlobPattern& glob = globs[k];
+      if (glob.pattern == pattern && holds(glob) && !contains_type(types, n, glob.mime_type))
+        types[n++] = glob.mime_type;
+    }
+    return n;
+  }
+  return 0;
 }
 
 const gchar* legacy_unalias(DravikVfsMimeProvider* provider, const gchar* mime_type) {
@@ -501,7 +663,6 @@ void legacy_finalize(GObject* object) {
   LegacyState* state = reinterpret_cast<DravikVfsMimeLegacy*>(object)->state;
   for (MagicSection* section : state->magic) delete section;
   free_trie(state->suffixes);
-  g_hash_table_destroy(state->literals);
   g_hash_table_destroy(state->aliases);
   g_hash_table_destroy(state->parents);
   g_string_chunk_free(state->chunk);
@@ -522,12 +683,12 @@ static void dravik_vfs_mime_legacy_class_init(DravikVfsMimeLegacyClass* klass) {
   provider_class->get_parents = legacy_get_parents;
   provider_class->get_stop_characters = legacy_get_stop_characters;
   provider_class->get_max_buffer_extents = legacy_get_max_buffer_extents;
+  provider_class->match_data_for_type = legacy_match_data_for_type;
 }
 
 static void dravik_vfs_mime_legacy_init(DravikVfsMimeLegacy* legacy) {
   auto* state = new LegacyState;
   state->chunk = g_string_chunk_new(1024);
-  state->literals = g_hash_table_new(g_str_hash, g_str_equal);
   state->aliases = g_hash_table_new(g_str_hash, g_str_equal);
   state->parents =
       g_hash_table_new_full(g_str_hash, g_str_equal, nullptr, reinterpret_cast<GDestroyNotify>(g_list_free));
@@ -538,8 +699,12 @@ DravikVfsMimeProvider* dravik_vfs_mime_legacy_new(const gchar* directory) {
   auto* legacy = static_cast<DravikVfsMimeLegacy*>(g_object_new(DRAVIK_VFS_TYPE_MIME_LEGACY, nullptr));
   LegacyState* state = legacy->state;
 
-  gchar* filename = g_build_filename(directory, "globs", nullptr);
-  gboolean ok = dravik_vfs_mime_legacy_parse_globs(state, filename);
+  gchar* filename = g_build_filename(directory, "globs2", nullptr);
+  CaseSensitiveSet case_sensitive = read_case_sensitive_globs(filename);
+  g_free(filename);
+
+  filename = g_build_filename(directory, "globs", nullptr);
+  gboolean ok = dravik_vfs_mime_legacy_parse_globs(state, filename, case_sensitive);
   g_free(filename);
   if (!ok) {
     g_object_unref(legacy);

@@ -8,7 +8,7 @@
 
 G_DEFINE_ABSTRACT_TYPE(DravikVfsMimeProvider, dravik_vfs_mime_provider, G_TYPE_OBJECT)
 
-// All eight slots stay empty in the abstract class; the providers fill them.
+// All slots stay empty in the abstract class; the providers fill them.
 static void dravik_vfs_mime_provider_class_init(DravikVfsMimeProviderClass*) {}
 
 static void dravik_vfs_mime_provider_init(DravikVfsMimeProvider*) {}
@@ -18,17 +18,39 @@ const gchar* dravik_vfs_mime_provider_lookup_data(DravikVfsMimeProvider* provide
   return DRAVIK_VFS_MIME_PROVIDER_GET_CLASS(provider)->lookup_data(provider, data, length, priority_return);
 }
 
+guint dravik_vfs_mime_provider_lookup_literal_types(DravikVfsMimeProvider* provider, const gchar* filename,
+                                                    const gchar* lower_filename, const gchar** types,
+                                                    guint max_types) {
+  return DRAVIK_VFS_MIME_PROVIDER_GET_CLASS(provider)->lookup_literal(provider, filename, lower_filename, types,
+                                                                      max_types);
+}
+
+guint dravik_vfs_mime_provider_lookup_suffix_types(DravikVfsMimeProvider* provider, const gchar* suffix,
+                                                   gboolean ignore_case, const gchar** types, guint max_types) {
+  return DRAVIK_VFS_MIME_PROVIDER_GET_CLASS(provider)->lookup_suffix(provider, suffix, ignore_case, types,
+                                                                     max_types);
+}
+
+guint dravik_vfs_mime_provider_lookup_glob_types(DravikVfsMimeProvider* provider, const gchar* filename,
+                                                 const gchar* lower_filename, const gchar** types, guint max_types) {
+  return DRAVIK_VFS_MIME_PROVIDER_GET_CLASS(provider)->lookup_glob(provider, filename, lower_filename, types,
+                                                                   max_types);
+}
+
 const gchar* dravik_vfs_mime_provider_lookup_literal(DravikVfsMimeProvider* provider, const gchar* filename) {
-  return DRAVIK_VFS_MIME_PROVIDER_GET_CLASS(provider)->lookup_literal(provider, filename);
+  const gchar* type = nullptr;
+  return dravik_vfs_mime_provider_lookup_literal_types(provider, filename, nullptr, &type, 1) > 0 ? type : nullptr;
 }
 
 const gchar* dravik_vfs_mime_provider_lookup_suffix(DravikVfsMimeProvider* provider, const gchar* suffix,
                                                     gboolean ignore_case) {
-  return DRAVIK_VFS_MIME_PROVIDER_GET_CLASS(provider)->lookup_suffix(provider, suffix, ignore_case);
+  const gchar* type = nullptr;
+  return dravik_vfs_mime_provider_lookup_suffix_types(provider, suffix, ignore_case, &type, 1) > 0 ? type : nullptr;
 }
 
 const gchar* dravik_vfs_mime_provider_lookup_glob(DravikVfsMimeProvider* provider, const gchar* filename) {
-  return DRAVIK_VFS_MIME_PROVIDER_GET_CLASS(provider)->lookup_glob(provider, filename);
+  const gchar* type = nullptr;
+  return dravik_vfs_mime_provider_lookup_glob_types(provider, filename, nullptr, &type, 1) > 0 ? type : nullptr;
 }
 
 const gchar* dravik_vfs_mime_provider_unalias(DravikVfsMimeProvider* provider, const gchar* mime_type) {
@@ -46,6 +68,12 @@ GList* dravik_vfs_mime_provider_get_stop_characters(DravikVfsMimeProvider* provi
 
 gsize dravik_vfs_mime_provider_get_max_buffer_extents(DravikVfsMimeProvider* provider) {
   return DRAVIK_VFS_MIME_PROVIDER_GET_CLASS(provider)->get_max_buffer_extents(provider);
+}
+
+gboolean dravik_vfs_mime_provider_match_data_for_type(DravikVfsMimeProvider* provider, gconstpointer data,
+                                                      gsize length, const gchar* mime_type, gint* priority_return) {
+  return DRAVIK_VFS_MIME_PROVIDER_GET_CLASS(provider)->match_data_for_type(provider, data, length, mime_type,
+                                                                           priority_return);
 }
 
 gboolean dravik_vfs_mime_data_is_text(gconstpointer data, gsize length) {

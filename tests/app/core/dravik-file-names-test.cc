@@ -345,4 +345,27 @@ TEST_F(FileNamesTest, PermissionTestsAndTheDesktopFolder) {
   EXPECT_EQ(dravik_vfs_group_get_id(group.get()), mine->info->gid);
 }
 
+TEST_F(FileNamesTest, DesktopEntriesAndTheirIcons) {
+  const std::string entry = "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\nIcon=old-icon\n";
+  auto app = file_for(make_file("tool.desktop", entry));
+  auto directory = file_for(make_file(".directory", "[Desktop Entry]\nIcon=folder-red\n"));
+  EXPECT_TRUE(dravik_file_is_desktop_file(app.get()));
+  EXPECT_FALSE(dravik_file_is_desktop_file(directory.get())) << "a folder's settings, no entry to run";
+  EXPECT_FALSE(dravik_file_is_desktop_file(file_for(make_file("plain.txt")).get()));
+
+  SignalCount changed(app.get(), "changed");
+  kal::Error error;
+  ASSERT_TRUE(dravik_file_set_custom_icon(app.get(), "new-icon", error.out())) << error.message();
+  EXPECT_EQ(changed.count, 1);
+  EXPECT_STREQ(app->info->custom_icon, "new-icon");
+  EXPECT_NE(read_file(home() + "/tool.desktop").find("Icon=new-icon"), std::string::npos);
+
+  g_unlink((home() + "/tool.desktop").c_str());
+  g_mkdir((home() + "/tool.desktop").c_str(), 0755);  // no longer a file to write into
+  EXPECT_FALSE(dravik_file_set_custom_icon(app.get(), "other-icon", error.out()));
+  EXPECT_TRUE(error);
+  EXPECT_EQ(changed.count, 1) << "nothing is announced for a failure";
+  EXPECT_STREQ(app->info->custom_icon, "new-icon");
+}
+
 }  // namespace

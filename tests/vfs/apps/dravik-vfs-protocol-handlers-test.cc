@@ -175,7 +175,9 @@ TEST_F(ProtocolTest, OpeningUrisAndFiles) {
   program("kal-web", "echo \"$@\" >> '" + log + "'");
   helpers("WebBrowser=kal-web\n");
   EXPECT_TRUE(dravik_vfs_mime_open_URI("http://example.org/a b", nullptr));
-  for (int i = 0; i < 500 && !g_file_test(log.c_str(), G_FILE_TEST_EXISTS); ++i) g_usleep(10000);
+  // The helper runs on its own: its line is whole once it ends in a newline
+  // (the file exists a moment before anything is in it).
+  for (int i = 0; i < 500 && read_file(log).find('\n') == std::string::npos; ++i) g_usleep(10000);
   EXPECT_EQ(read_file(log), "http://example.org/a b\n");
   EXPECT_FALSE(dravik_vfs_mime_open_URI("kalnone:thing", nullptr));
 

@@ -1,8 +1,12 @@
 // The trash back end: records, names, listing, restore, and working with
 // trash-cli in both directions.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <utility>
 
 #include "tests/vfs/jobs/dravik-vfs-job-test-util.h"
 #include "vfs/io/dravik-vfs-io-trash.h"
@@ -10,6 +14,61 @@
 #include "vfs/io/dravik-vfs-monitor.h"
 
 namespace {
+
+// What was flushed while a test watched, and whether the watched file was
+// still in its place at that moment.
+struct FsyncLog {
+  GMutex lock;
+  std::string watched;  // empty: nobody watches
+  std::vector<std::pair<std::string, bool>> flushed;
+} fsync_log;
+
+}  // namespace
+
+// Every fsync of this test program passes through here on its way to the
+// system's (the layer's code is linked into the program).
+extern "C" int fsync(int fd) {
+  static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  g_mutex_lock(&fsync_log.lock);
+  if (!fsync_log.watched.empty()) {
+    gchar* name = g_file_read_link(("/proc/self/fd/" + std::to_string(fd)).c_str(), nullptr);
+    fsync_log.flushed.emplace_back(name != nullptr ? name : "", access(fsync_log.watched.c_str(), F_OK) == 0);
+    g_free(name);
+  }
+  g_mutex_unlock(&fsync_log.lock);
+  return real(fd);
+}
+
+namespace {
+
+// Records the flushes made while it lives.
+class FsyncWatch {
+ public:
+  explicit FsyncWatch(const std::string& watched) {
+    g_mutex_lock(&fsync_log.lock);
+    fsync_log.watched = watched;
+    fsync_log.flushed.clear();
+    g_mutex_unlock(&fsync_log.lock);
+  }
+  ~FsyncWatch() {
+    g_mutex_lock(&fsync_log.lock);
+    fsync_log.watched.clear();
+    g_mutex_unlock(&fsync_log.lock);
+  }
+  std::vector<std::pair<std::string, bool>> flushed() {
+    g_mutex_lock(&fsync_log.lock);
+    auto copy = fsync_log.flushed;
+    g_mutex_unlock(&fsync_log.lock);
+    return copy;
+  }
+};
+
+std::string real_path(const std::string& name) {
+  char* real = realpath(name.c_str(), nullptr);
+  std::string out = real != nullptr ? real : name;
+  free(real);
+  return out;
+}
 
 using kal::test::exists;
 using kal::test::JobRecorder;
@@ -99,6 +158,35 @@ TEST_F(Trash, TrashingWritesFreedesktopRecordsAndDuplicatesGetNumbers) {
   g_free(date);
 }
 
+// A crash between the two steps of trashing must never leave a trashed
+// file without its original location: the record and its folder entry are
+// on the disk before the file moves.
+TEST_F(Trash, TheRecordIsOnDiskBeforeTheFileMoves) {
+  put(w("a.txt"), "x");
+  std::vector<std::pair<std::string, bool>> flushed;
+  {
+    FsyncWatch watch(w("a.txt"));
+    JobRecorder recorder = trash_files({w("a.txt")});
+    EXPECT_EQ(recorder.count("error"), 0) << recorder.dump();
+    flushed = watch.flushed();
+  }
+  ASSERT_FALSE(exists(w("a.txt")));
+  std::string record = real_path(trash("info/a.txt.trashinfo"));
+  std::string folder = real_path(trash("info"));
+  auto position = [&](const std::string& name) {
+    for (size_t i = 0; i < flushed.size(); ++i)
+      if (flushed[i].first == name) return i;
+    return flushed.size();
+  };
+  size_t record_at = position(record);
+  size_t folder_at = position(folder);
+  ASSERT_LT(record_at, flushed.size()) << "the record was not flushed";
+  ASSERT_LT(folder_at, flushed.size()) << "the info folder was not flushed";
+  EXPECT_TRUE(flushed[record_at].second) << "the file moved before its record was flushed";
+  EXPECT_TRUE(flushed[folder_at].second) << "the file moved before the info folder was flushed";
+  EXPECT_LT(record_at, folder_at);
+}
+
 TEST_F(Trash, AnIdTakenInFilesIsNeverReusedNorRemoved) {
   // An entry in "files" without a record, as another program may leave.
   put(trash("files/a.txt"), "older item");
@@ -161,6 +249,7 @@ TEST_F(Trash, RecordsThatPointElsewhereAreNotRestored) {
       {"../outside", false},
       {"/a/./b", false},
       {"/a%2Fb", false},  // escaped slash
+      {"/a\\Tb", false},   // an escape the key-file reader refuses
   };
   int n = 0;
   for (const auto& r : records) {
@@ -173,11 +262,48 @@ TEST_F(Trash, RecordsThatPointElsewhereAreNotRestored) {
     gchar* original = nullptr;
     kal::Error error;
     EXPECT_EQ(_dravik_vfs_io_trash_get_trash_info(item.get(), &original, nullptr, error.out()), r.valid);
+    // A refused record fails with its error and gives no place to go.
+    EXPECT_EQ(bool(error), !r.valid);
+    EXPECT_EQ(original != nullptr, r.valid);
     if (r.valid && std::string(r.path_value)[0] != '/') {
       EXPECT_EQ(std::string(original), home() + "/relative/name");
     }
     g_free(original);
   }
+}
+
+// The same refusal wherever the record is read: the metadata, the date,
+// and the name the item shows (it keeps its trash name).
+TEST_F(Trash, ARecordTheKeyFileReaderRefusesIsNoAnswer) {
+  struct Record {
+    const char* name;
+    const char* text;
+    gint metadata;
+  } records[] = {
+      {"bad-path", "Path=/home/a\\Tb\nDeletionDate=2020-01-02T03:04:05\n", DRAVIK_VFS_METADATA_TRASH_ORIGINAL_PATH},
+      {"bad-date", "Path=/home/ab\nDeletionDate=2020\\T01\n", DRAVIK_VFS_METADATA_TRASH_DELETION_DATE},
+  };
+  for (const Record& r : records) {
+    SCOPED_TRACE(r.name);
+    put(trash(std::string("files/") + r.name), "x");
+    put(trash(std::string("info/") + r.name + ".trashinfo"), std::string("[Trash Info]\n") + r.text);
+    kal::Ref<DravikVfsPath> item = kal::adopt(kal::test::vpath(std::string("trash:///0-") + r.name));
+    gchar* original = nullptr;
+    gchar* date = nullptr;
+    kal::Error error;
+    EXPECT_FALSE(_dravik_vfs_io_trash_get_trash_info(item.get(), &original, &date, error.out()));
+    EXPECT_TRUE(g_error_matches(error.get(), G_KEY_FILE_ERROR, G_KEY_FILE_ERROR_INVALID_VALUE)) << error.message();
+    EXPECT_EQ(original, nullptr);
+    EXPECT_EQ(date, nullptr);
+    kal::Error metadata_error;
+    EXPECT_EQ(_dravik_vfs_io_trash_get_metadata(item.get(), r.metadata, metadata_error.out()), nullptr);
+    EXPECT_TRUE(metadata_error);
+  }
+  kal::Ref<DravikVfsPath> item = kal::adopt(kal::test::vpath("trash:///0-bad-path"));
+  DravikVfsInfo* info = _dravik_vfs_io_trash_get_info(item.get(), nullptr, FALSE);
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(info->display_name, "0-bad-path");
+  dravik_vfs_info_unref(info);
 }
 
 TEST_F(Trash, TrashPathsThatDoNotParse) {

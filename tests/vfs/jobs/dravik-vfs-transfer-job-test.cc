@@ -326,31 +326,44 @@ TEST_F(TransferJob, CrossDeviceMoveCopiesThenRemoves) {
   EXPECT_LE(recorder.percents.back(), 100.0);
 }
 
-// A full file system: the error is reported once, nothing half-written is
-// left and every source stays.
+// A full file system: the error is reported once and nothing is lost or
+// half-written. A folder's entries come in whatever order its file system
+// keeps them, so a move may have finished some files before one fails: every
+// file is then whole at its source or at its target, and a copy keeps every
+// source.
 TEST_F(TransferJob, FullFileSystemLeavesNoPartialTargetAndKeepsSources) {
   if (!kal::test::running_as_root()) GTEST_SKIP() << "needs a tmpfs mount";
   std::string small = path("small");
   g_mkdir_with_parents(small.c_str(), 0755);
   if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "cannot mount tmpfs";
 
-  std::string big(1024 * 1024, 'b');
-  put(w("big"), big);
-  put(w("tree/one"), big);
-  put(w("tree/two"), "2");
+  // Neither megabyte fits, the small file does.
+  const std::string big(1024 * 1024, 'b');
+  const std::vector<std::pair<std::string, std::string>> files = {{"big", big}, {"tree/one", big}, {"tree/two", "2"}};
   for (bool move : {false, true}) {
     SCOPED_TRACE(move ? "move" : "copy");
+    for (const auto& [name, contents] : files) put(w(name), contents);
     JobRecorder recorder;
     transfer(move, {{"big", small + "/big"}, {"tree", small + "/tree"}}, {}, recorder);
     // No question for a full disk: one error at the end.
     EXPECT_EQ(recorder.count("ask"), 0) << recorder.dump();
     ASSERT_EQ(recorder.count("error"), 1) << recorder.dump();
     EXPECT_EQ(recorder.first("error")->code, G_FILE_ERROR_NOSPC);
-    EXPECT_FALSE(exists(small + "/big"));
-    EXPECT_FALSE(exists(small + "/tree/one"));
-    EXPECT_EQ(slurp(w("big")), big);
-    EXPECT_EQ(slurp(w("tree/one")), big);
-    EXPECT_EQ(slurp(w("tree/two")), "2");
+    for (const auto& [name, contents] : files) {
+      SCOPED_TRACE(name);
+      const std::string source = w(name);
+      const std::string target = small + "/" + name;
+      EXPECT_TRUE(exists(source) || exists(target)) << "lost";
+      if (exists(source)) {
+        EXPECT_EQ(slurp(source), contents) << "source changed";
+      }
+      if (exists(target)) {
+        EXPECT_EQ(slurp(target), contents) << "partial target";
+      }
+      if (!move) {
+        EXPECT_TRUE(exists(source));
+      }
+    }
     kal::test::remove_tree(small + "/tree");
   }
   umount(small.c_str());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/kal-test-env.h"
 #include "tests/vfs/mime/mime-fixture.h"
@@ -125,17 +126,17 @@ TEST_F(MimeDatabaseTest, AgreesWithGLibOnNames) {
   }
 }
 
-// Where this layer deliberately answers otherwise: literals and other globs
-// are matched case-sensitively (the update tool stores them lower-cased),
-// and a case-sensitive suffix beats a case-insensitive one of equal length.
-TEST_F(MimeDatabaseTest, CaseRulesDifferFromGLib) {
+// Where this layer deliberately answers otherwise: a case-sensitive suffix
+// beats a case-insensitive one of equal length. Literals and other globs
+// that ignore case match the lower-cased name, as GLib's do.
+TEST_F(MimeDatabaseTest, SuffixCaseRuleDiffersFromGLib) {
   start(kPackage, "/usr/share");
   EXPECT_EQ(by_name("a.KC"), "text/x-kal-upper");
   EXPECT_EQ(glib_by_name("a.KC"), "text/x-kal-lower");
-  EXPECT_EQ(by_name("makefile"), "text/x-makefile");
-  EXPECT_EQ(glib_by_name("makefile"), "text/x-makefile");
-  EXPECT_EQ(by_name("Makefile"), "application/octet-stream");
-  EXPECT_EQ(glib_by_name("Makefile"), "text/x-makefile");
+  for (const char* name : {"makefile", "Makefile"}) {
+    EXPECT_EQ(by_name(name), "text/x-makefile") << name;
+    EXPECT_EQ(glib_by_name(name), "text/x-makefile") << name;
+  }
 }
 
 TEST_F(MimeDatabaseTest, AgreesWithGLibOnContents) {
@@ -264,6 +265,167 @@ TEST_F(MimeDatabaseTest, ByFileFallbacks) {
   EXPECT_EQ(by_file(path("magic.none"), true), "application/octet-stream");
   EXPECT_EQ(by_file(path("empty"), true), "application/octet-stream");
 }
+
+// Formats the machine's database also holds, reduced to what shows the
+// rules: names that ignore case, a case-sensitive one, and patterns shared
+// by two types whose magic tells them apart (a transport stream's rule
+// reaches beyond the 256 bytes read for contents otherwise).
+const char kSharedPatternsPackage[] = R"(
+  <mime-type type="text/x-readme"><sub-class-of type="text/plain"/><glob pattern="README*" weight="10"/></mime-type>
+  <mime-type type="text/x-makefile">
+    <sub-class-of type="text/plain"/>
+    <glob pattern="makefile"/><glob pattern="GNUmakefile"/><glob pattern="Makefile.*" weight="10"/>
+  </mime-type>
+  <mime-type type="text/plain"><glob pattern="*.txt"/><glob pattern="*.asc"/></mime-type>
+  <mime-type type="application/x-core"><glob pattern="core" case-sensitive="true"/></mime-type>
+  <mime-type type="video/mp2t">
+    <magic priority="50"><match type="byte" value="0x47" offset="0"><match type="byte" value="0x47" offset="188">
+      <match type="byte" value="0x47" offset="376"/></match></match></magic>
+    <glob pattern="*.ts"/>
+  </mime-type>
+  <mime-type type="text/vnd.trolltech.linguist">
+    <magic priority="50"><match type="string" value="&lt;TS" offset="0:256"/></magic>
+    <glob pattern="*.ts"/>
+  </mime-type>
+  <mime-type type="application/pgp-keys">
+    <sub-class-of type="text/plain"/>
+    <magic priority="50"><match type="string" value="-----BEGIN PGP PUBLIC KEY BLOCK-----" offset="0"/></magic>
+    <glob pattern="*.asc" weight="10"/>
+  </mime-type>
+)";
+
+std::string transport_stream() {
+  std::string packets;
+  for (int i = 0; i < 6; ++i) {
+    std::string packet(188, '\xff');
+    packet[0] = '\x47';
+    packet[1] = '\x40';
+    packet[2] = '\0';
+    packet[3] = '\x10';
+    packets += packet;
+  }
+  return packets;
+}
+
+struct FileCase {
+  const char* file;
+  std::string contents;
+  const char* type;
+};
+
+// Written into a test's folder and typed by file; the same on the private
+// database and on the machine's.
+std::vector<FileCase> shared_pattern_files() {
+  const std::string text = "some notes\n";
+  return {
+      {"README", text, "text/x-readme"},
+      {"README.Debian", text, "text/x-readme"},
+      {"readme.txt", text, "text/plain"},  // the suffix comes before other globs
+      {"Makefile", text, "text/x-makefile"},
+      {"GNUmakefile", text, "text/x-makefile"},
+      {"makefile.am", text, "text/x-makefile"},
+      // "core" is case-sensitive: the name says nothing, nor do the bytes.
+      {"Core", kBinary, "application/x-extension-core"},
+      {"notes.XYZ", kBinary, "application/x-extension-xyz"},
+      {"stream.ts", transport_stream(), "video/mp2t"},
+      {"strings.ts",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n<TS version=\"2.1\" language=\"de\">\n<context>\n",
+       "text/vnd.trolltech.linguist"},
+      {"key.asc", "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nmQINBF\n-----END PGP PUBLIC KEY BLOCK-----\n",
+       "application/pgp-keys"},
+      {"note.asc", text, "text/plain"},
+  };
+}
+
+// What GIO makes of the same file; its application/octet-stream is our
+// per-extension type.
+std::string gio_by_file(const std::string& file) {
+  GFile* f = g_file_new_for_path(file.c_str());
+  GFileInfo* info =
+      g_file_query_info(f, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+  std::string type = info && g_file_info_get_content_type(info) ? g_file_info_get_content_type(info) : "";
+  if (info) g_object_unref(info);
+  g_object_unref(f);
+  return type;
+}
+
+bool agrees_with_gio(const std::string& ours, const std::string& gio) {
+  return ours == gio ||
+         (g_str_has_prefix(ours.c_str(), "application/x-extension-") && gio == "application/octet-stream");
+}
+
+class SharedPatternsTest : public MimeDatabaseTest,
+                           public ::testing::WithParamInterface<bool /* the machine's database */> {
+ protected:
+  void SetUp() override {
+    MimeDatabaseTest::SetUp();
+    if (GetParam()) {
+      g_setenv("XDG_DATA_DIRS", "/usr/share", TRUE);
+      db_ = dravik_vfs_mime_database_get_default();
+    } else {
+      start(kSharedPatternsPackage, path("usr/share"));
+    }
+  }
+};
+
+TEST_P(SharedPatternsTest, TypesByFileAgreeWithGio) {
+  for (const FileCase& c : shared_pattern_files()) {
+    SCOPED_TRACE(c.file);
+    std::string file = write_file(std::string("files/") + c.file, c.contents);
+    std::string ours = by_file(file);
+    EXPECT_EQ(ours, c.type);
+    std::string gio = gio_by_file(file);
+    EXPECT_TRUE(agrees_with_gio(ours, gio)) << "GIO: " << gio;
+  }
+}
+
+TEST_P(SharedPatternsTest, CaseRulesByName) {
+  struct Case {
+    std::string name;
+    const char* type;
+  } cases[] = {
+      {"README", "text/x-readme"},
+      {"ReadMe.first", "text/x-readme"},
+      {"Makefile", "text/x-makefile"},
+      {"MAKEFILE.in", "text/x-makefile"},
+      {"MAKEFILE.\xc3\x9c", "text/x-makefile"},  // capitals beyond ASCII
+      {"README-" + std::string(300, 'X'), "text/x-readme"},
+      {"core", "application/x-core"},
+      {"Core", "application/octet-stream"},
+      {"CORE", "application/octet-stream"},
+      {"x.TXT", "text/plain"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(by_name(c.name), c.type) << c.name;
+    EXPECT_EQ(glib_by_name(c.name), c.type) << c.name << " (GLib)";
+  }
+}
+
+// Only detection by file with contents at hand chooses among the types of
+// a shared pattern; fast mode, and a file that cannot be read or whose
+// bytes confirm none of them, keep the name's answer.
+TEST_P(SharedPatternsTest, NameAnswerStandsWithoutConfirmingContents) {
+  for (const char* name : {"x.ts", "x.asc"}) {
+    SCOPED_TRACE(name);
+    std::string by_name_only = by_name(name);
+    EXPECT_NE(by_name_only, "application/octet-stream");
+    std::string missing = path(std::string("nowhere/") + name);
+    EXPECT_EQ(by_file(missing), by_name_only);
+    std::string plain = write_file(std::string("plain/") + name, kBinary);
+    EXPECT_EQ(by_file(plain), by_name_only);
+    g_mkdir_with_parents(path(std::string("folder/") + name).c_str(), 0755);
+    EXPECT_EQ(by_file(path(std::string("folder/") + name)), by_name_only);
+  }
+  std::string stream = write_file("fast/stream.ts", transport_stream());
+  std::string key = write_file("fast/key.asc", "-----BEGIN PGP PUBLIC KEY BLOCK-----\n");
+  EXPECT_EQ(by_file(stream, true), by_name("stream.ts"));
+  EXPECT_EQ(by_file(key, true), by_name("key.asc"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, SharedPatternsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Machine" : "Private";
+                         });
 
 TEST_F(MimeDatabaseTest, FastModeRemembersExtensions) {
   start(kPrivatePackage, path("usr/share"));

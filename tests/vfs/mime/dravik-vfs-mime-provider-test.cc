@@ -1,8 +1,11 @@
 // The plain-text and compiled-cache MIME providers and the text check.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/support/kal-test-env.h"
 #include "tests/vfs/mime/mime-fixture.h"
@@ -30,6 +33,40 @@ std::string bin(const char (&s)[N]) {
 
 std::string str(const gchar* s) {
   return s ? s : "(null)";
+}
+
+// The types a name slot stored, space-separated ("" for none).
+std::string joined(const gchar** types, guint n) {
+  std::string out;
+  for (guint i = 0; i < n; ++i) out += (i ? " " : "") + std::string(types[i]);
+  return out;
+}
+
+enum class Slot { kLiteral, kSuffix, kGlob };
+
+// One question to a name slot: the name as it is and lower-cased (NULL:
+// as it is only; for suffixes non-NULL means ignoring case).
+struct NameCase {
+  Slot slot;
+  const char* name;
+  const char* lower;
+  const char* types;
+};
+
+void expect_name_cases(DravikVfsMimeProvider* p, const std::vector<NameCase>& cases) {
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " / " + str(c.lower));
+    const gchar* types[8];
+    guint n = 0;
+    switch (c.slot) {
+      case Slot::kLiteral: n = dravik_vfs_mime_provider_lookup_literal_types(p, c.name, c.lower, types, 8); break;
+      case Slot::kSuffix:
+        n = dravik_vfs_mime_provider_lookup_suffix_types(p, c.name, c.lower != nullptr, types, 8);
+        break;
+      case Slot::kGlob: n = dravik_vfs_mime_provider_lookup_glob_types(p, c.name, c.lower, types, 8); break;
+    }
+    EXPECT_EQ(joined(types, n), c.types);
+  }
 }
 
 class LegacyProviderTest : public kal::test::HomeTest {
@@ -241,6 +278,135 @@ TEST_F(LegacyProviderTest, DamagedFilesAreReadSafely) {
   }
 }
 
+// Patterns of globs that ignore case are stored lower-cased and match the
+// lower-cased name; "globs2" marks the case-sensitive ones, which match the
+// name as it is only. A pattern on several lines gives all its types.
+TEST_F(LegacyProviderTest, CaseRulesAndSeveralTypesPerPattern) {
+  write("globs",
+        "text/x-readme:readme*\n"
+        "text/x-kal-upper:KAL-*\n"
+        "text/x-kal-any:kal-*\n"
+        "text/x-makefile:makefile\n"
+        "application/x-core:core\n"
+        "text/x-dup-a:dup\n"
+        "text/x-dup-b:dup\n"
+        "text/x-dup-a:dup\n"
+        "video/mp2t:*.ts\n"
+        "text/vnd.trolltech.linguist:*.ts\n"
+        "application/x-multi-a:multi-*\n"
+        "application/x-multi-cs:multi-*\n"
+        "application/x-multi-b:multi-*\n");
+  write("globs2",
+        "# comment\n"
+        "50:application/x-core:core:cs\n"
+        // The machine's database has such a second, unmarked line: the
+        // mark still holds.
+        "50:application/x-core:core\n"
+        "10:text/x-kal-upper:KAL-*:cs\n"
+        "10:application/x-multi-cs:multi-*:other,cs\n"
+        "10:text/x-readme:readme*:not-cs\n");
+  DravikVfsMimeProvider* p = load();
+  ASSERT_NE(p, nullptr);
+  expect_name_cases(
+      p, {
+             {Slot::kLiteral, "makefile", nullptr, "text/x-makefile"},
+             {Slot::kLiteral, "Makefile", "makefile", "text/x-makefile"},
+             {Slot::kLiteral, "Makefile", nullptr, ""},
+             {Slot::kLiteral, "core", nullptr, "application/x-core"},
+             {Slot::kLiteral, "Core", "core", ""},
+             {Slot::kLiteral, "DUP", "dup", "text/x-dup-a text/x-dup-b"},
+             {Slot::kGlob, "README.Debian", "readme.debian", "text/x-readme"},
+             {Slot::kGlob, "README.Debian", nullptr, ""},
+             {Slot::kGlob, "readme", nullptr, "text/x-readme"},
+             // The first pattern that holds decides, case-sensitive or not.
+             {Slot::kGlob, "KAL-x", "kal-x", "text/x-kal-upper"},
+             {Slot::kGlob, "Kal-x", "kal-x", "text/x-kal-any"},
+             {Slot::kGlob, "MULTI-x", "multi-x", "application/x-multi-a application/x-multi-b"},
+             {Slot::kGlob, "multi-x", nullptr, "application/x-multi-a application/x-multi-cs application/x-multi-b"},
+             {Slot::kGlob, "multi-X", "multi-x", "application/x-multi-a application/x-multi-cs application/x-multi-b"},
+             {Slot::kSuffix, ".ts", nullptr, "video/mp2t text/vnd.trolltech.linguist"},
+             {Slot::kSuffix, ".TS", "", "video/mp2t text/vnd.trolltech.linguist"},
+             {Slot::kSuffix, ".TS", nullptr, ""},
+         });
+  // The caller's array bounds the answer; the single-type wrappers give
+  // the first line's type.
+  const gchar* one[1];
+  EXPECT_EQ(dravik_vfs_mime_provider_lookup_suffix_types(p, ".ts", FALSE, one, 1), 1u);
+  EXPECT_STREQ(one[0], "video/mp2t");
+  EXPECT_EQ(str(dravik_vfs_mime_provider_lookup_glob(p, "multi-x")), "application/x-multi-a");
+  EXPECT_EQ(str(dravik_vfs_mime_provider_lookup_literal(p, "dup")), "text/x-dup-a");
+}
+
+TEST_F(LegacyProviderTest, WithoutGlobs2EveryPatternIgnoresCase) {
+  write("globs", "application/x-core:core\ntext/x-kal-upper:KAL-*\n");
+  DravikVfsMimeProvider* p = load();
+  ASSERT_NE(p, nullptr);
+  expect_name_cases(p, {
+                           {Slot::kLiteral, "CORE", "core", "application/x-core"},
+                           // An upper-case pattern can only hold as it is.
+                           {Slot::kGlob, "KAL-x", "kal-x", "text/x-kal-upper"},
+                           {Slot::kGlob, "Kal-x", "kal-x", ""},
+                       });
+}
+
+TEST_F(LegacyProviderTest, MagicOfOneType) {
+  write("globs", "text/plain:*.txt\n");
+  write("magic", kal::test::magic_file(kal::test::magic_section(60, "application/x-a", {{0, 0, "AA"}}) +
+                                       kal::test::magic_section(50, "application/x-a", {{0, 0, "A"}}) +
+                                       kal::test::magic_section(70, "application/x-b", {{0, 0, "AAB"}})));
+  DravikVfsMimeProvider* p = load();
+  ASSERT_NE(p, nullptr);
+  struct Case {
+    const char* data;
+    const char* type;
+    bool match;
+    int priority;
+  } cases[] = {
+      {"AAB", "application/x-a", true, 60},  // whatever matches before it
+      {"AAB", "application/x-b", true, 70},
+      {"Ax", "application/x-a", true, 50},
+      {"Ax", "application/x-b", false, 0},
+      {"AAB", "application/x-none", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.data) + " " + c.type);
+    gint priority = -1;
+    EXPECT_EQ(bool(dravik_vfs_mime_provider_match_data_for_type(p, c.data, strlen(c.data), c.type, &priority)),
+              c.match);
+    if (c.match) {
+      EXPECT_EQ(priority, c.priority);
+    }
+  }
+  EXPECT_TRUE(dravik_vfs_mime_provider_match_data_for_type(p, "Ax", 2, "application/x-a", nullptr));
+}
+
+// Matching recurses once per nesting level, so a user's magic file nesting
+// without end must not reach it: sections deeper than 64 levels are dropped
+// with one warning, the rest of the file is still read.
+TEST_F(LegacyProviderTest, DeeplyNestedMagicIsIgnored) {
+  auto nested = [](int priority, const std::string& type, int levels, char value) {
+    std::string out = "[" + std::to_string(priority) + ":" + type + "]\n";
+    for (int i = 0; i < levels; ++i) {
+      if (i > 0) out += std::to_string(i);
+      out += std::string(">0=\0\1", 5) + value + "\n";
+    }
+    return out;
+  };
+  write("globs", "text/plain:*.txt\n");
+  write("magic", kal::test::magic_file(nested(90, "application/x-deep", 100000, 'A') +
+                                       nested(80, "application/x-deep2", 65, 'A') +
+                                       nested(70, "application/x-64-levels", 64, 'B') +
+                                       kal::test::magic_section(60, "application/x-after", {{0, 0, "A"}})));
+  kal::test::LogCapture log;
+  DravikVfsMimeProvider* p = load();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING), 1) << log.dump();
+  EXPECT_TRUE(log.has(G_LOG_LEVEL_WARNING, "2 magic rule(s) nesting deeper than 64 levels ignored")) << log.dump();
+  EXPECT_EQ(str(dravik_vfs_mime_provider_lookup_data(p, "A", 1, nullptr)), "application/x-after");
+  EXPECT_EQ(str(dravik_vfs_mime_provider_lookup_data(p, "B", 1, nullptr)), "application/x-64-levels");
+  EXPECT_FALSE(dravik_vfs_mime_provider_match_data_for_type(p, "A", 1, "application/x-deep", nullptr));
+}
+
 TEST(MimeTextCheck, Table) {
   struct Case {
     std::string data;
@@ -361,6 +527,60 @@ TEST_F(CacheProviderTest, AnswersFromTheTables) {
   dravik_vfs_mime_provider_lookup_data(p, "PCKID", 5, &priority);
   EXPECT_EQ(priority, 80);
   EXPECT_EQ(str(dravik_vfs_mime_provider_lookup_data(p, "PCKID", 5, nullptr)), "application/x-parent-child");
+}
+
+// The cache marks no pattern case-sensitive: literals and globs match the
+// lower-cased name as well. Entries of one pattern give all their types.
+TEST_F(CacheProviderTest, CaseRulesAndSeveralTypesPerPattern) {
+  CacheWriter w = sample();
+  w.literals.insert({{"dup", "text/x-dup-a"}, {"dup", "text/x-dup-b"}, {"makefile", "text/x-makefile"}});
+  w.globs = {{"*.[ch]", "text/x-c"},
+             {"readme*", "text/x-readme"},
+             {"multi-*", "application/x-multi-a"},
+             {"multi-*", "application/x-multi-b"}};
+  CacheWriter::Matchlet a;
+  a.value = "AA";
+  CacheWriter::Matchlet b;
+  b.value = "A";
+  w.magic.push_back({50, "application/x-a", {a}});
+  w.magic.push_back({40, "application/x-a", {b}});
+  write_cache(w.build());
+  DravikVfsMimeProvider* p = load();
+  ASSERT_NE(p, nullptr);
+  expect_name_cases(p, {
+                           {Slot::kLiteral, "Makefile", nullptr, "text/x-makefile"},
+                           {Slot::kLiteral, "MAKEFILE", "makefile", "text/x-makefile"},
+                           {Slot::kLiteral, "MAKEFILE", nullptr, ""},
+                           {Slot::kLiteral, "dup", nullptr, "text/x-dup-a text/x-dup-b"},
+                           {Slot::kLiteral, "Dup", "dup", "text/x-dup-a text/x-dup-b"},
+                           {Slot::kGlob, "README.Debian", "readme.debian", "text/x-readme"},
+                           {Slot::kGlob, "README.Debian", nullptr, ""},
+                           {Slot::kGlob, "x.H", "x.h", "text/x-c"},
+                           {Slot::kGlob, "MULTI-1", "multi-1", "application/x-multi-a application/x-multi-b"},
+                           {Slot::kSuffix, ".TXT", "", "text/plain"},
+                       });
+
+  struct Case {
+    const char* data;
+    const char* type;
+    bool match;
+    int priority;
+  } cases[] = {
+      {"AA", "application/x-a", true, 50},
+      {"Ax", "application/x-a", true, 40},
+      {"xxxxR1", "application/x-range1", true, 70},
+      {"xxxxR1", "application/x-range3", false, 0},
+      {"PCKID", "application/x-none", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.data) + " " + c.type);
+    gint priority = -1;
+    EXPECT_EQ(bool(dravik_vfs_mime_provider_match_data_for_type(p, c.data, strlen(c.data), c.type, &priority)),
+              c.match);
+    if (c.match) {
+      EXPECT_EQ(priority, c.priority);
+    }
+  }
 }
 
 TEST_F(CacheProviderTest, InvalidUtf8SuffixIsRefusedWithACritical) {

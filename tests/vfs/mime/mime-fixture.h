@@ -91,7 +91,7 @@ class CacheWriter {
 
   std::map<std::string, std::string> aliases;
   std::vector<std::pair<std::string, std::vector<std::string>>> parents;
-  std::map<std::string, std::string> literals;
+  std::multimap<std::string, std::string> literals;  // a name may give several types
   std::map<std::string, std::string> suffixes;  // ".tar.gz" -> type
   std::vector<std::pair<std::string, std::string>> globs;
   std::vector<Match> magic;

@@ -1,0 +1,278 @@
+#include "app/core/dravik-folder.h"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "app/core/dravik-file-monitor.h"
+#include "config/kal-holders.h"
+#include "vfs/io/dravik-vfs-monitor.h"
+#include "vfs/jobs/dravik-vfs-job-starters.h"
+#include "widgets/ruk-gtk-extensions.h"
+
+namespace {
+
+enum { PROP_0, PROP_LOADING };
+
+enum { ERROR, FILES_ADDED, FILES_REMOVED, LAST_SIGNAL };
+
+guint folder_signals[LAST_SIGNAL];
+
+// Set on a directory file while its folder lives (a plain pointer).
+GQuark folder_quark() {
+  static const GQuark quark = g_quark_from_static_string("dravik-folder");
+  return quark;
+}
+
+struct Private {
+  // Where each file of `files` sits in that list. Membership tests and
+  // removals take constant time, so that a reload and every event cost in
+  // proportion to what they touch, not to the size of the folder (a
+  // hundred thousand files would otherwise make each reload quadratic).
+  std::unordered_map<DravikFile*, GList*> nodes;
+};
+
+}  // namespace
+
+struct _DravikFolder {
+  GtkObject parent;
+
+  DravikFile* corresponding_file;
+  GList* files;
+  DravikFileMonitor* file_monitor;
+  DravikVfsMonitor* vfs_monitor;
+  DravikVfsMonitorHandle* monitor_handle;
+
+  Private* priv;
+};
+
+G_DEFINE_TYPE(DravikFolder, dravik_folder, GTK_TYPE_OBJECT)
+
+namespace {
+
+bool holds(DravikFolder* folder, DravikFile* file) { return folder->priv->nodes.count(file) != 0; }
+
+// Puts the file at the head of `files`; the folder takes over the caller's
+// reference.
+void take(DravikFolder* folder, DravikFile* file) {
+  folder->files = g_list_prepend(folder->files, file);
+  folder->priv->nodes.emplace(file, folder->files);
+}
+
+// Takes the file out of `files`; the caller gets the folder's reference.
+void drop(DravikFolder* folder, DravikFile* file) {
+  auto node = folder->priv->nodes.find(file);
+  folder->files = g_list_delete_link(folder->files, node->second);
+  folder->priv->nodes.erase(node);
+}
+
+void emit_files(DravikFolder* folder, guint signal, GList* files) {
+  g_signal_emit(folder, folder_signals[signal], 0, files);
+}
+
+DravikVfsPath* folder_path(DravikFolder* folder) { return folder->corresponding_file->info->path; }
+
+void remove_watch(DravikFolder* folder) {
+  if (folder->monitor_handle == nullptr) return;
+  dravik_vfs_monitor_remove(folder->vfs_monitor, folder->monitor_handle);
+  folder->monitor_handle = nullptr;
+}
+
+void on_watch_event(DravikVfsMonitor*, DravikVfsMonitorHandle*, DravikVfsMonitorEvent event, DravikVfsPath*,
+                    DravikVfsPath* event_path, gpointer user_data) {
+  // A handler below may drop the last outside reference (the directory's
+  // own "destroy"): keep the folder until the event is handled.
+  auto folder = kal::ref(DRAVIK_FOLDER(user_data));
+
+  if (dravik_vfs_path_equal(event_path, folder_path(folder.get()))) {
+    // The folder's own file; its "changed" reaches the broadcaster and
+    // comes back as "file-changed", which reloads the folder.
+    if (event == DRAVIK_VFS_MONITOR_EVENT_DELETED)
+      dravik_file_destroy(folder->corresponding_file);
+    else
+      dravik_file_reload(folder->corresponding_file);
+    return;
+  }
+
+  DravikFile* known = dravik_file_cache_lookup(event_path);
+  if (known != nullptr && holds(folder.get(), known)) {
+    // Its removal from `files` follows through "file-destroyed".
+    if (event == DRAVIK_VFS_MONITOR_EVENT_DELETED)
+      dravik_file_destroy(known);
+    else
+      dravik_file_reload(known);
+    return;
+  }
+
+  if (event == DRAVIK_VFS_MONITOR_EVENT_DELETED) return;
+  // Gone again already when the look-up fails: nothing to add.
+  DravikFile* file = dravik_file_get_for_path(event_path, nullptr);
+  if (file == nullptr) return;
+  take(folder.get(), file);
+  GList one = {file, nullptr, nullptr};
+  emit_files(folder.get(), FILES_ADDED, &one);
+}
+
+void on_file_changed(DravikFileMonitor*, DravikFile* file, gpointer user_data) {
+  auto* folder = DRAVIK_FOLDER(user_data);
+  if (file == folder->corresponding_file) dravik_folder_reload(folder);
+}
+
+void on_file_destroyed(DravikFileMonitor*, DravikFile* file, gpointer user_data) {
+  auto* folder = DRAVIK_FOLDER(user_data);
+  if (file == folder->corresponding_file) {
+    // The directory is gone: the folder's holders let it go.
+    ruk_object_destroy(GTK_OBJECT(folder));
+  } else if (holds(folder, file)) {
+    auto hold = kal::ref(folder);
+    drop(folder, file);
+    GList one = {file, nullptr, nullptr};
+    emit_files(folder, FILES_REMOVED, &one);
+    g_object_unref(file);
+  }
+}
+
+}  // namespace
+
+static void dravik_folder_init(DravikFolder* folder) {
+  folder->priv = new Private();
+  folder->file_monitor = dravik_file_monitor_get_default();
+  g_signal_connect(folder->file_monitor, "file-changed", G_CALLBACK(on_file_changed), folder);
+  g_signal_connect(folder->file_monitor, "file-destroyed", G_CALLBACK(on_file_destroyed), folder);
+  folder->vfs_monitor = dravik_vfs_monitor_get_default();
+}
+
+static void dravik_folder_finalize(GObject* object) {
+  auto* folder = DRAVIK_FOLDER(object);
+
+  g_signal_handlers_disconnect_matched(folder->file_monitor, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, folder);
+  g_object_unref(folder->file_monitor);
+
+  remove_watch(folder);
+  g_object_unref(folder->vfs_monitor);
+
+  if (folder->corresponding_file != nullptr) {
+    GObject* file = G_OBJECT(folder->corresponding_file);
+    if (g_object_get_qdata(file, folder_quark()) == folder) g_object_set_qdata(file, folder_quark(), nullptr);
+    g_object_unref(file);
+  }
+
+  dravik_file_list_free(folder->files);
+  delete folder->priv;
+
+  G_OBJECT_CLASS(dravik_folder_parent_class)->finalize(object);
+}
+
+static void dravik_folder_get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+  switch (id) {
+    case PROP_LOADING:
+      g_value_set_boolean(value, dravik_folder_get_loading(DRAVIK_FOLDER(object)));
+      break;
+    default:
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+      break;
+  }
+}
+
+static void dravik_folder_class_init(DravikFolderClass* klass) {
+  GObjectClass* gobject_class = G_OBJECT_CLASS(klass);
+  gobject_class->finalize = dravik_folder_finalize;
+  gobject_class->get_property = dravik_folder_get_property;
+
+  g_object_class_install_property(
+      gobject_class, PROP_LOADING,
+      g_param_spec_boolean("loading", "loading", "loading", FALSE,
+                           GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+
+  GType type = G_TYPE_FROM_CLASS(klass);
+  folder_signals[ERROR] =
+      g_signal_new("error", type, G_SIGNAL_RUN_LAST, G_STRUCT_OFFSET(DravikFolderClass, error), nullptr, nullptr,
+                   g_cclosure_marshal_VOID__POINTER, G_TYPE_NONE, 1, G_TYPE_POINTER);
+  folder_signals[FILES_ADDED] = g_signal_new("files-added", type, G_SIGNAL_RUN_LAST,
+                                             G_STRUCT_OFFSET(DravikFolderClass, files_added), nullptr, nullptr,
+                                             g_cclosure_marshal_VOID__POINTER, G_TYPE_NONE, 1, G_TYPE_POINTER);
+  folder_signals[FILES_REMOVED] = g_signal_new("files-removed", type, G_SIGNAL_RUN_LAST,
+                                               G_STRUCT_OFFSET(DravikFolderClass, files_removed), nullptr,
+                                               nullptr, g_cclosure_marshal_VOID__POINTER, G_TYPE_NONE, 1,
+                                               G_TYPE_POINTER);
+}
+
+DravikFolder* dravik_folder_get_for_file(DravikFile* file) {
+  auto* folder = static_cast<DravikFolder*>(g_object_get_qdata(G_OBJECT(file), folder_quark()));
+  if (folder != nullptr) return DRAVIK_FOLDER(g_object_ref(folder));
+
+  folder = DRAVIK_FOLDER(g_object_new(DRAVIK_TYPE_FOLDER, nullptr));
+  folder->corresponding_file = DRAVIK_FILE(g_object_ref(file));
+  ruk_gtk_object_ref_sink(folder);
+  g_object_set_qdata(G_OBJECT(file), folder_quark(), folder);
+  dravik_folder_reload(folder);
+  return folder;
+}
+
+DravikFile* dravik_folder_get_corresponding_file(DravikFolder* folder) { return folder->corresponding_file; }
+
+GList* dravik_folder_get_files(DravikFolder* folder) { return folder->files; }
+
+gboolean dravik_folder_get_loading(DravikFolder*) { return FALSE; }
+
+void dravik_folder_reload(DravikFolder* folder) {
+  auto hold = kal::ref(folder);
+  remove_watch(folder);
+
+  // The path stays ours even if the directory's information is replaced
+  // by a handler below.
+  auto path = kal::ref(folder_path(folder));
+
+  // The new watch is in place before the listing starts, so that a file
+  // made while the folder lists arrives as news afterwards instead of being
+  // lost between the listing and the watch. (The old watch has to go first:
+  // watches of one directory share the kernel's, and removing one ends it.)
+  folder->monitor_handle = dravik_vfs_monitor_add_directory(folder->vfs_monitor, path.get(), on_watch_event, folder);
+
+  // Unreadable or empty directories list as nothing; the listing error is
+  // not asked for, so "error" is never emitted.
+  GList* infos = dravik_vfs_list_directory_fast(path.get(), nullptr);
+  std::vector<DravikFile*> listed;  // one reference each
+  listed.reserve(g_list_length(infos));
+  for (GList* lp = infos; lp != nullptr; lp = lp->next) {
+    auto* info = static_cast<DravikVfsInfo*>(lp->data);
+    listed.push_back(dravik_file_get_for_info(info));
+    dravik_vfs_info_unref(info);
+  }
+  g_list_free(infos);
+
+  if (folder->files == nullptr) {
+    // The listing becomes the content in its own order.
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it) take(folder, *it);
+    if (folder->files != nullptr) emit_files(folder, FILES_ADDED, folder->files);
+  } else {
+    GList* added = nullptr;
+    for (DravikFile* file : listed) {
+      if (holds(folder, file)) continue;
+      take(folder, DRAVIK_FILE(g_object_ref(file)));
+      added = g_list_prepend(added, file);
+    }
+    if (added != nullptr) {
+      emit_files(folder, FILES_ADDED, added);
+      g_list_free(added);
+    }
+
+    std::unordered_set<DravikFile*> present(listed.begin(), listed.end());
+    GList* removed = nullptr;
+    for (GList* lp = folder->files; lp != nullptr;) {
+      auto* file = static_cast<DravikFile*>(lp->data);
+      lp = lp->next;  // before drop() frees the cell
+      if (present.count(file) != 0) continue;
+      drop(folder, file);
+      removed = g_list_prepend(removed, file);
+    }
+    if (removed != nullptr) {
+      emit_files(folder, FILES_REMOVED, removed);
+      dravik_file_list_free(removed);
+    }
+
+    for (DravikFile* file : listed) g_object_unref(file);
+  }
+
+  g_object_notify(G_OBJECT(folder), "loading");
+}

@@ -22,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/dravik-internal-commands.h"
 #include "config/kal-holders.h"
+#include "config/kal-io.h"
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
@@ -132,12 +134,12 @@ double run_gdk_pixbuf_thumbnailer(const Set& set, const std::string& out_dir, in
   return seconds_since(start);
 }
 
-void remove_tree(const std::string& path) { run({"rm", "-rf", path}); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // The factory runs the image thumbnailer as this very executable.
+  dravik_internal_commands_register();
   if (argc >= 3 && strcmp(argv[1], "--internal-command") == 0) {
     int status = dravik_vfs_run_internal_command(argv[2], argc - 2, argv + 2);
     return status == 1000 ? 1 : status;
@@ -208,6 +210,6 @@ int main(int argc, char** argv) {
   }
   factory.reset();
   dravik_vfs_shutdown();
-  remove_tree(dir);
+  kal::remove_tree(dir);
   return 0;
 }

@@ -26,6 +26,7 @@ int kal::probe::usage_error(const char*) { return 2; }
 #include "tools/probe/probe-extensions.cc"
 
 #include "extensions-api/dravikx-provider-factory-private.h"
+#include "extensions/dravik-builtin-extensions.h"
 #include "tests/extensions-api/test-extension.h"
 #include "tests/support/kal-test-env.h"
 
@@ -51,8 +52,9 @@ int run_probe(std::string* out) {
 
 TEST(ProbeExtensions, ListsTheTestProvidersWithTheirInterfaces) {
   ASSERT_NE(probe_extensions_command.handler, nullptr);
-  _dravikx_provider_factory_add_builtin(kal::test::test_extension_initialize, kal::test::test_extension_shutdown,
-                                        kal::test::test_extension_list_types);
+  dravik_builtin_extensions_register();
+  dravikx_provider_factory_add_builtin(kal::test::test_extension_initialize, kal::test::test_extension_shutdown,
+                                       kal::test::test_extension_list_types);
   std::string out;
   EXPECT_EQ(run_probe(&out), 0);
   std::vector<std::string> records = lines(out);

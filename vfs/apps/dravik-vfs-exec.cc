@@ -1,4 +1,5 @@
 #include "vfs/apps/dravik-vfs-exec.h"
+#include "vfs/apps/dravik-vfs-exec-private.h"
 
 #include <glib/gi18n-lib.h>
 #include <string.h>
@@ -9,6 +10,7 @@
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
 #include "vfs/dravik-vfs-internal-commands.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"
 
@@ -111,9 +113,9 @@ std::string shell_quote(const gchar* text) {
   return quoted.get();
 }
 
-// The local file name of a path (a trash item's real file).
-bool local_name(DravikVfsPath* path, std::string* out, GError** error) {
-  kal::GChars name(_dravik_vfs_path_translate_dup_string(path, DRAVIK_VFS_PATH_SCHEME_FILE, error));
+// The local file name of a path (a trash item's real file), as a string.
+bool local_name_string(DravikVfsPath* path, std::string* out, GError** error) {
+  kal::GChars name(dravik_vfs_path_dup_local_name(path, error));
   if (!name) return false;
   *out = name.get();
   return true;
@@ -123,7 +125,7 @@ bool local_name(DravikVfsPath* path, std::string* out, GError** error) {
 // folder its real file lies in (the trash's own root has no file name).
 bool local_folder(DravikVfsPath* path, std::string* out, GError** error) {
   std::string file;
-  if (!local_name(path, &file, error)) return false;
+  if (!local_name_string(path, &file, error)) return false;
   kal::GChars folder(g_path_get_dirname(file.c_str()));
   *out = folder.get();
   return true;
@@ -160,13 +162,13 @@ bool expand_field_code(char code, GList* path_list, const gchar* icon, const gch
       return true;
     case 'f':
       if (first != nullptr) {
-        if (!local_name(first, &local, error)) return false;
+        if (!local_name_string(first, &local, error)) return false;
         *out = shell_quote(local.c_str());
       }
       return true;
     case 'F':
       for (GList* l = path_list; l != nullptr; l = l->next) {
-        if (!local_name(static_cast<DravikVfsPath*>(l->data), &local, error)) return false;
+        if (!local_name_string(static_cast<DravikVfsPath*>(l->data), &local, error)) return false;
         append_word(out, shell_quote(local.c_str()));
       }
       return true;

@@ -20,10 +20,6 @@ gboolean dravik_vfs_exec_parse(const gchar* exec, gboolean expand, GList* path_l
                                const gchar* name, const gchar* desktop_file, gboolean terminal, gint* argc,
                                gchar*** argv, GError** error);
 
-// The local folder holding a path's file (for a trashed item, the folder of
-// its real file), or NULL with an error; NULL without one for the root.
-gchar* _dravik_vfs_exec_local_folder(DravikVfsPath* path, GError** error);
-
 // Starts argv asynchronously with envp (NULL: the process's own) less its
 // DESKTOP_STARTUP_ID and DISPLAY* entries, plus the screen's DISPLAY.
 gboolean dravik_vfs_exec_on_screen(GdkScreen* screen, const gchar* working_directory, gchar** argv, gchar** envp,
@@ -34,8 +30,5 @@ gboolean dravik_vfs_exec_on_screen(GdkScreen* screen, const gchar* working_direc
 // status 0; otherwise G_FILE_ERROR_FAILED with its standard error text
 // (trimmed, trailing dots removed) or "Unknown error".
 gboolean dravik_vfs_exec_sync(gchar** argv, GError** error);
-
-// The environment dravik_vfs_exec_on_screen passes on (new array).
-gchar** _dravik_vfs_exec_environment(GdkScreen* screen, gchar** envp);
 
 G_END_DECLS

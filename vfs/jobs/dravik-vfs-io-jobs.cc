@@ -1,4 +1,4 @@
-#include "vfs/jobs/dravik-vfs-io-jobs.h"
+#include "vfs/jobs/dravik-vfs-io-jobs-private.h"
 
 #include <fcntl.h>
 #include <glib/gi18n-lib.h>
@@ -9,10 +9,11 @@
 #include <cstring>
 
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-local.h"
-#include "vfs/io/dravik-vfs-io-ops.h"
-#include "vfs/io/dravik-vfs-io-scandir.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-local-private.h"
+#include "vfs/io/dravik-vfs-io-ops-private.h"
+#include "vfs/io/dravik-vfs-io-scandir-private.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
+#include "vfs/jobs/dravik-vfs-job-private.h"
 #include "vfs/jobs/dravik-vfs-job-starters.h"
 #include "vfs/io/dravik-vfs-monitor.h"
 #include "vfs/dravik-vfs-util-private.h"

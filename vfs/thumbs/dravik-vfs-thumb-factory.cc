@@ -1,4 +1,5 @@
 #include "vfs/thumbs/dravik-vfs-thumb-factory.h"
+#include "vfs/thumbs/dravik-vfs-thumb-factory-private.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -22,7 +23,9 @@
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/mime/dravik-vfs-mime-info.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 #include "vfs/paths/dravik-vfs-path.h"
+#include "vfs/thumbs/dravik-vfs-thumb-jpeg-private.h"
 #include "vfs/thumbs/dravik-vfs-thumb-jpeg.h"
 #include "vfs/thumbs/dravik-vfs-thumb-png.h"
 #include "widgets/ruk-md5.h"
@@ -315,7 +318,9 @@ std::string expand_environment(const gchar* text) {
   return out;
 }
 
-bool program_exists(const gchar* program) {
+// A thumbnailer's TryExec: an executable file, named absolutely or found in
+// PATH.
+bool try_exec_is_executable(const gchar* program) {
   if (g_path_is_absolute(program)) return g_file_test(program, G_FILE_TEST_IS_EXECUTABLE);
   kal::GChars found(g_find_program_in_path(program));
   return found != nullptr && g_file_test(found.get(), G_FILE_TEST_IS_EXECUTABLE);
@@ -340,7 +345,7 @@ void register_desktop_entries(GHashTable* scripts) {
     const gchar* type = velk_rc_read_entry_untranslated(rc, "Type", nullptr);
     const gchar* try_exec = velk_rc_read_entry_untranslated(rc, "TryExec", nullptr);
     const gchar* mime_types = velk_rc_read_entry_untranslated(rc, "MimeType", nullptr);
-    if (g_strcmp0(type, "X-Thumbnailer") == 0 && (try_exec == nullptr || program_exists(try_exec))) {
+    if (g_strcmp0(type, "X-Thumbnailer") == 0 && (try_exec == nullptr || try_exec_is_executable(try_exec))) {
       if (const gchar* c = velk_rc_read_entry_untranslated(rc, "X-Thumbnailer-Kalmora-Command-Exec", nullptr))
         command = c;
       else if (const gchar* e = velk_rc_read_entry_untranslated(rc, "X-Thumbnailer-Kalmora-Env-Exec", nullptr))

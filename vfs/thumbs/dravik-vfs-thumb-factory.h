@@ -111,13 +111,4 @@ gboolean dravik_vfs_thumb_factory_store_thumbnail(DravikVfsThumbFactory* factory
 GdkPixbuf* dravik_vfs_gdk_pixbuf_scale_ratio(GdkPixbuf* pixbuf, gint width,
                                              gint height) G_GNUC_MALLOC;
 
-// For the layer's own use.
-
-// Removes PATH's normal, large and larger thumbnails (moved or deleted
-// files); failure records stay.
-void _dravik_vfs_thumbnail_remove_for_path(const DravikVfsPath* path);
-// Whether a loaded thumbnail belongs to the source of URI at MTIME.
-gboolean _dravik_vfs_thumbnail_is_valid(GdkPixbuf* thumbnail, const gchar* uri,
-                                        const gchar* thumb_path, time_t mtime);
-
 G_END_DECLS

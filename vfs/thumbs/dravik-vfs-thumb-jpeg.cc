@@ -1,4 +1,5 @@
 #include "vfs/thumbs/dravik-vfs-thumb-jpeg.h"
+#include "vfs/thumbs/dravik-vfs-thumb-jpeg-private.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -51,8 +52,6 @@ constexpr guint16 kCompressionJpeg = 6;
 constexpr gsize kHeaderMax = 4 * 1024 * 1024;
 // Embedded previews larger than this are not previews.
 constexpr gsize kEmbeddedMax = 16 * 1024 * 1024;
-
-inline guint16 be16(const guchar* p) { return guint16(p[0] << 8 | p[1]); }
 
 double size_ratio(gint w, gint h, gint width, gint height) {
   return std::max(double(w) / width, double(h) / height);
@@ -116,7 +115,7 @@ Bytes read_header_area(int fd, gsize file_size) {
       buffer.resize(pos + 4);
       break;
     }
-    gsize length = be16(&buffer[pos + 2]);
+    gsize length = ruk_exif_read_be16(&buffer[pos + 2]);
     if (length < 2) break;
     pos += 2 + length;
   }
@@ -537,8 +536,8 @@ gboolean read_frame(const guchar* payload, gsize length, gpointer user_data) {
   auto* frame = static_cast<FrameInfo*>(user_data);
   if (length > 9) {
     frame->bits = payload[0];
-    frame->height = be16(payload + 1);
-    frame->width = be16(payload + 3);
+    frame->height = ruk_exif_read_be16(payload + 1);
+    frame->width = ruk_exif_read_be16(payload + 3);
     frame->samples = payload[5];
   }
   return TRUE;
@@ -762,7 +761,7 @@ gboolean _dravik_vfs_thumb_jpeg_write_identity(const gchar* filename, const gcha
     }
     if (b[0] == 0xDA || b[0] == 0xD9) return fail();
     if (pread_full(fd, b, 2, marker_pos + 1) != 2) return fail();
-    gsize length = be16(b);
+    gsize length = ruk_exif_read_be16(b);
     if (length < 2) return fail();
     pos = marker_pos + 1 + length;
   }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tests/vfs/thumbs/thumb-fixture.h"
+#include "vfs/thumbs/dravik-vfs-thumb-factory-private.h"
 
 namespace kal::test {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "tests/vfs/thumbs/thumb-fixture.h"
 #include "tests/widgets/jpeg-fixture.h"
+#include "vfs/thumbs/dravik-vfs-thumb-jpeg-private.h"
 #include "vfs/thumbs/dravik-vfs-thumb-jpeg.h"
 #include "widgets/ruk-pixbuf.h"
 

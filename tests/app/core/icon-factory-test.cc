@@ -422,11 +422,12 @@ TEST_F(IconFactoryTest, AnEditedFileGetsANewThumbnail) {
   EXPECT_TRUE(near(pixel(fresh.get(), 80, 60), {0xe0, 0x40, 0x20}));
 }
 
-// The loading icon, as shipped: every size the theme folders promise, with
-// transparency.
+// The program's own icons, as shipped: every size the theme folders
+// promise, with transparency.
 TEST(ShippedIconsTest, EveryIconInItsSize) {
   for (int size : {16, 22, 24, 32, 48, 64, 128}) {
-    for (const char* icon : {"status/gnome-fs-loading-icon"}) {
+    for (const char* icon : {"status/gnome-fs-loading-icon", "places/stock_kalmora-shortcuts",
+                             "places/stock_kalmora-templates"}) {
       const std::string file = std::string(KAL_SOURCE_DIR "/data/icons/hicolor/") + std::to_string(size) + "x" +
                                std::to_string(size) + "/" + icon + ".png";
       SCOPED_TRACE(file);

@@ -6,7 +6,9 @@
 // again for what changed whenever a batch of thumbnails arrives, and pages
 // on once every thumbnail of the screen is there. Measured: the time until
 // all thumbnails have arrived and the longest stall of the main loop (the
-// largest gap between two ticks of a 1 ms timer). gdk-pixbuf-thumbnailer
+// largest gap between two ticks of a 1 ms timer, and the most processor
+// time the main thread spent in one such gap, which leaves out the time a
+// busy machine kept it waiting). gdk-pixbuf-thumbnailer
 // then makes the same thumbnails, one run per file; both run at nice 5.
 //
 //   bench-icon-factory [--count N]
@@ -15,6 +17,7 @@
 #include <gtk/gtk.h>
 
 #include <errno.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,7 +71,12 @@ struct View {
   guint redraw_id = 0;
   GMainLoop* loop = nullptr;
   gint64 last_tick = 0;
+  gint64 last_cpu = 0;
   gint64 longest_stall = 0;
+  // The most processor time the main thread spent between two ticks: the
+  // stall that is the program's own work, not the machine's other load.
+  gint64 longest_busy = 0;
+  gint64 longest_redraw = 0;  // the view's own part of it
   int requests = 0;
 };
 
@@ -83,6 +91,12 @@ bool done(DravikFile* file, GdkPixbuf* icon) {
 gboolean redraw(gpointer data) {
   auto* view = static_cast<View*>(data);
   view->redraw_id = 0;
+  const gint64 start = g_get_monotonic_time();
+  struct Timed {
+    View* view;
+    gint64 start;
+    ~Timed() { view->longest_redraw = std::max(view->longest_redraw, g_get_monotonic_time() - start); }
+  } timed{view, start};
   for (;;) {
     const size_t end = std::min(view->files.size(), view->top + size_t(kColumns * kRows));
     bool all = true;
@@ -106,11 +120,19 @@ void files_changed(DravikFileMonitor*, GList*, View* view) {
   if (view->redraw_id == 0) view->redraw_id = g_idle_add(redraw, view);
 }
 
+gint64 thread_cpu_time() {
+  struct timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return gint64(ts.tv_sec) * G_USEC_PER_SEC + ts.tv_nsec / 1000;
+}
+
 gboolean tick(gpointer data) {
   auto* view = static_cast<View*>(data);
-  const gint64 now = g_get_monotonic_time();
-  if (view->last_tick != 0) view->longest_stall = std::max(view->longest_stall, now - view->last_tick);
+  const gint64 now = g_get_monotonic_time(), cpu = thread_cpu_time();
+  view->longest_stall = std::max(view->longest_stall, now - view->last_tick);
+  view->longest_busy = std::max(view->longest_busy, cpu - view->last_cpu);
   view->last_tick = now;
+  view->last_cpu = cpu;
   return TRUE;
 }
 
@@ -192,6 +214,8 @@ int main(int argc, char** argv) {
                                                                 G_CALLBACK(files_changed), &view));
     kal::Source ticker(g_timeout_add(1, tick, &view));
     const gint64 start = g_get_monotonic_time();
+    view.last_tick = start;  // the first screen counts too
+    view.last_cpu = thread_cpu_time();
     view.redraw_id = g_idle_add(redraw, &view);
     g_main_loop_run(view.loop);
     ours = seconds_since(start);
@@ -212,6 +236,10 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10s %10s %16s\n", "", "seconds", "files/s", "longest stall");
   std::printf("%-34s %10.2f %10.1f %13.1f ms\n", "Kalmora icon factory", ours, count / ours,
               double(view.longest_stall) / 1000.0);
+  std::printf("%-34s %10s %10s %13.1f ms\n", "  main thread busy (processor time)", "", "",
+              double(view.longest_busy) / 1000.0);
+  std::printf("%-34s %10s %10s %13.1f ms\n", "  one screen's icon requests", "", "",
+              double(view.longest_redraw) / 1000.0);
   std::printf("%-34s %10.2f %10.1f %16s\n", "gdk-pixbuf-thumbnailer", theirs, made / theirs, "-");
   std::printf("ratio (files/s)                    %10.2fx\n", (count / ours) / (made / theirs));
   if (made != count) std::printf("  (gdk-pixbuf-thumbnailer made %d)\n", made);

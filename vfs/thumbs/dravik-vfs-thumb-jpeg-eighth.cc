@@ -193,25 +193,54 @@ inline int extend(guint32 v, int size) {
   return v < (1u << (size - 1)) ? int(v) - (1 << size) + 1 : int(v);
 }
 
-// Steps over the AC coefficients of a block. The bit buffer lives in
-// locals here (the reader only sees it around refills and long codes), so
-// that it stays in registers through the loop that takes most of the time.
-inline bool skip_ac(BitReader* reader, const HuffmanTable& ac) {
+// The DC difference of one block, with its AC coefficients stepped over;
+// FALSE on a code that no table entry has. The bit buffer lives in locals
+// here (the reader only sees it around refills and long codes), so that it
+// stays in registers through the loop that takes most of the time.
+inline bool decode_block(BitReader* reader, const HuffmanTable& dc, const HuffmanTable& ac, int* diff) {
   const guint32* table = ac.ac_lookup.data();
   guint64 bits = reader->bits;
   int count = reader->count;
+  auto out = [&] {
+    reader->bits = bits;
+    reader->count = count;
+  };
+  auto in = [&] {
+    bits = reader->bits;
+    count = reader->count;
+  };
+  auto refill = [&] {
+    out();
+    reader->refill();
+    in();
+  };
   auto drop = [&](int n) {
     bits <<= n;
     count -= n;
   };
+
+  if (count < 32) refill();
+  int symbol;
+  const guint16 d = dc.dc_lookup[bits >> (64 - kLookBits)];
+  if (d != 0) {
+    drop(d >> 8);
+    symbol = d & 0xFF;
+  } else {
+    out();
+    symbol = decode_long(reader, dc);
+    if (symbol < 0) return false;
+    in();
+  }
+  if (symbol > 15) return false;
+  *diff = 0;
+  if (symbol != 0) {
+    const guint32 v = guint32(bits >> (64 - symbol));
+    drop(symbol);
+    *diff = extend(v, symbol);
+  }
+
   for (int k = 1; k < 64;) {
-    if (count < 32) {
-      reader->bits = bits;
-      reader->count = count;
-      reader->refill();
-      bits = reader->bits;
-      count = reader->count;
-    }
+    if (count < 32) refill();
     const guint32 e = table[bits >> (64 - kLookBits)];
     const int advance = int(e >> 5 & 127);
     if ((e & 31) != 0 && k + advance < 64) {
@@ -227,12 +256,10 @@ inline bool skip_ac(BitReader* reader, const HuffmanTable& ac) {
       if (e & kAcEndOfBlock) break;
       k += int(e >> 20 & 31);
     } else {
-      reader->bits = bits;
-      reader->count = count;
+      out();
       const int rs = decode_long(reader, ac);
       if (rs < 0) return false;
-      bits = reader->bits;
-      count = reader->count;
+      in();
       const int run = rs >> 4, size = rs & 15;
       if (size != 0) {
         drop(size);
@@ -244,30 +271,8 @@ inline bool skip_ac(BitReader* reader, const HuffmanTable& ac) {
       }
     }
   }
-  reader->bits = bits;
-  reader->count = count;
+  out();
   return true;
-}
-
-// The DC difference of one block, with its AC coefficients stepped over;
-// FALSE on a code that no table entry has.
-inline bool decode_block(BitReader* reader, const HuffmanTable& dc, const HuffmanTable& ac,
-                         int* diff) {
-  if (reader->count < 32) reader->refill();
-  int symbol;
-  const guint16 d = dc.dc_lookup[reader->peek(kLookBits)];
-  if (d != 0) {
-    reader->drop(d >> 8);
-    symbol = d & 0xFF;
-  } else {
-    symbol = decode_long(reader, dc);
-    if (symbol < 0) return false;
-  }
-  if (symbol > 15) return false;
-  *diff = 0;
-  if (symbol != 0) *diff = extend(reader->take(symbol), symbol);
-
-  return skip_ac(reader, ac);
 }
 
 struct Component {

@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -466,10 +467,11 @@ GdkPixbuf* decode_scaled_rows(const guchar* data, gsize length, const DecodeBoun
 }
 
 GdkPixbuf* decode_file_scaled(int fd, gsize file_size, const DecodeBounds& bounds) {
-  Bytes data(file_size);
-  data.resize(pread_full(fd, data.data(), data.size(), 0));
-  if (data.size() < 4) return nullptr;
-  return decode_scaled_rows(data.data(), data.size(), &bounds);
+  // Not cleared first: every byte used is one that was read.
+  auto data = std::make_unique_for_overwrite<guchar[]>(file_size);
+  const gsize length = pread_full(fd, data.get(), file_size, 0);
+  if (length < 4) return nullptr;
+  return decode_scaled_rows(data.get(), length, &bounds);
 }
 
 GdkPixbuf* decode_bytes(const guchar* data, gsize length, const DecodeBounds& bounds) {

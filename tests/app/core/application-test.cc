@@ -95,6 +95,22 @@ TEST_F(Application, OneObjectUntilTheLastReferenceGoes) {
   EXPECT_TRUE(DRAVIK_IS_APPLICATION(app()));
 }
 
+TEST_F(Application, KeepsTheAcceleratorMapInTheConfigurationFolder) {
+  // The map read at creation comes back, with what changed meanwhile, when
+  // the application goes.
+  application_.reset();
+  write_file("home/.config/Dravik/accels.scm", "(gtk_accel_path \"<Actions>/Test/open\" \"<Control>o\")\n");
+  application_ = kal::adopt(dravik_application_get());
+  GtkAccelKey key;
+  ASSERT_TRUE(gtk_accel_map_lookup_entry("<Actions>/Test/open", &key));
+  EXPECT_EQ(key.accel_key, guint(GDK_o));
+  EXPECT_EQ(key.accel_mods, GDK_CONTROL_MASK);
+  gtk_accel_map_change_entry("<Actions>/Test/open", GDK_p, GDK_CONTROL_MASK, TRUE);
+  application_.reset();
+  std::string saved = read_file(home() + "/.config/Dravik/accels.scm");
+  EXPECT_NE(saved.find("(gtk_accel_path \"<Actions>/Test/open\" \"<Primary>p\")"), std::string::npos) << saved;
+}
+
 TEST_F(Application, DaemonPropertyNotifiesOnlyChanges) {
   kal::test::SignalCount notified(app(), "notify::daemon");
   dravik_application_set_daemon(app(), TRUE);

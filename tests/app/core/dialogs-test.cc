@@ -166,19 +166,26 @@ TEST_F(Dialogs, JobQuestionOffersTheAllowedAnswersInOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    DialogAnswerer answerer({c.answer});
     std::vector<ButtonSeen> buttons;
+    std::string primary, secondary;
     DialogInspector inspector([&](GtkDialog* dialog) {
       buttons = kal::test::dialog_buttons(dialog);
+      gchar* text = nullptr;
+      gchar* secondary_text = nullptr;
+      g_object_get(dialog, "text", &text, "secondary-text", &secondary_text, nullptr);
+      primary = text ? text : "";
+      secondary = secondary_text ? secondary_text : "";
+      g_free(text);
+      g_free(secondary_text);
       GtkMessageType type;
       g_object_get(dialog, "message-type", &type, nullptr);
       EXPECT_EQ(type, GTK_MESSAGE_QUESTION);
+      kal::test::shoot_then_answer(dialog, std::string("job-ask-") + c.name, c.answer);
     });
     auto answer = dravik_dialogs_show_job_ask(nullptr, "Target exists: Overwrite <it>?", DravikVfsJobResponse(c.choices));
     EXPECT_EQ(answer, c.expected);
-    ASSERT_EQ(answerer.seen().size(), 1u);
-    EXPECT_EQ(answerer.seen()[0].text, "Target exists.");
-    EXPECT_EQ(answerer.seen()[0].secondary_text, "Overwrite <it>?");
+    EXPECT_EQ(primary, "Target exists.");
+    EXPECT_EQ(secondary, "Overwrite <it>?");
     std::vector<std::string> labels;
     for (const auto& b : buttons) labels.push_back(b.label);
     EXPECT_EQ(labels, c.labels);

@@ -81,11 +81,12 @@ TEST_F(ChooserModelTest, ATypeWithoutApplicationsShowsNoneAvailable) {
 
 TEST_F(ChooserModelTest, LinkLoopsEnd) {
   desktop_file(system_apps(), "sub/viewer.desktop", "Viewer", "text/plain;");
+  // Before the links: update-desktop-database itself goes round a loop.
+  update_caches();
   ASSERT_EQ(symlink("..", (system_apps() + "/sub/up").c_str()), 0);
   ASSERT_EQ(symlink(".", (system_apps() + "/here").c_str()), 0);
   // A folder reached twice without a loop is read each time.
   ASSERT_EQ(symlink("sub", (system_apps() + "/again").c_str()), 0);
-  update_caches();
   ours_.insert("again-viewer.desktop");
   auto model = loaded_model("application/x-kaltest-doc");
   Rows found = rows(model.get());
@@ -93,6 +94,19 @@ TEST_F(ChooserModelTest, LinkLoopsEnd) {
   std::sort(found.begin() + 3, found.end());
   EXPECT_EQ(found, (Rows{"Recommended Applications*", "  (None available)", "Other Applications*",
                          "  Viewer [again-viewer.desktop]", "  Viewer [sub-viewer.desktop]"}));
+  // Also under ids the test did not expect (as a loop would make them).
+  int viewers = 0;
+  GtkTreeModel* tree = GTK_TREE_MODEL(model.get());
+  GtkTreeIter group, row;
+  for (gboolean g = gtk_tree_model_get_iter_first(tree, &group); g; g = gtk_tree_model_iter_next(tree, &group)) {
+    for (gboolean r = gtk_tree_model_iter_children(tree, &row, &group); r; r = gtk_tree_model_iter_next(tree, &row)) {
+      gchar* name = nullptr;
+      gtk_tree_model_get(tree, &row, DRAVIK_CHOOSER_MODEL_COLUMN_NAME, &name, -1);
+      viewers += g_strcmp0(name, "Viewer") == 0;
+      g_free(name);
+    }
+  }
+  EXPECT_EQ(viewers, 2);
 }
 
 TEST_F(ChooserModelTest, LoadingIsNotifiedOnceAndTheThreadEnds) {

@@ -582,7 +582,7 @@ void dravik_chooser_dialog_set_file(DravikChooserDialog* dialog, DravikFile* fil
   if (file != nullptr) {
     priv->file = DRAVIK_FILE(g_object_ref(file));
     dravik_file_watch(file);
-    priv->file_destroy_handler = g_signal_connect_swapped(file, "destroy", G_CALLBACK(on_file_destroy), dialog);
+    priv->file_destroy_handler = g_signal_connect(file, "destroy", G_CALLBACK(on_file_destroy), dialog);
     priv->model = dravik_chooser_model_new(dravik_file_get_mime_info(file));
     gtk_tree_view_set_model(GTK_TREE_VIEW(priv->tree_view), GTK_TREE_MODEL(priv->model));
     priv->model_loading_handler =

@@ -520,6 +520,8 @@ static void dravik_chooser_dialog_init(DravikChooserDialog* dialog) {
 
   priv->default_button = gtk_check_button_new_with_mnemonic(_("Use as _default for this kind of file"));
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(priv->default_button), TRUE);
+  // Only "open" shows it, also to a gtk_widget_show_all of the dialog.
+  gtk_widget_set_no_show_all(priv->default_button, TRUE);
   ruk_binding_new(dialog, "open", priv->default_button, "visible");
   gtk_box_pack_start(GTK_BOX(box), priv->default_button, FALSE, FALSE, 0);
 

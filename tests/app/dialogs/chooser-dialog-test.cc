@@ -169,6 +169,13 @@ TEST_F(ChooserDialogTest, ChoosingTheDefaultAndOpening) {
   write_file("home/.local/share/applications/defaults.list",
              "[Default Applications]\napplication/x-kaltest-doc=viewer.desktop\n");
 
+  // Without opening the default button is hidden, but active.
+  open_for("doc.kdoc");
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(default_button())));
+  EXPECT_TRUE(gtk_toggle_button_get_active(default_button()));
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(accept_button())), GTK_STOCK_OK);
+  gtk_widget_destroy(dialog_);
+
   open_for("doc.kdoc", TRUE);
   EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(default_button())));
   EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(accept_button())), GTK_STOCK_OPEN);

@@ -36,6 +36,7 @@ struct _RukUrlLabelPrivate {
   GdkWindow* event_window = nullptr;
   GtkWidget* menu = nullptr;  // attached to the label, made on first use
   gint menu_link = -1;        // the link the shown menu is for
+  bool applying = false;      // inside apply_markup
 };
 
 G_DEFINE_TYPE(RukUrlLabel, ruk_url_label, GTK_TYPE_LABEL)
@@ -153,6 +154,11 @@ void set_cursor(RukUrlLabel* self, bool hand) {
 
 void apply_markup(RukUrlLabel* self) {
   RukUrlLabelPrivate* priv = self->priv;
+  // The label's first style arrives while it sets its markup; markup set
+  // again from in there would free the text the label is still reading.
+  if (priv->applying) return;
+  priv->applying = true;
+  gtk_widget_ensure_style(GTK_WIDGET(self));
   Converter c;
   kal::Error error;
   if (convert(GTK_WIDGET(self), priv->markup, &c, error.out())) {
@@ -167,6 +173,7 @@ void apply_markup(RukUrlLabel* self) {
   priv->menu_link = -1;
   set_cursor(self, false);
   gtk_widget_set_can_focus(GTK_WIDGET(self), !priv->links.empty());
+  priv->applying = false;
 }
 
 // ---- Hit testing -------------------------------------------------------------
@@ -265,6 +272,7 @@ void popup_menu(RukUrlLabel* self, gint link, guint button, guint32 time) {
 void ruk_url_label_realize(GtkWidget* widget) {
   GTK_WIDGET_CLASS(ruk_url_label_parent_class)->realize(widget);
   RukUrlLabelPrivate* priv = RUK_URL_LABEL(widget)->priv;
+  gtk_widget_set_can_focus(widget, !priv->links.empty());
   GtkAllocation allocation;
   gtk_widget_get_allocation(widget, &allocation);
   GdkWindowAttr attributes = {};
@@ -345,7 +353,10 @@ gboolean ruk_url_label_button_press_event(GtkWidget* widget, GdkEventButton* eve
   priv->current = link;
   if (event->button == 1) {
     priv->pressed = link;
-    if (gtk_widget_get_can_focus(widget)) gtk_widget_grab_focus(widget);
+    // The label's own bookkeeping drops the focus flag when it holds no
+    // links of its own kind; ours are there.
+    gtk_widget_set_can_focus(widget, TRUE);
+    gtk_widget_grab_focus(widget);
     return TRUE;
   }
   if (event->button == 3) {
@@ -406,6 +417,16 @@ gboolean ruk_url_label_expose_event(GtkWidget* widget, GdkEventExpose* event) {
   return FALSE;
 }
 
+// The label's own focus handling only knows selectable text and links of
+// its own kind; a plain widget's takes the focus.
+void ruk_url_label_grab_focus(GtkWidget* widget) {
+  GTK_WIDGET_CLASS(g_type_class_peek(GTK_TYPE_MISC))->grab_focus(widget);
+}
+
+gboolean ruk_url_label_focus(GtkWidget* widget, GtkDirectionType direction) {
+  return GTK_WIDGET_CLASS(g_type_class_peek(GTK_TYPE_MISC))->focus(widget, direction);
+}
+
 void ruk_url_label_real_url_activated(RukUrlLabel* url_label, const gchar* url) {
   if (open_func != nullptr) open_func(GTK_WIDGET(url_label), url);
 }
@@ -440,6 +461,8 @@ static void ruk_url_label_class_init(RukUrlLabelClass* klass) {
   widget_class->key_press_event = ruk_url_label_key_press_event;
   widget_class->popup_menu = ruk_url_label_popup_menu;
   widget_class->expose_event = ruk_url_label_expose_event;
+  widget_class->grab_focus = ruk_url_label_grab_focus;
+  widget_class->focus = ruk_url_label_focus;
 
   klass->url_activated = ruk_url_label_real_url_activated;
 

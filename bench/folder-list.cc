@@ -11,9 +11,10 @@
 
 #include <string>
 
+#include "config/kal-io.h"
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-local.h"
+#include "vfs/jobs/dravik-vfs-job-starters.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void populate(const std::string& dir, int count) {
 double list_ours(DravikVfsPath* path, gboolean fast, guint* n) {
   double t0 = now();
   GError* error = nullptr;
-  GList* infos = _dravik_vfs_io_local_listdir(path, &error, fast);
+  GList* infos = dravik_vfs_list_directory_sync(path, &error, fast);
   double t = now() - t0;
   if (error != nullptr) {
     fprintf(stderr, "listing failed: %s\n", error->message);
@@ -140,10 +141,7 @@ int main(int argc, char** argv) {
 
   dravik_vfs_path_unref(path);
   dravik_vfs_shutdown();
-  if (!keep) {
-    std::string command = std::string("rm -rf '") + dir + "'";
-    if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", dir);
-  }
+  if (!keep) kal::remove_tree(dir);
   g_free(dir);
   return 0;
 }

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "config/kal-io.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/jobs/dravik-vfs-job.h"
+#include "tools/support/kal-job-watch.h"
 #include "vfs/paths/dravik-vfs-path.h"
 
 namespace kal::bench {
@@ -29,30 +31,25 @@ struct JobRun {
 // Runs the launched job until "finished", answering every question with
 // "cancel" (a benchmark asks none).
 inline JobRun run_job(DravikVfsJob* job, double started) {
-  JobRun run;
-  struct State {
-    GMainLoop* loop;
-    JobRun* run;
+  struct Timer : kal::JobListener {
+    JobRun run;
     double last;
-  } state{g_main_loop_new(nullptr, FALSE), &run, started};
-  g_signal_connect(job, "error", G_CALLBACK(+[](DravikVfsJob*, GError* e, State* s) {
-                     std::fprintf(stderr, "job error: %s\n", e->message);
-                     s->run->failed = true;
-                   }),
-                   &state);
-  g_signal_connect(job, "percent", G_CALLBACK(+[](DravikVfsJob*, gdouble, State* s) {
-                     double t = now();
-                     if (t - s->last > s->run->max_progress_gap) s->run->max_progress_gap = t - s->last;
-                     s->last = t;
-                     s->run->percents++;
-                   }),
-                   &state);
-  g_signal_connect(job, "finished", G_CALLBACK(+[](DravikVfsJob*, State* s) { g_main_loop_quit(s->loop); }), &state);
-  g_main_loop_run(state.loop);
-  run.seconds = now() - started;
-  g_main_loop_unref(state.loop);
+    explicit Timer(double started) : last(started) {}
+    void error(GError* e) override {
+      std::fprintf(stderr, "job error: %s\n", e->message);
+      run.failed = true;
+    }
+    void percent(gdouble) override {
+      double t = now();
+      if (t - last > run.max_progress_gap) run.max_progress_gap = t - last;
+      last = t;
+      run.percents++;
+    }
+  } timer(started);
+  kal::watch_job(job, &timer);
+  timer.run.seconds = now() - started;
   g_object_unref(job);
-  return run;
+  return timer.run;
 }
 
 inline double run_tool(const std::string& command) {
@@ -74,10 +71,7 @@ inline std::string temp_dir(const char* base, const char* name) {
   return buffer.data();
 }
 
-inline void remove_tree(const std::string& path) {
-  std::string command = "rm -rf '" + path + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cleanup failed: %s\n", path.c_str());
-}
+using kal::remove_tree;
 
 // A tree of FILES small files of SIZE bytes in folders of PER_FOLDER.
 inline void make_tree(const std::string& root, int files, int per_folder, size_t size) {

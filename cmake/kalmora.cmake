@@ -11,8 +11,9 @@ function(kal_project_target target)
     # builds keep these warnings.
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release>>:-Wno-restrict -Wno-array-bounds -Wno-stringop-overread>)
   target_compile_definitions(${target} PRIVATE
+    # GLib's deprecation warnings stay on: the tree builds clean against
+    # GLib 2.74, and a call GLib retires shows up at once.
     GDK_PIXBUF_DISABLE_DEPRECATION_WARNINGS
-    GLIB_DISABLE_DEPRECATION_WARNINGS
     # The product's one message catalogue (glib/gi18n-lib.h uses it).
     GETTEXT_PACKAGE="Kalmora"
     KAL_VERSION="${KAL_VERSION}"

@@ -1,7 +1,8 @@
 // "kalmora-sendto-email FILES...": attaches files to a new mail in the
 // user's preferred mail program, optionally packed into one zip archive.
+#include "commands/dravik-internal-commands.h"
+
 #include <errno.h>
-#include <ftw.h>
 #include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
@@ -16,11 +17,11 @@
 #include <vector>
 
 #include "config/kal-holders.h"
+#include "config/kal-io.h"
 #include "config/reloc.h"
 #include "config/velk-utils.h"
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"
 
@@ -98,18 +99,6 @@ Choice ask(const std::vector<DravikVfsInfo*>& infos) {
   return Choice::kCancel;
 }
 
-int remove_entry(const char* path, const struct stat*, int type, struct FTW*) {
-  // Whatever cannot go stays; the rest is still removed.
-  (void)(type == FTW_DP ? rmdir(path) : unlink(path));
-  return 0;
-}
-
-// The folder holds links to the user's own files: it is removed without
-// following a single one of them.
-void remove_tree(const std::string& folder) {
-  nftw(folder.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
 struct ZipRun {
   GtkWidget* dialog;
   GtkWidget* progress;
@@ -162,21 +151,21 @@ std::string compress(const std::vector<DravikVfsInfo*>& infos, std::string* fold
   std::string links = folder + "/files";
   if (g_mkdir(links.c_str(), 0700) != 0) {
     errno_error(_("Failed to create temporary directory"), errno);
-    remove_tree(folder);
+    kal::remove_tree(folder);
     return "";
   }
   std::string archive = folder + "/" + archive_name(infos);
 
   std::vector<std::string> names;
   for (DravikVfsInfo* info : infos) {
-    kal::GChars target(_dravik_vfs_path_translate_dup_string(info->path, DRAVIK_VFS_PATH_SCHEME_FILE, nullptr));
+    kal::GChars target(dravik_vfs_path_dup_local_name(info->path, nullptr));
     std::string name = dravik_vfs_path_get_name(info->path);
     std::string link = links + "/" + name;
     if (!target || symlink(target.get(), link.c_str()) != 0) {
       int saved = target ? errno : ENOENT;
       kal::GChars message(g_strdup_printf(_("Failed to create symbolic link for \"%s\""), info->display_name));
       errno_error(message.get(), saved);
-      remove_tree(folder);
+      kal::remove_tree(folder);
       return "";
     }
     names.push_back(name);
@@ -237,7 +226,7 @@ std::string compress(const std::vector<DravikVfsInfo*>& infos, std::string* fold
 
   if (!result.empty()) {
     // The archive stays for the mail program; the links are done.
-    remove_tree(links);
+    kal::remove_tree(links);
     *folder_return = folder;
     return result;
   }
@@ -248,7 +237,7 @@ std::string compress(const std::vector<DravikVfsInfo*>& infos, std::string* fold
     sendto_email_error(message.get(), error);
     g_error_free(error);
   }
-  remove_tree(folder);
+  kal::remove_tree(folder);
   return "";
 }
 
@@ -298,7 +287,7 @@ int run(const gchar* program, int argc, char** argv) {
   } else if (choice == Choice::kDirect) {
     for (DravikVfsInfo* info : infos) {
       // A trashed file is attached from where it really is.
-      kal::GChars local(_dravik_vfs_path_translate_dup_string(info->path, DRAVIK_VFS_PATH_SCHEME_FILE, nullptr));
+      kal::GChars local(dravik_vfs_path_dup_local_name(info->path, nullptr));
       kal::GChars uri(local ? g_filename_to_uri(local.get(), nullptr, nullptr) : dravik_vfs_path_dup_uri(info->path));
       attachments.push_back(uri.get());
     }
@@ -314,7 +303,7 @@ int run(const gchar* program, int argc, char** argv) {
     sendto_email_error(_("Failed to compose new email"), error);
     g_clear_error(&error);
     // Nobody will read the archive.
-    if (!archive_folder.empty()) remove_tree(archive_folder);
+    if (!archive_folder.empty()) kal::remove_tree(archive_folder);
     return 1;
   }
   return 0;

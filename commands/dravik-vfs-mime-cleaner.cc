@@ -2,6 +2,8 @@
 // writes for commands typed into the "Open With" dialog. Entries running
 // the same command line are merged, entries whose program is gone are
 // deleted, and "defaults.list" is made to name only existing entries.
+#include "commands/dravik-internal-commands.h"
+
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -17,10 +19,9 @@
 #include <vector>
 
 #include "config/kal-holders.h"
+#include "config/kal-io.h"
 #include "config/velk-rc.h"
 #include "config/velk-resource.h"
-#include "vfs/dravik-vfs-internal-commands.h"
-#include "vfs/dravik-vfs-util-private.h"
 #include "vfs/mime/dravik-vfs-mime-list-file.h"
 
 namespace {
@@ -40,16 +41,18 @@ void report(const char* format, const std::string& a, const std::string& b = std
 using DefaultsTable = std::map<std::string, std::vector<std::string>>;
 
 bool valid_mime_type_name(const std::string& name) {
-  return _dravik_vfs_mime_type_name_is_valid(name.data(), name.size());
+  return dravik_vfs_mime_type_name_is_valid(name.data(), name.size());
 }
 
-bool program_exists(const gchar* exec) {
-  gchar** argv = nullptr;
-  if (!g_shell_parse_argv(exec, nullptr, &argv, nullptr)) return true;  // not tested
-  kal::GStrv words(argv);
-  if (g_path_is_absolute(argv[0])) return g_file_test(argv[0], G_FILE_TEST_EXISTS);
-  kal::GChars found(g_find_program_in_path(argv[0]));
-  return bool(found);
+// Whether the first word of an entry's Exec line names a program that is
+// there: an existing absolute file, or a name found in PATH. A line that is
+// no command line is not tested.
+bool exec_program_found(const gchar* exec) {
+  kal::GStrv words;
+  if (!g_shell_parse_argv(exec, nullptr, kal::out(words), nullptr)) return true;
+  const gchar* program = words.get()[0];
+  if (g_path_is_absolute(program)) return g_file_test(program, G_FILE_TEST_EXISTS);
+  return bool(kal::GChars(g_find_program_in_path(program)));
 }
 
 // The types of M that are real type names, appended to S.
@@ -95,7 +98,7 @@ void rewrite_defaults(const std::string& folder, const std::map<std::string, std
   kal::MimeListFileLock file(folder + "/defaults.list");
   DefaultsTable defaults;
   std::string others;
-  _dravik_vfs_mime_list_parse(
+  dravik_vfs_mime_list_parse(
       file.text(), DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP,
       [&defaults](const std::string& type, std::vector<std::string>& ids) { defaults[type] = ids; }, &others);
 
@@ -173,7 +176,7 @@ int dravik_vfs_mime_cleaner_main(int, char**) {
       velk_rc_close(rc);
       continue;
     }
-    if (!program_exists(exec)) {
+    if (!exec_program_found(exec)) {
       broken.push_back(name);
       velk_rc_close(rc);
       continue;

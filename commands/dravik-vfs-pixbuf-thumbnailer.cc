@@ -1,4 +1,7 @@
-#include "commands/dravik-vfs-pixbuf-thumbnailer.h"
+// "kalmora --internal-command kalmora-vfs-pixbuf-thumbnailer-1 WIDTH IN OUT
+// [HEIGHT]": turns one image file into a PNG of bounded size, so that the
+// thumbnail factory decodes images in a child process of their own.
+#include "commands/dravik-internal-commands.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib/gstdio.h>
@@ -9,7 +12,6 @@
 #include "config/kal-holders.h"
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/mime/dravik-vfs-mime-info.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/thumbs/dravik-vfs-thumb-factory.h"

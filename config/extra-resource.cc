@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 #include "config/velk-resource-match.h"
 
 #define TYPE_VALID(t) (guint(t) <= guint(VELK_RESOURCE_THEMES))
@@ -21,10 +22,8 @@ GMutex extra_lock;
 std::vector<std::string> extra_paths[5];
 
 std::vector<std::string> extra_list(VelkResourceType type) {
-  g_mutex_lock(&extra_lock);
-  std::vector<std::string> copy = extra_paths[type];
-  g_mutex_unlock(&extra_lock);
-  return copy;
+  kal::MutexLock lock(&extra_lock);
+  return extra_paths[type];
 }
 
 // The extra array first, then the other; equal strings after the first
@@ -46,9 +45,8 @@ gchar** merge(gchar** extra, gchar** standard) {
 void extra_resource_push_path(VelkResourceType type, const gchar* path) {
   kal_return_if_fail(TYPE_VALID (type));
   kal_return_if_fail(path != NULL);
-  g_mutex_lock(&extra_lock);
+  kal::MutexLock lock(&extra_lock);
   extra_paths[type].push_back(path);
-  g_mutex_unlock(&extra_lock);
 }
 
 gchar* extra_resource_lookup(VelkResourceType type, const gchar* filename) {

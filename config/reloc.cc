@@ -10,6 +10,7 @@
 
 #include "config/extra-resource.h"
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 #include "config/reloc-private.h"
 #include "config/velk-resource.h"
 
@@ -196,14 +197,12 @@ const char* dir_locked(int kind) {
 }  // namespace
 
 bool velk::reloc_initialized() {
-  g_mutex_lock(&state_lock);
-  bool done = init_done;
-  g_mutex_unlock(&state_lock);
-  return done;
+  kal::MutexLock lock(&state_lock);
+  return init_done;
 }
 
 void reloc_init_program_path(const gchar* name) {
-  g_mutex_lock(&state_lock);
+  kal::MutexLock lock(&state_lock);
   if (!program_path_done) {
     program_path_done = true;
     if (auto exe = read_self_exe())
@@ -211,30 +210,26 @@ void reloc_init_program_path(const gchar* name) {
     else
       program_path = g_strdup(name != nullptr ? name : "Kalmora");
   }
-  g_mutex_unlock(&state_lock);
 }
 
 const gchar* reloc_get_program_path(void) {
-  g_mutex_lock(&state_lock);
-  const gchar* path = program_path;
-  g_mutex_unlock(&state_lock);
-  return path;
+  kal::MutexLock lock(&state_lock);
+  return program_path;
 }
 
 void reloc_init(const gchar* name, gint kind) {
-  g_mutex_lock(&state_lock);
-  if (init_done) {
-    g_mutex_unlock(&state_lock);
-    return;
+  std::string prefix, data, sysconf;
+  {
+    kal::MutexLock lock(&state_lock);
+    if (init_done) return;
+    init_done = true;
+    program_name = g_strdup(name);
+    exe_kind = (kind >= 0 && kind < RELOC_N_DIRS) ? kind : 0;
+    for (int k = 0; k < RELOC_N_DIRS; ++k) dir_locked(k);
+    prefix = dirs[RELOC_PREFIXDIR];
+    data = dirs[RELOC_DATADIR];
+    sysconf = dirs[RELOC_SYSCONFDIR];
   }
-  init_done = true;
-  program_name = g_strdup(name);
-  exe_kind = (kind >= 0 && kind < RELOC_N_DIRS) ? kind : 0;
-  for (int k = 0; k < RELOC_N_DIRS; ++k) dir_locked(k);
-  std::string prefix = dirs[RELOC_PREFIXDIR];
-  std::string data = dirs[RELOC_DATADIR];
-  std::string sysconf = dirs[RELOC_SYSCONFDIR];
-  g_mutex_unlock(&state_lock);
 
   if (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
   if (prefix == "/usr") return;
@@ -250,17 +245,14 @@ void reloc_init(const gchar* name, gint kind) {
       {VELK_RESOURCE_THEMES, data + "/themes"},
   };
   for (const auto& extra : extras) {
-    gchar* user = velk_resource_save_location(extra.type, nullptr, FALSE);
-    if (user != nullptr) extra_resource_push_path(extra.type, user);
-    g_free(user);
+    kal::GChars user(velk_resource_save_location(extra.type, nullptr, FALSE));
+    if (user) extra_resource_push_path(extra.type, user.get());
     extra_resource_push_path(extra.type, extra.system.c_str());
   }
 }
 
 const gchar* reloc_get_dir(gint kind) {
   kal_return_val_if_fail(kind >= 0 && kind < RELOC_N_DIRS, NULL);
-  g_mutex_lock(&state_lock);
-  const char* dir = dir_locked(kind);
-  g_mutex_unlock(&state_lock);
-  return dir;
+  kal::MutexLock lock(&state_lock);
+  return dir_locked(kind);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 #include "config/velk-rc-private.h"
 #include "config/velk-utils.h"
 
@@ -72,11 +73,10 @@ void close_op(VelkRc* rc) {
 
 void flush_op(VelkRc* rc) {
   Layers* l = L(rc);
-  gchar* dir = g_path_get_dirname(l->user_path.c_str());
-  if (!velk_mkdirhier(dir, 0700, nullptr))
-    g_critical("Unable to create base directory %s. Saving to file %s is likely to fail.", dir,
+  kal::GChars dir(g_path_get_dirname(l->user_path.c_str()));
+  if (!velk_mkdirhier(dir.get(), 0700, nullptr))
+    g_critical("Unable to create base directory %s. Saving to file %s is likely to fail.", dir.get(),
                l->user_path.c_str());
-  g_free(dir);
   velk_rc_flush(l->user);
 }
 
@@ -143,15 +143,15 @@ VelkRcConfig* _velk_rc_config_new(VelkResourceType type, const gchar* resource, 
   kal_return_val_if_fail(resource[strlen (resource) - 1] != '/', NULL);
   kal_return_val_if_fail(guint (type) <= VELK_RESOURCE_THEMES, NULL);
 
-  gchar* user_path = velk_resource_save_location(type, resource, FALSE);
-  if (user_path == nullptr) return nullptr;
-  gchar** paths = velk_resource_lookup_all(type, resource);
-  const std::string user_key = normalize_path(user_path);
+  kal::GChars user_path(velk_resource_save_location(type, resource, FALSE));
+  if (!user_path) return nullptr;
+  kal::GStrv paths(velk_resource_lookup_all(type, resource));
+  const std::string user_key = normalize_path(user_path.get());
 
   VelkRcSimple* first = nullptr;  // the handle whose string store all share
   std::vector<VelkRc*> system;
   bool user_exists = false;
-  for (gchar** p = paths; p != nullptr && *p != nullptr; ++p) {
+  for (gchar** p = paths.get(); p != nullptr && *p != nullptr; ++p) {
     if (normalize_path(*p) == user_key) {
       user_exists = true;
       continue;
@@ -165,12 +165,12 @@ VelkRcConfig* _velk_rc_config_new(VelkResourceType type, const gchar* resource, 
     if (first == nullptr) first = simple;
     system.push_back(reinterpret_cast<VelkRc*>(simple));
   }
-  g_strfreev(paths);
+  paths.reset();
 
-  VelkRcSimple* user = _velk_rc_simple_new(first, user_path, readonly);
+  VelkRcSimple* user = _velk_rc_simple_new(first, user_path.get(), readonly);
   if (user_exists && !_velk_rc_simple_parse(user)) {
     int saved = errno;
-    g_critical("Failed to parse file %s, ignoring.", user_path);
+    g_critical("Failed to parse file %s, ignoring.", user_path.get());
     // The values in it are unknown here; writing only the new keys would
     // throw the rest away.
     _velk_rc_simple_protect(user, g_strerror(saved));
@@ -180,12 +180,11 @@ VelkRcConfig* _velk_rc_config_new(VelkResourceType type, const gchar* resource, 
   VelkRc* rc = &config->rc;
   _velk_rc_init(rc);
   auto* l = new Layers;
-  l->user_path = user_path;
+  l->user_path = user_path.get();
   l->user = reinterpret_cast<VelkRc*>(user);
   l->handles.push_back(l->user);
   l->handles.insert(l->handles.end(), system.begin(), system.end());
   config->priv = l;
-  g_free(user_path);
 
   rc->close = close_op;
   rc->get_groups = get_groups_op;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
+#include "config/kal-io.h"
 #include "config/velk-rc-private.h"
 #include "config/velk-utils.h"
 
@@ -305,19 +307,6 @@ std::string serialize(const Simple* s) {
   return out;
 }
 
-bool write_all(int fd, const std::string& data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= size_t(n);
-  }
-  return true;
-}
-
 // A temporary name nobody can guess, so no one can plant a link there.
 std::string temporary_name(const std::string& target) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -350,13 +339,13 @@ void flush_op(VelkRc* rc) {
   bool exists = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+  kal::Fd fd;
+  for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
     temp = temporary_name(target);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+    fd.reset(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd && errno != EEXIST) break;
   }
-  if (fd < 0) {
+  if (!fd) {
     g_critical("Unable to open file %s for writing: %s", temp.c_str(), g_strerror(errno));
     return;
   }
@@ -365,14 +354,14 @@ void flush_op(VelkRc* rc) {
   // give it) and mode: launchers keep their execute bit, private files stay
   // private.
   if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
-    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    if (fchown(fd.get(), st.st_uid, st.st_gid) != 0) {
       // Not ours to give: the file becomes the writer's, as any rewrite would.
     }
   }
-  bool ok = !exists || fchmod(fd, st.st_mode & 07777) == 0;
-  ok = ok && write_all(fd, serialize(s));
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
+  bool ok = !exists || fchmod(fd.get(), st.st_mode & 07777) == 0;
+  ok = ok && kal::write_all(fd.get(), serialize(s));
+  ok = ok && fsync(fd.get()) == 0;
+  ok = fd.close() && ok;
   if (!ok) {
     g_critical("Unable to write to file %s: Unexpected internal error", temp.c_str());
     unlink(temp.c_str());

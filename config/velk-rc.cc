@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 #include "config/velk-rc-private.h"
 
 void _velk_rc_init(VelkRc* rc) {
@@ -162,7 +163,6 @@ void velk_rc_write_int_entry(VelkRc* rc, const gchar* key, gint value) {
 
 void velk_rc_write_list_entry(VelkRc* rc, const gchar* key, gchar** value, const gchar* separator) {
   kal_return_if_fail(value != NULL);
-  gchar* joined = g_strjoinv(separator != nullptr ? separator : ",", value);
-  velk_rc_write_entry(rc, key, joined);
-  g_free(joined);
+  kal::GChars joined(g_strjoinv(separator != nullptr ? separator : ",", value));
+  velk_rc_write_entry(rc, key, joined.get());
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 #include "config/velk-resource-match.h"
 #include "config/velk-utils.h"
 
@@ -42,10 +43,9 @@ std::string make_user_dir(const char* variable, const char* fallback) {
 }
 
 void append_absolute(std::vector<std::string>& list, const char* value) {
-  gchar** parts = g_strsplit(value, ":", -1);
-  for (gchar** p = parts; *p != nullptr; ++p)
+  kal::GStrv parts(g_strsplit(value, ":", -1));
+  for (gchar** p = parts.get(); *p != nullptr; ++p)
     if (g_path_is_absolute(*p)) list.push_back(*p);
-  g_strfreev(parts);
 }
 
 void clean(std::vector<std::string>& list) {
@@ -104,16 +104,13 @@ Lists& ensure_locked() {
 }
 
 std::vector<std::string> search_list(VelkResourceType type) {
-  g_mutex_lock(&lists_lock);
-  std::vector<std::string> copy = ensure_locked().search[type];
-  g_mutex_unlock(&lists_lock);
-  return copy;
+  kal::MutexLock lock(&lists_lock);
+  return ensure_locked().search[type];
 }
 
 void ensure_lists() {
-  g_mutex_lock(&lists_lock);
+  kal::MutexLock lock(&lists_lock);
   ensure_locked();
-  g_mutex_unlock(&lists_lock);
 }
 
 bool passes(const std::string& path, bool want_dir) {
@@ -240,34 +237,32 @@ void velk_resource_push_path(VelkResourceType type, const gchar* path) {
   ensure_lists();
   kal_return_if_fail(TYPE_VALID (type));
   kal_return_if_fail(path != NULL);
-  g_mutex_lock(&lists_lock);
+  kal::MutexLock lock(&lists_lock);
   lists->search[type].push_back(path);
-  g_mutex_unlock(&lists_lock);
 }
 
 void velk_resource_pop_path(VelkResourceType type) {
   ensure_lists();
   kal_return_if_fail(TYPE_VALID (type));
-  g_mutex_lock(&lists_lock);
+  kal::MutexLock lock(&lists_lock);
   if (!lists->search[type].empty()) lists->search[type].pop_back();
-  g_mutex_unlock(&lists_lock);
 }
 
 gchar* velk_resource_save_location(VelkResourceType type, const gchar* filename, gboolean create) {
   ensure_lists();
   kal_return_val_if_fail(TYPE_VALID (type), NULL);
-  g_mutex_lock(&lists_lock);
-  std::string save = lists->save[type];
-  g_mutex_unlock(&lists_lock);
+  std::string save;
+  {
+    kal::MutexLock lock(&lists_lock);
+    save = lists->save[type];
+  }
 
   if (filename == nullptr || *filename == '\0') return g_strdup(save.c_str());
   std::string path = save + "/" + filename;
   if (create) {
     std::string dir = path;
     if (!velk::ends_with_slash(filename)) {
-      gchar* parent = g_path_get_dirname(path.c_str());
-      dir = parent;
-      g_free(parent);
+      dir = kal::GChars(g_path_get_dirname(path.c_str())).get();
     }
     if (!velk_mkdirhier(dir.c_str(), 0700, nullptr)) return nullptr;
   }

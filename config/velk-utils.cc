@@ -14,6 +14,7 @@
 #include <string>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 #include "config/reloc-private.h"
 #include "config/reloc.h"
 
@@ -159,19 +160,15 @@ gboolean velk_mkdirhier(const gchar* whole_path, gulong mode, GError** error) {
 }
 
 const gchar* velk_get_homedir(void) {
-  g_mutex_lock(&dirs_lock);
+  kal::MutexLock lock(&dirs_lock);
   ensure_dirs_locked();
-  const gchar* result = homedir;
-  g_mutex_unlock(&dirs_lock);
-  return result;
+  return homedir;
 }
 
 const gchar* velk_get_userdir(void) {
-  g_mutex_lock(&dirs_lock);
+  kal::MutexLock lock(&dirs_lock);
   if (ensure_dirs_locked() && !g_file_test(userdir, G_FILE_TEST_IS_DIR)) mkdir(userdir, 0700);
-  const gchar* result = userdir;
-  g_mutex_unlock(&dirs_lock);
-  return result;
+  return userdir;
 }
 
 gchar* velk_get_homefile_r(gchar* buffer, size_t len, const gchar* format, ...) {

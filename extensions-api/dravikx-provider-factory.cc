@@ -1,7 +1,7 @@
 #include "extensions-api/dravikx-provider-factory.h"
 
 #include "config/kal-check.h"
-#include "extensions-api/dravikx-builtin-extensions.h"
+#include "config/kal-holders.h"
 #include "extensions-api/dravikx-provider-factory-private.h"
 #include "extensions-api/dravikx-provider-module.h"
 #include "widgets/ruk-utils.h"
@@ -14,16 +14,11 @@ struct EntryPoints {
   DravikxExtensionListTypesFunc list_types;
 };
 
-// Custom actions, advanced properties, simple renamers: the order in which
-// their providers are listed.
-const EntryPoints kBuiltins[] = {
-    {dravik_uca_extension_initialize, dravik_uca_extension_shutdown, dravik_uca_extension_list_types},
-    {dravik_apr_extension_initialize, dravik_apr_extension_shutdown, dravik_apr_extension_list_types},
-    {dravik_sbr_extension_initialize, dravik_sbr_extension_shutdown, dravik_sbr_extension_list_types},
-};
 
-// Extensions a test program builds in beside the program's own.
-GArray* extra_builtins = nullptr;
+// The extensions built into the process, in the order they were added: the
+// program's own three first (its entry point adds them), then any a test
+// program adds.
+GArray* builtin_entries = nullptr;
 
 // The modules in use, once registered; they live as long as the process, so
 // the types they registered stay valid.
@@ -32,22 +27,16 @@ GPtrArray* builtin_modules = nullptr;
 DravikxProviderFactory* default_factory = nullptr;
 
 void register_module(const EntryPoints& entry) {
-  DravikxProviderModule* module =
-      dravikx_provider_module_new_builtin(entry.initialize, entry.shutdown, entry.list_types);
-  if (module == nullptr) return;
-  if (!g_type_module_use(G_TYPE_MODULE(module))) {
-    g_object_unref(module);
-    return;
-  }
-  g_ptr_array_add(builtin_modules, module);
+  auto module = kal::adopt(dravikx_provider_module_new_builtin(entry.initialize, entry.shutdown, entry.list_types));
+  if (!module || !g_type_module_use(G_TYPE_MODULE(module.get()))) return;
+  g_ptr_array_add(builtin_modules, module.release());
 }
 
 void register_builtin_modules() {
   if (builtin_modules != nullptr) return;
   builtin_modules = g_ptr_array_new();
-  for (const EntryPoints& entry : kBuiltins) register_module(entry);
-  if (extra_builtins != nullptr) {
-    for (guint i = 0; i < extra_builtins->len; ++i) register_module(g_array_index(extra_builtins, EntryPoints, i));
+  if (builtin_entries != nullptr) {
+    for (guint i = 0; i < builtin_entries->len; ++i) register_module(g_array_index(builtin_entries, EntryPoints, i));
   }
 }
 
@@ -130,12 +119,12 @@ GList* dravikx_provider_factory_list_providers(DravikxProviderFactory* factory, 
   return g_list_reverse(providers);
 }
 
-void _dravikx_provider_factory_add_builtin(DravikxExtensionInitializeFunc initialize,
-                                           DravikxExtensionShutdownFunc shutdown,
-                                           DravikxExtensionListTypesFunc list_types) {
-  if (extra_builtins == nullptr) extra_builtins = g_array_new(FALSE, FALSE, sizeof(EntryPoints));
+void dravikx_provider_factory_add_builtin(DravikxExtensionInitializeFunc initialize,
+                                          DravikxExtensionShutdownFunc shutdown,
+                                          DravikxExtensionListTypesFunc list_types) {
+  if (builtin_entries == nullptr) builtin_entries = g_array_new(FALSE, FALSE, sizeof(EntryPoints));
   EntryPoints entry = {initialize, shutdown, list_types};
-  g_array_append_val(extra_builtins, entry);
+  g_array_append_val(builtin_entries, entry);
 }
 
 GType* _dravikx_provider_factory_list_types(DravikxProviderFactory* factory, gint* n_types) {

@@ -5,6 +5,8 @@
 
 #include <glib-object.h>
 
+#include "extensions-api/dravikx-provider-module.h"
+
 G_BEGIN_DECLS
 
 #define DRAVIKX_TYPE_PROVIDER_FACTORY (dravikx_provider_factory_get_type())
@@ -47,5 +49,15 @@ void dravikx_provider_factory_release_default(void);
 // A new list of the providers implementing type, each with a new reference
 // for the caller, in registration order.
 GList* dravikx_provider_factory_list_providers(DravikxProviderFactory* factory, GType type);
+
+// Adds an extension built into the process, from its three entry points.
+// The extensions live above this library, so the entry point adds the
+// program's own three (dravik_builtin_extensions_register) before anything
+// lists providers; a test program may add its own after them. Only
+// extensions added before the first listing of the process take part, in
+// the order they were added.
+void dravikx_provider_factory_add_builtin(DravikxExtensionInitializeFunc initialize,
+                                          DravikxExtensionShutdownFunc shutdown,
+                                          DravikxExtensionListTypesFunc list_types);
 
 G_END_DECLS

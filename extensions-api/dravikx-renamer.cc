@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 #include "extensions-api/dravikx-private.h"
 
 struct _DravikxRenamerPrivate {
@@ -103,17 +104,16 @@ static gchar* dravikx_renamer_real_process(DravikxRenamer*, DravikxFileInfo*, co
 
 static void dravikx_renamer_real_load(DravikxRenamer* renamer, GHashTable* settings) {
   guint n_pspecs = 0;
-  GParamSpec** pspecs = g_object_class_list_properties(G_OBJECT_GET_CLASS(renamer), &n_pspecs);
+  kal::GMem<GParamSpec*> pspecs(g_object_class_list_properties(G_OBJECT_GET_CLASS(renamer), &n_pspecs));
   for (guint i = 0; i < n_pspecs; ++i) {
-    GParamSpec* pspec = pspecs[i];
+    GParamSpec* pspec = pspecs.get()[i];
     if (!is_subclass_property(pspec)) continue;
     if (!g_value_type_transformable(G_TYPE_STRING, pspec->value_type)) continue;
     // A property that cannot be set now is not a setting.
     if ((pspec->flags & G_PARAM_WRITABLE) == 0 || (pspec->flags & G_PARAM_CONSTRUCT_ONLY) != 0) continue;
 
-    gchar* key = settings_key(pspec->name);
-    auto* text = static_cast<const gchar*>(g_hash_table_lookup(settings, key));
-    g_free(key);
+    kal::GChars key(settings_key(pspec->name));
+    auto* text = static_cast<const gchar*>(g_hash_table_lookup(settings, key.get()));
     if (text == nullptr) continue;
 
     GValue src = G_VALUE_INIT;
@@ -125,14 +125,13 @@ static void dravikx_renamer_real_load(DravikxRenamer* renamer, GHashTable* setti
     g_value_unset(&dst);
     g_value_unset(&src);
   }
-  g_free(pspecs);
 }
 
 static void dravikx_renamer_real_save(DravikxRenamer* renamer, GHashTable* settings) {
   guint n_pspecs = 0;
-  GParamSpec** pspecs = g_object_class_list_properties(G_OBJECT_GET_CLASS(renamer), &n_pspecs);
+  kal::GMem<GParamSpec*> pspecs(g_object_class_list_properties(G_OBJECT_GET_CLASS(renamer), &n_pspecs));
   for (guint i = 0; i < n_pspecs; ++i) {
-    GParamSpec* pspec = pspecs[i];
+    GParamSpec* pspec = pspecs.get()[i];
     if (!is_subclass_property(pspec)) continue;
     if (!g_value_type_transformable(pspec->value_type, G_TYPE_STRING)) continue;
     if ((pspec->flags & G_PARAM_READABLE) == 0) continue;
@@ -150,7 +149,6 @@ static void dravikx_renamer_real_save(DravikxRenamer* renamer, GHashTable* setti
     g_value_unset(&text);
     g_value_unset(&value);
   }
-  g_free(pspecs);
 }
 
 static void dravikx_renamer_class_init(DravikxRenamerClass* klass) {

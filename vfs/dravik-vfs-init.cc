@@ -1,4 +1,6 @@
+#include "config/kal-io.h"
 #include "vfs/dravik-vfs-init.h"
+#include "vfs/dravik-vfs-init-private.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -16,10 +18,12 @@
 #include "config/kal-holders.h"
 #include "config/reloc.h"
 #include "config/velk-utils.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
+#include "vfs/jobs/dravik-vfs-job-private.h"
 #include "vfs/jobs/dravik-vfs-job.h"
 #include "vfs/mime/dravik-vfs-mime-database-private.h"
 #include "vfs/io/dravik-vfs-monitor.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 DravikVfsMimeInfo* dravik_vfs_mime_inode_directory = nullptr;
 DravikVfsMimeInfo* dravik_vfs_mime_application_x_desktop = nullptr;
@@ -54,20 +58,6 @@ gboolean write_in_place(const gchar* filename, const gchar* data, gsize length, 
   return TRUE;
 }
 
-gboolean write_all(int fd, const gchar* data, gsize length) {
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return FALSE;
-    }
-    data += n;
-    length -= static_cast<gsize>(n);
-  }
-  return TRUE;
-}
-
 // Replaces the contents of a desktop entry through a temporary file in the
 // same folder and a rename, so that a write that fails half-way (a full
 // disk) leaves the entry as it was instead of cut short. The new file keeps
@@ -98,7 +88,7 @@ gboolean replace_file_contents(const gchar* filename, const gchar* data, gsize l
       // Not ours to give: the entry becomes the writer's, as any rewrite would.
     }
   }
-  gboolean ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) && write_all(fd, data, length) &&
+  gboolean ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) && kal::write_all(fd, data, length) &&
                 fsync(fd) == 0;
   int saved = errno;
   if (close(fd) != 0 && ok) {

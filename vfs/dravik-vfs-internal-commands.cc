@@ -19,21 +19,23 @@ namespace {
 
 struct InternalCommand {
   const gchar* name;
-  int (*main_func)(int argc, char** argv);
+  // Registered from above; read and written atomically, as look-ups come
+  // from worker threads too.
+  gpointer main_func;
 };
 
 // Stored with underscores; the names are matched in their dashed form,
 // which the first look-up makes.
 InternalCommand internal_commands[] = {
-    {"kalmora_vfs_mime_cleaner_1", dravik_vfs_mime_cleaner_main},
-    {"kalmora_sendto_email", dravik_sendto_email_main},
-    {"kalmora_vfs_pixbuf_thumbnailer_1", dravik_vfs_pixbuf_thumbnailer_main},
+    {"kalmora_vfs_mime_cleaner_1", nullptr},
+    {"kalmora_sendto_email", nullptr},
+    {"kalmora_vfs_pixbuf_thumbnailer_1", nullptr},
     {nullptr, nullptr},
 };
 
 // Look-ups come from the main thread and from worker threads at once, so
 // the one-time conversion is complete before anybody reads the table.
-const InternalCommand* dravik_vfs_internal_command_lookup(const gchar* name) {
+InternalCommand* dravik_vfs_internal_command_lookup(const gchar* name) {
   static gsize converted = 0;
   if (g_once_init_enter(&converted)) {
     for (InternalCommand* c = internal_commands; c->name != nullptr; ++c) {
@@ -45,17 +47,32 @@ const InternalCommand* dravik_vfs_internal_command_lookup(const gchar* name) {
     g_once_init_leave(&converted, 1);
   }
   if (name == nullptr) return nullptr;
-  for (const InternalCommand* c = internal_commands; c->name != nullptr; ++c)
+  for (InternalCommand* c = internal_commands; c->name != nullptr; ++c)
     if (strcmp(c->name, name) == 0) return c;
   return nullptr;
 }
 
 }  // namespace
 
+gboolean dravik_vfs_register_internal_command(const gchar* name, DravikVfsInternalCommandMain main_func) {
+  kal_return_val_if_fail(main_func != NULL, FALSE);
+  InternalCommand* command = dravik_vfs_internal_command_lookup(name);
+  if (command == nullptr) return FALSE;
+  g_atomic_pointer_set(&command->main_func, reinterpret_cast<gpointer>(main_func));
+  return TRUE;
+}
+
 int dravik_vfs_run_internal_command(const gchar* name, int argc, gchar** argv) {
-  const InternalCommand* command = dravik_vfs_internal_command_lookup(name);
+  InternalCommand* command = dravik_vfs_internal_command_lookup(name);
   if (command == nullptr) return 1000;
-  return command->main_func(argc, argv);
+  auto main_func = reinterpret_cast<DravikVfsInternalCommandMain>(g_atomic_pointer_get(&command->main_func));
+  if (main_func == nullptr) {
+    // A program that links the tools in registers them first; reaching
+    // this is a mistake of that program, not of the command line.
+    g_critical("The internal command \"%s\" has no tool registered", name);
+    return 1000;
+  }
+  return main_func(argc, argv);
 }
 
 gboolean dravik_vfs_is_internal_command(const gchar* name) {

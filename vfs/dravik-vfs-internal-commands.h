@@ -8,11 +8,16 @@
 
 G_BEGIN_DECLS
 
-// The tools' entries (argv[0] is the tool's dashed name; the result is the
-// exit status). Each lives in commands/.
-int dravik_vfs_mime_cleaner_main(int argc, char** argv);
-int dravik_sendto_email_main(int argc, char** argv);
-int dravik_vfs_pixbuf_thumbnailer_main(int argc, char** argv);
+// A tool's entry: argv[0] is the tool's dashed name; the result is the exit
+// status.
+typedef int (*DravikVfsInternalCommandMain)(int argc, char** argv);
+
+// Gives the table entry NAME (dashed, "kalmora-sendto-email") its tool.
+// The tools live above this layer, in commands/, so whoever links them in
+// (the entry point, the probe, a test program) registers them before the
+// first one runs; the names are known without them. FALSE when no entry
+// has that name.
+gboolean dravik_vfs_register_internal_command(const gchar* name, DravikVfsInternalCommandMain main_func);
 
 // Runs the tool called NAME (dashed form) with argc/argv, argv[0] being the
 // tool's name. Returns its exit status, or 1000 when there is no such tool.

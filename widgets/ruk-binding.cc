@@ -6,6 +6,7 @@
 #include <new>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 
 namespace {
 
@@ -46,10 +47,8 @@ gulong connect_notify(GObject* object,
                       GCallback callback,
                       gpointer data,
                       GClosureNotify destroy) {
-  gchar* detailed = g_strconcat("notify::", pspec->name, nullptr);
-  gulong id = g_signal_connect_data(object, detailed, callback, data, destroy, GConnectFlags(0));
-  g_free(detailed);
-  return id;
+  kal::GChars detailed(g_strconcat("notify::", pspec->name, nullptr));
+  return g_signal_connect_data(object, detailed.get(), callback, data, destroy, GConnectFlags(0));
 }
 
 // One-way binding ------------------------------------------------------------

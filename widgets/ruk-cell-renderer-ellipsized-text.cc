@@ -14,16 +14,22 @@ struct RukCellRendererEllipsizedTextPrivate {
   gboolean follow_state;
 };
 
+}  // namespace
+
+G_DEFINE_TYPE_WITH_PRIVATE(RukCellRendererEllipsizedText, ruk_cell_renderer_ellipsized_text, GTK_TYPE_CELL_RENDERER_TEXT)
+
+namespace {
+
 enum { PROP_0, PROP_FOLLOW_STATE };
 
-gpointer parent_class = nullptr;
-
 RukCellRendererEllipsizedTextPrivate* get_priv(gpointer renderer) {
-  return G_TYPE_INSTANCE_GET_PRIVATE(renderer, RUK_TYPE_CELL_RENDERER_ELLIPSIZED_TEXT,
-                                     RukCellRendererEllipsizedTextPrivate);
+  return static_cast<RukCellRendererEllipsizedTextPrivate*>(
+      ruk_cell_renderer_ellipsized_text_get_instance_private(static_cast<RukCellRendererEllipsizedText*>(renderer)));
 }
 
-GtkCellRendererClass* parent_renderer_class() { return GTK_CELL_RENDERER_CLASS(parent_class); }
+GtkCellRendererClass* parent_renderer_class() {
+  return GTK_CELL_RENDERER_CLASS(ruk_cell_renderer_ellipsized_text_parent_class);
+}
 
 void parent_get_size(GtkCellRenderer* renderer,
                      GtkWidget* widget,
@@ -151,10 +157,12 @@ void ruk_cell_renderer_ellipsized_text_render(GtkCellRenderer* renderer,
   ruk_paint_context_free(context);
 }
 
-void ruk_cell_renderer_ellipsized_text_class_init(gpointer klass, gpointer) {
+}  // namespace
+
+static void ruk_cell_renderer_ellipsized_text_init(RukCellRendererEllipsizedText*) {}
+
+static void ruk_cell_renderer_ellipsized_text_class_init(RukCellRendererEllipsizedTextClass* klass) {
   ruk_i18n_init();
-  parent_class = g_type_class_peek_parent(klass);
-  g_type_class_add_private(klass, sizeof(RukCellRendererEllipsizedTextPrivate));
 
   GObjectClass* object_class = G_OBJECT_CLASS(klass);
   object_class->get_property = ruk_cell_renderer_ellipsized_text_get_property;
@@ -168,18 +176,6 @@ void ruk_cell_renderer_ellipsized_text_class_init(gpointer klass, gpointer) {
       object_class, PROP_FOLLOW_STATE,
       g_param_spec_boolean("follow-state", _("Follow state"), _("Render differently based on the selection state."),
                            FALSE, G_PARAM_READWRITE));
-}
-
-}  // namespace
-
-GType ruk_cell_renderer_ellipsized_text_get_type(void) {
-  static GType type = G_TYPE_INVALID;
-  if (G_UNLIKELY(type == G_TYPE_INVALID)) {
-    type = ruk_type_register_static_simple(
-        GTK_TYPE_CELL_RENDERER_TEXT, "RukCellRendererEllipsizedText", sizeof(RukCellRendererEllipsizedTextClass),
-        ruk_cell_renderer_ellipsized_text_class_init, sizeof(RukCellRendererEllipsizedText), nullptr);
-  }
-  return type;
 }
 
 GtkCellRenderer* ruk_cell_renderer_ellipsized_text_new(void) {

@@ -4,6 +4,8 @@
 
 #include <glib/gi18n-lib.h>
 
+#include "config/kal-holders.h"
+
 #include "widgets/ruk-gtk-extensions.h"
 #include "widgets/ruk-paint-context.h"
 #include "widgets/ruk-pixbuf.h"
@@ -19,18 +21,23 @@ struct RukCellRendererIconPrivate {
   gint size;
 };
 
+}  // namespace
+
+G_DEFINE_TYPE_WITH_PRIVATE(RukCellRendererIcon, ruk_cell_renderer_icon, GTK_TYPE_CELL_RENDERER)
+
+namespace {
+
 enum { PROP_0, PROP_FOLLOW_STATE, PROP_ICON, PROP_SIZE };
 
-gpointer parent_class = nullptr;
-
 RukCellRendererIconPrivate* get_priv(gpointer renderer) {
-  return G_TYPE_INSTANCE_GET_PRIVATE(renderer, RUK_TYPE_CELL_RENDERER_ICON, RukCellRendererIconPrivate);
+  return static_cast<RukCellRendererIconPrivate*>(
+      ruk_cell_renderer_icon_get_instance_private(static_cast<RukCellRendererIcon*>(renderer)));
 }
 
 void ruk_cell_renderer_icon_finalize(GObject* object) {
   RukCellRendererIconPrivate* priv = get_priv(object);
   if (!priv->icon_static) g_free(priv->icon);
-  G_OBJECT_CLASS(parent_class)->finalize(object);
+  G_OBJECT_CLASS(ruk_cell_renderer_icon_parent_class)->finalize(object);
 }
 
 void ruk_cell_renderer_icon_get_property(GObject* object, guint prop_id, GValue* value, GParamSpec* pspec) {
@@ -109,16 +116,15 @@ void ruk_cell_renderer_icon_get_size(GtkCellRenderer* renderer,
 // has that does not exceed the requested one; the requested size itself
 // for scalable icons or when the theme has only larger sizes (or none).
 gint theme_lookup_size(GtkIconTheme* theme, const gchar* name, gint requested) {
-  gint* sizes = gtk_icon_theme_get_icon_sizes(theme, name);
+  kal::GMem<gint> sizes(gtk_icon_theme_get_icon_sizes(theme, name));
   gint best = 0;
   gboolean scalable = FALSE;
-  for (gint* s = sizes; s != nullptr && *s != 0; ++s) {
+  for (gint* s = sizes.get(); s != nullptr && *s != 0; ++s) {
     if (*s == -1)
       scalable = TRUE;
     else if (*s <= requested && *s > best)
       best = *s;
   }
-  g_free(sizes);
   return scalable || best == 0 ? requested : best;
 }
 
@@ -148,11 +154,10 @@ GdkPixbuf* load_icon(RukCellRendererIconPrivate* priv, GtkWidget* widget, GError
   return icon;
 }
 
-// Replaces *icon by result (a new reference), dropping the old one.
-void replace(GdkPixbuf** icon, GdkPixbuf* result) {
-  if (result == nullptr) return;
-  g_object_unref(*icon);
-  *icon = result;
+// Replaces icon by result (a new reference), dropping the old one; a
+// failed step keeps the icon as it was.
+void replace(kal::Ref<GdkPixbuf>& icon, GdkPixbuf* result) {
+  if (result != nullptr) icon = kal::adopt(result);
 }
 
 void ruk_cell_renderer_icon_render(GtkCellRenderer* renderer,
@@ -165,24 +170,22 @@ void ruk_cell_renderer_icon_render(GtkCellRenderer* renderer,
   RukCellRendererIconPrivate* priv = get_priv(renderer);
   if (priv->icon == nullptr) return;
 
-  GError* error = nullptr;
-  GdkPixbuf* icon = load_icon(priv, widget, &error);
-  if (icon == nullptr) {
-    if (error != nullptr) {
-      gchar* display_name = g_filename_display_name(priv->icon);
-      g_warning("Failed to load \"%s\": %s", display_name, error->message);
-      g_free(display_name);
-      g_error_free(error);
+  kal::Error error;
+  auto icon = kal::adopt(load_icon(priv, widget, error.out()));
+  if (!icon) {
+    if (error) {
+      kal::GChars display_name(g_filename_display_name(priv->icon));
+      g_warning("Failed to load \"%s\": %s", display_name.get(), error.message());
     }
     return;
   }
 
-  if (gdk_pixbuf_get_width(icon) > cell_area->width || gdk_pixbuf_get_height(icon) > cell_area->height)
-    replace(&icon, ruk_gdk_pixbuf_scale_down(icon, TRUE, cell_area->width, cell_area->height));
+  if (gdk_pixbuf_get_width(icon.get()) > cell_area->width || gdk_pixbuf_get_height(icon.get()) > cell_area->height)
+    replace(icon, ruk_gdk_pixbuf_scale_down(icon.get(), TRUE, cell_area->width, cell_area->height));
 
   GdkRectangle icon_area;
-  icon_area.width = gdk_pixbuf_get_width(icon);
-  icon_area.height = gdk_pixbuf_get_height(icon);
+  icon_area.width = gdk_pixbuf_get_width(icon.get());
+  icon_area.height = gdk_pixbuf_get_height(icon.get());
   icon_area.x = cell_area->x + (cell_area->width - icon_area.width) / 2;
   icon_area.y = cell_area->y + (cell_area->height - icon_area.height) / 2;
 
@@ -192,33 +195,34 @@ void ruk_cell_renderer_icon_render(GtkCellRenderer* renderer,
     if (priv->follow_state) {
       if ((flags & GTK_CELL_RENDERER_SELECTED) != 0) {
         GtkStateType state = ruk_widget_has_focus(widget) ? GTK_STATE_SELECTED : GTK_STATE_ACTIVE;
-        replace(&icon, ruk_gdk_pixbuf_colorize(icon, &style->base[state]));
+        replace(icon, ruk_gdk_pixbuf_colorize(icon.get(), &style->base[state]));
       }
-      if ((flags & GTK_CELL_RENDERER_PRELIT) != 0) replace(&icon, ruk_gdk_pixbuf_brighten(icon));
+      if ((flags & GTK_CELL_RENDERER_PRELIT) != 0) replace(icon, ruk_gdk_pixbuf_brighten(icon.get()));
     }
 
     if (!ruk_widget_is_sensitive(widget) || !ruk_cell_renderer_get_sensitive(renderer)) {
       GtkIconSource* source = gtk_icon_source_new();
-      gtk_icon_source_set_pixbuf(source, icon);
+      gtk_icon_source_set_pixbuf(source, icon.get());
       gtk_icon_source_set_size(source, GTK_ICON_SIZE_SMALL_TOOLBAR);
       gtk_icon_source_set_size_wildcarded(source, FALSE);
-      replace(&icon, gtk_style_render_icon(style, source, gtk_widget_get_direction(widget), GTK_STATE_INSENSITIVE,
+      replace(icon, gtk_style_render_icon(style, source, gtk_widget_get_direction(widget), GTK_STATE_INSENSITIVE,
                                            GtkIconSize(-1), widget, "gtkcellrendererpixbuf"));
       gtk_icon_source_free(source);
     }
 
     RukPaintContext* context = ruk_paint_context_new_for_drawable(widget, window);
-    ruk_paint_context_draw_pixbuf(context, icon, draw_area.x - icon_area.x, draw_area.y - icon_area.y, draw_area.x,
+    ruk_paint_context_draw_pixbuf(context, icon.get(), draw_area.x - icon_area.x, draw_area.y - icon_area.y, draw_area.x,
                                   draw_area.y, draw_area.width, draw_area.height);
     ruk_paint_context_free(context);
   }
-  g_object_unref(icon);
 }
 
-void ruk_cell_renderer_icon_class_init(gpointer klass, gpointer) {
+}  // namespace
+
+static void ruk_cell_renderer_icon_init(RukCellRendererIcon*) {}
+
+static void ruk_cell_renderer_icon_class_init(RukCellRendererIconClass* klass) {
   ruk_i18n_init();
-  parent_class = g_type_class_peek_parent(klass);
-  g_type_class_add_private(klass, sizeof(RukCellRendererIconPrivate));
 
   GObjectClass* object_class = G_OBJECT_CLASS(klass);
   object_class->finalize = ruk_cell_renderer_icon_finalize;
@@ -240,18 +244,6 @@ void ruk_cell_renderer_icon_class_init(gpointer klass, gpointer) {
       object_class, PROP_SIZE,
       g_param_spec_int("size", _("size"), _("The size of the icon to render in pixels."), 1, G_MAXINT, 48,
                        GParamFlags(G_PARAM_READWRITE | G_PARAM_CONSTRUCT)));
-}
-
-}  // namespace
-
-GType ruk_cell_renderer_icon_get_type(void) {
-  static GType type = G_TYPE_INVALID;
-  if (G_UNLIKELY(type == G_TYPE_INVALID)) {
-    type = ruk_type_register_static_simple(GTK_TYPE_CELL_RENDERER, "RukCellRendererIcon",
-                                           sizeof(RukCellRendererIconClass), ruk_cell_renderer_icon_class_init,
-                                           sizeof(RukCellRendererIcon), nullptr);
-  }
-  return type;
 }
 
 GtkCellRenderer* ruk_cell_renderer_icon_new(void) {

@@ -20,8 +20,6 @@ constexpr guint16 kTagInteroperabilityIfd = 0xA005;
 // Bytes of one value of each TIFF field type; 0 for types never handed out.
 constexpr guint kTypeSizes[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 
-inline guint16 be16(const guchar* p) { return guint16(p[0] << 8 | p[1]); }
-
 // Data already in memory.
 class MemorySource {
  public:
@@ -108,7 +106,7 @@ gboolean walk_segments(Source& source, guchar marker, Fn fn) {
     if (found == kMarkerStartOfScan || s + 4 >= end) break;
     const guchar* header = source.span(s, 4);
     if (header == nullptr) break;
-    const gsize length = be16(header + 2);
+    const gsize length = ruk_exif_read_be16(header + 2);
     if (length < 2) break;
     if (found == marker && s + 2 + length <= end) {
       const guchar* payload = source.span(s + 4, length - 2);
@@ -254,14 +252,11 @@ gboolean ruk_exif_scan_file(const gchar* filename, guchar marker, RukExifSegment
                             RukExifTagFunc tag_func, gpointer user_data) {
   if (filename == nullptr) return FALSE;
   // Never wait on a named pipe or a device: only regular files are read.
-  int fd = g_open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
-  if (fd < 0) return FALSE;
+  kal::Fd fd(g_open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
+  if (!fd) return FALSE;
   struct stat st;
-  if (fstat(fd, &st) < 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-    close(fd);
-    return FALSE;
-  }
-  FileSource source(fd, gsize(st.st_size));
+  if (fstat(fd.get(), &st) < 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return FALSE;
+  FileSource source(fd.get(), gsize(st.st_size));
   if (segment_func != nullptr)
     walk_segments(source, marker, [&](const guchar* payload, gsize p) {
       return segment_func(payload, p, user_data);
@@ -270,6 +265,5 @@ gboolean ruk_exif_scan_file(const gchar* filename, guchar marker, RukExifSegment
     walk_segments(source, marker, [&](const guchar* payload, gsize p) {
       return exif_segment(payload, p, tag_func, user_data);
     });
-  close(fd);
   return TRUE;
 }

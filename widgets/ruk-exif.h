@@ -62,4 +62,8 @@ gboolean ruk_exif_scan_data(const guchar* data, gsize length, guchar marker,
 guint16 ruk_exif_read_uint16(const RukExifReader* reader, const guchar* p);
 guint32 ruk_exif_read_uint32(const RukExifReader* reader, const guchar* p);
 
+// A big-endian 16-bit field of JPEG data itself (segment lengths, frame
+// sizes), whatever the byte order of the TIFF data inside.
+static inline guint16 ruk_exif_read_be16(const guchar* p) { return (guint16)(p[0] << 8 | p[1]); }
+
 G_END_DECLS

@@ -1,6 +1,7 @@
 #include "widgets/ruk-gtk-extensions.h"
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 
 gpointer ruk_gtk_object_ref_sink(gpointer object) {
   kal_return_val_if_fail(G_IS_OBJECT (object), nullptr);
@@ -33,22 +34,19 @@ void ruk_gtk_radio_action_set_current_value(GtkRadioAction* action, gint value) 
   // A stand-in member carrying the value takes the activation (so "changed"
   // reports the value asked for) and leaves the group again, so that no
   // action of the group stays active.
-  GtkRadioAction* none = gtk_radio_action_new("ruk-radio-action-none", nullptr, nullptr, nullptr, value);
-  gtk_radio_action_set_group(none, group);
-  gtk_toggle_action_set_active(GTK_TOGGLE_ACTION(none), TRUE);
-  gtk_radio_action_set_group(none, nullptr);
-  g_object_unref(none);
+  auto none = kal::adopt(gtk_radio_action_new("ruk-radio-action-none", nullptr, nullptr, nullptr, value));
+  gtk_radio_action_set_group(none.get(), group);
+  gtk_toggle_action_set_active(GTK_TOGGLE_ACTION(none.get()), TRUE);
+  gtk_radio_action_set_group(none.get(), nullptr);
 }
 
 gboolean ruk_icon_is_loadable(const gchar* icon) {
   kal_return_val_if_fail(icon != NULL, FALSE);
   if (g_path_is_absolute(icon)) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(icon, nullptr);
-    if (pixbuf == nullptr) {
+    if (!kal::adopt(gdk_pixbuf_new_from_file(icon, nullptr))) {
       g_warning("Failed to load icon file %s", icon);
       return FALSE;
     }
-    g_object_unref(pixbuf);
     return TRUE;
   }
   if (!gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), icon)) {

@@ -10,11 +10,12 @@
 #include <initializer_list>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 #include "widgets/ruk-binding.h"
 #include "widgets/ruk-cell-renderer-ellipsized-text.h"
 #include "widgets/ruk-cell-renderer-icon.h"
 #include "widgets/ruk-gtk-extensions.h"
-#include "widgets/ruk-icon-chooser-model.h"
+#include "widgets/ruk-icon-chooser-model-private.h"
 #include "widgets/ruk-icon-view.h"
 #include "widgets/ruk-thumbnail-preview.h"
 #include "widgets/ruk-utils.h"
@@ -44,9 +45,8 @@ const gint kInitialPage = 2;
 gboolean row_is_separator(GtkTreeModel* model, GtkTreeIter* iter, gpointer) {
   gchar* text = nullptr;
   gtk_tree_model_get(model, iter, 0, &text, -1);
-  gboolean separator = text != nullptr && std::strcmp(text, "#") == 0;
-  g_free(text);
-  return separator;
+  kal::GChars owned(text);
+  return text != nullptr && std::strcmp(text, "#") == 0;
 }
 
 gboolean row_visible(GtkTreeModel* model, GtkTreeIter* iter, gpointer data) {
@@ -63,9 +63,7 @@ GtkTreeModel* filter_model(RukIconChooserDialog* dialog) {
 }
 
 void update_responses(RukIconChooserDialog* dialog) {
-  gchar* icon = ruk_icon_chooser_dialog_get_icon(dialog);
-  gboolean sensitive = icon != nullptr;
-  g_free(icon);
+  gboolean sensitive = kal::GChars(ruk_icon_chooser_dialog_get_icon(dialog)) != nullptr;
   for (gint response : {GTK_RESPONSE_ACCEPT, GTK_RESPONSE_APPLY, GTK_RESPONSE_OK, GTK_RESPONSE_YES})
     gtk_dialog_set_response_sensitive(GTK_DIALOG(dialog), response, sensitive);
 }
@@ -100,19 +98,17 @@ void activate_default(RukIconChooserDialog* dialog) {
 // Puts a filter over the model of the dialog's current theme, unless the
 // view already shows that model.
 void update_model(RukIconChooserDialog* dialog) {
-  RukIconChooserModel* model = _ruk_icon_chooser_model_get_for_widget(GTK_WIDGET(dialog));
-  if (model == nullptr) return;
+  auto model = kal::adopt(_ruk_icon_chooser_model_get_for_widget(GTK_WIDGET(dialog)));
+  if (!model) return;
   GtkTreeModel* filter = filter_model(dialog);
   GtkTreeModel* current = filter ? gtk_tree_model_filter_get_model(GTK_TREE_MODEL_FILTER(filter)) : nullptr;
-  if (current != GTK_TREE_MODEL(model)) {
-    GtkTreeModel* new_filter = gtk_tree_model_filter_new(GTK_TREE_MODEL(model), nullptr);
-    gtk_tree_model_filter_set_visible_func(GTK_TREE_MODEL_FILTER(new_filter), row_visible, dialog, nullptr);
-    ruk_icon_view_set_model(RUK_ICON_VIEW(dialog->priv->icon_chooser), new_filter);
+  if (current != GTK_TREE_MODEL(model.get())) {
+    auto new_filter = kal::adopt(gtk_tree_model_filter_new(GTK_TREE_MODEL(model.get()), nullptr));
+    gtk_tree_model_filter_set_visible_func(GTK_TREE_MODEL_FILTER(new_filter.get()), row_visible, dialog, nullptr);
+    ruk_icon_view_set_model(RUK_ICON_VIEW(dialog->priv->icon_chooser), new_filter.get());
     ruk_icon_view_set_search_column(RUK_ICON_VIEW(dialog->priv->icon_chooser),
                                     RUK_ICON_CHOOSER_MODEL_COLUMN_DISPLAY_NAME);
-    g_object_unref(new_filter);
   }
-  g_object_unref(model);
 }
 
 void ruk_icon_chooser_dialog_style_set(GtkWidget* widget, GtkStyle* previous_style) {
@@ -248,9 +244,8 @@ gchar* ruk_icon_chooser_dialog_get_icon(RukIconChooserDialog* dialog) {
   RukIconChooserDialogPrivate* priv = dialog->priv;
   gint active = gtk_combo_box_get_active(GTK_COMBO_BOX(priv->combo));
   if (active > 13) {
-    gchar* filename = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(priv->file_chooser));
-    if (filename != nullptr && gdk_pixbuf_get_file_info(filename, nullptr, nullptr) != nullptr) return filename;
-    g_free(filename);
+    kal::GChars filename(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(priv->file_chooser)));
+    if (filename && gdk_pixbuf_get_file_info(filename.get(), nullptr, nullptr) != nullptr) return filename.release();
     return nullptr;
   }
   GtkTreeModel* model = filter_model(dialog);

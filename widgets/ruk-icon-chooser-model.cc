@@ -1,6 +1,6 @@
 // The icons of an icon theme as a flat list model, one shared model per
 // theme, rebuilt on every change of the theme.
-#include "widgets/ruk-icon-chooser-model.h"
+#include "widgets/ruk-icon-chooser-model-private.h"
 
 #include <cstring>
 

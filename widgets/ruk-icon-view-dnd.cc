@@ -108,8 +108,8 @@ gboolean drag_scroll_timeout(gpointer data) {
     gfloat upper = MAX(lower, gfloat(ruk_adjustment_get_upper(adj) - ruk_adjustment_get_page_size(adj)));
     gtk_adjustment_set_value(adj, CLAMP(value, lower, upper));
   };
-  scroll(priv->vadjustment, vstep);
-  scroll(priv->hadjustment, hstep);
+  scroll(priv->vadjustment.get(), vstep);
+  scroll(priv->hadjustment.get(), hstep);
   return TRUE;
 }
 
@@ -122,8 +122,8 @@ GtkTreePath* get_logical_destination(RukIconView* icon_view, gboolean* drop_appe
   if (path == nullptr) return nullptr;
   if (pos == RUK_ICON_VIEW_DROP_RIGHT || pos == RUK_ICON_VIEW_DROP_BELOW) {
     GtkTreeIter iter;
-    if (priv->model && gtk_tree_model_get_iter(priv->model, &iter, path) &&
-        gtk_tree_model_iter_next(priv->model, &iter)) {
+    if (priv->model.get() && gtk_tree_model_get_iter(priv->model.get(), &iter, path) &&
+        gtk_tree_model_iter_next(priv->model.get(), &iter)) {
       gtk_tree_path_next(path);
     } else {
       *drop_append = TRUE;
@@ -148,7 +148,7 @@ gboolean set_destination(RukIconView* icon_view,
     ruk_icon_view_remove_scroll_timeout(icon_view);
     return FALSE;
   }
-  *target = gtk_drag_dest_find_target(widget, context, priv->dest_targets);
+  *target = gtk_drag_dest_find_target(widget, context, priv->dest_targets.get());
   if (*target == GDK_NONE) return FALSE;
 
   // The drag reports widget coordinates; items live in content coordinates,
@@ -159,7 +159,7 @@ gboolean set_destination(RukIconView* icon_view,
   RukIconViewDropPosition pos = RUK_ICON_VIEW_DROP_INTO;
   if (priv->bin_window == nullptr || cx < 0 || cy < 0 ||
       !ruk_icon_view_get_dest_item_at_pos(icon_view, cx, cy, &path, &pos)) {
-    gint n = priv->model ? gtk_tree_model_iter_n_children(priv->model, nullptr) : 0;
+    gint n = priv->model.get() ? gtk_tree_model_iter_n_children(priv->model.get(), nullptr) : 0;
     if (n > 0) {
       path = gtk_tree_path_new_from_indices(n - 1, -1);
       pos = RUK_ICON_VIEW_DROP_BELOW;
@@ -196,7 +196,7 @@ void ruk_icon_view_maybe_begin_drag(RukIconView* icon_view, GdkEventMotion* even
   if (!priv->source_set || priv->pressed_button < 0) return;
   if (!gtk_drag_check_threshold(widget, priv->press_start_x, priv->press_start_y, gint(event->x), gint(event->y)))
     return;
-  if (priv->model == nullptr) return;
+  if (priv->model.get() == nullptr) return;
 
   gint button = priv->pressed_button;
   priv->pressed_button = -1;
@@ -204,11 +204,11 @@ void ruk_icon_view_maybe_begin_drag(RukIconView* icon_view, GdkEventMotion* even
       ruk_icon_view_get_item_at_coords(icon_view, priv->press_start_x, priv->press_start_y, TRUE, nullptr);
   if (item == nullptr) return;
   GtkTreePath* path = ruk_icon_view_item_path(icon_view, item);
-  if (GTK_IS_TREE_DRAG_SOURCE(priv->model) &&
-      gtk_tree_drag_source_row_draggable(GTK_TREE_DRAG_SOURCE(priv->model), path)) {
-    GdkDragContext* context = gtk_drag_begin(widget, priv->source_targets, priv->source_actions, button,
+  if (GTK_IS_TREE_DRAG_SOURCE(priv->model.get()) &&
+      gtk_tree_drag_source_row_draggable(GTK_TREE_DRAG_SOURCE(priv->model.get()), path)) {
+    GdkDragContext* context = gtk_drag_begin(widget, priv->source_targets.get(), priv->source_actions, button,
                                              reinterpret_cast<GdkEvent*>(event));
-    set_source_row(context, priv->model, path);
+    set_source_row(context, priv->model.get(), path);
   }
   gtk_tree_path_free(path);
 }
@@ -221,12 +221,11 @@ void ruk_icon_view_drag_begin(GtkWidget* widget, GdkDragContext* context) {
       ruk_icon_view_get_item_at_coords(icon_view, priv->press_start_x, priv->press_start_y, TRUE, nullptr);
   if (item == nullptr) return;
   GtkTreePath* path = ruk_icon_view_item_path(icon_view, item);
-  GdkPixmap* icon = ruk_icon_view_create_drag_icon(icon_view, path);
+  auto icon = kal::adopt(ruk_icon_view_create_drag_icon(icon_view, path));
   gtk_tree_path_free(path);
-  if (icon == nullptr) return;
-  gtk_drag_set_icon_pixmap(context, gdk_drawable_get_colormap(icon), icon, nullptr,
+  if (!icon) return;
+  gtk_drag_set_icon_pixmap(context, gdk_drawable_get_colormap(icon.get()), icon.get(), nullptr,
                            priv->press_start_x - item->x + 1, priv->press_start_y - item->y + 1);
-  g_object_unref(icon);
 }
 
 void ruk_icon_view_drag_end(GtkWidget*, GdkDragContext*) {}
@@ -237,24 +236,24 @@ void ruk_icon_view_drag_data_get(GtkWidget* widget,
                                  guint,
                                  guint) {
   RukIconViewPrivate* priv = RUK_ICON_VIEW(widget)->priv;
-  if (priv->model == nullptr || !priv->source_set) return;
+  if (priv->model.get() == nullptr || !priv->source_set) return;
   GtkTreePath* path = get_source_row(context);
   if (path == nullptr) return;
-  if (!(GTK_IS_TREE_DRAG_SOURCE(priv->model) &&
-        gtk_tree_drag_source_drag_data_get(GTK_TREE_DRAG_SOURCE(priv->model), path, selection_data))) {
+  if (!(GTK_IS_TREE_DRAG_SOURCE(priv->model.get()) &&
+        gtk_tree_drag_source_drag_data_get(GTK_TREE_DRAG_SOURCE(priv->model.get()), path, selection_data))) {
     if (ruk_selection_data_get_target(selection_data) == ruk_atom_intern("GTK_TREE_MODEL_ROW"))
-      gtk_tree_set_row_drag_data(selection_data, priv->model, path);
+      gtk_tree_set_row_drag_data(selection_data, priv->model.get(), path);
   }
   gtk_tree_path_free(path);
 }
 
 void ruk_icon_view_drag_data_delete(GtkWidget* widget, GdkDragContext* context) {
   RukIconViewPrivate* priv = RUK_ICON_VIEW(widget)->priv;
-  if (!check_model_dnd(priv->model, GTK_TYPE_TREE_DRAG_SOURCE, "drag_data_delete")) return;
+  if (!check_model_dnd(priv->model.get(), GTK_TYPE_TREE_DRAG_SOURCE, "drag_data_delete")) return;
   if (!priv->source_set) return;
   GtkTreePath* path = get_source_row(context);
   if (path == nullptr) return;
-  gtk_tree_drag_source_drag_data_delete(GTK_TREE_DRAG_SOURCE(priv->model), path);
+  gtk_tree_drag_source_drag_data_delete(GTK_TREE_DRAG_SOURCE(priv->model.get()), path);
   gtk_tree_path_free(path);
   set_source_row(context, nullptr, nullptr);
 }
@@ -275,8 +274,7 @@ gboolean ruk_icon_view_drag_motion(GtkWidget* widget, GdkDragContext* context, g
   GtkTreePath* path = nullptr;
   ruk_icon_view_get_drag_dest_item(icon_view, &path, nullptr);
   if (path != nullptr) {
-    if (priv->scroll_timeout_id == 0)
-      priv->scroll_timeout_id = gdk_threads_add_timeout(50, drag_scroll_timeout, icon_view);
+    if (!priv->scroll_timer) priv->scroll_timer = kal::Source(gdk_threads_add_timeout(50, drag_scroll_timeout, icon_view));
     if (target == ruk_atom_intern("GTK_TREE_MODEL_ROW")) {
       // The drop's validity depends on the row data; ask for it and
       // answer the motion once it is there.
@@ -298,7 +296,7 @@ gboolean ruk_icon_view_drag_drop(GtkWidget* widget, GdkDragContext* context, gin
   RukIconViewPrivate* priv = icon_view->priv;
   ruk_icon_view_remove_scroll_timeout(icon_view);
   if (!priv->dest_set) return FALSE;
-  if (!check_model_dnd(priv->model, GTK_TYPE_TREE_DRAG_DEST, "drag_drop")) return FALSE;
+  if (!check_model_dnd(priv->model.get(), GTK_TYPE_TREE_DRAG_DEST, "drag_drop")) return FALSE;
   GdkDragAction suggested;
   GdkAtom target;
   if (!set_destination(icon_view, context, x, y, &suggested, &target)) return FALSE;
@@ -307,7 +305,7 @@ gboolean ruk_icon_view_drag_drop(GtkWidget* widget, GdkDragContext* context, gin
   GtkTreePath* path = get_logical_destination(icon_view, &drop_append);
   if (target != GDK_NONE && path != nullptr) {
     set_status_pending(context, GdkDragAction(0));
-    set_dest_row(context, priv->model, path, drop_append);
+    set_dest_row(context, priv->model.get(), path, drop_append);
   }
   if (path) gtk_tree_path_free(path);
   ruk_icon_view_set_drag_dest_item(icon_view, nullptr, RUK_ICON_VIEW_DROP_LEFT);
@@ -325,9 +323,9 @@ void ruk_icon_view_drag_data_received(GtkWidget* widget,
                                       guint time) {
   RukIconView* icon_view = RUK_ICON_VIEW(widget);
   RukIconViewPrivate* priv = icon_view->priv;
-  if (!check_model_dnd(priv->model, GTK_TYPE_TREE_DRAG_DEST, "drag_data_received")) return;
+  if (!check_model_dnd(priv->model.get(), GTK_TYPE_TREE_DRAG_DEST, "drag_data_received")) return;
   if (!priv->dest_set) return;
-  GtkTreeDragDest* dest = GTK_TREE_DRAG_DEST(priv->model);
+  GtkTreeDragDest* dest = GTK_TREE_DRAG_DEST(priv->model.get());
 
   GdkDragAction suggested = get_status_pending(context);
   if (suggested != 0) {
@@ -355,14 +353,8 @@ void ruk_icon_view_drag_data_received(GtkWidget* widget,
 void ruk_icon_view_dnd_dispose(RukIconView* icon_view) {
   RukIconViewPrivate* priv = icon_view->priv;
   ruk_icon_view_set_drag_dest_item(icon_view, nullptr, RUK_ICON_VIEW_NO_DROP);
-  if (priv->source_targets) {
-    gtk_target_list_unref(priv->source_targets);
-    priv->source_targets = nullptr;
-  }
-  if (priv->dest_targets) {
-    gtk_target_list_unref(priv->dest_targets);
-    priv->dest_targets = nullptr;
-  }
+  priv->source_targets.reset();
+  priv->dest_targets.reset();
 }
 
 // ---- public operations ------------------------------------------------------------
@@ -375,8 +367,7 @@ void ruk_icon_view_enable_model_drag_source(RukIconView* icon_view,
   kal_return_if_fail(RUK_IS_ICON_VIEW (icon_view));
   RukIconViewPrivate* priv = icon_view->priv;
   gtk_drag_source_set(GTK_WIDGET(icon_view), GdkModifierType(0), nullptr, 0, actions);
-  if (priv->source_targets) gtk_target_list_unref(priv->source_targets);
-  priv->source_targets = gtk_target_list_new(targets, guint(n_targets));
+  priv->source_targets = kal::adopt(gtk_target_list_new(targets, guint(n_targets)));
   priv->source_actions = actions;
   priv->source_set = true;
   unset_reorderable(icon_view);
@@ -389,8 +380,7 @@ void ruk_icon_view_enable_model_drag_dest(RukIconView* icon_view,
   kal_return_if_fail(RUK_IS_ICON_VIEW (icon_view));
   RukIconViewPrivate* priv = icon_view->priv;
   gtk_drag_dest_set(GTK_WIDGET(icon_view), GtkDestDefaults(0), nullptr, 0, actions);
-  if (priv->dest_targets) gtk_target_list_unref(priv->dest_targets);
-  priv->dest_targets = gtk_target_list_new(targets, guint(n_targets));
+  priv->dest_targets = kal::adopt(gtk_target_list_new(targets, guint(n_targets)));
   priv->dest_actions = actions;
   priv->dest_set = true;
   unset_reorderable(icon_view);
@@ -401,8 +391,7 @@ void ruk_icon_view_unset_model_drag_source(RukIconView* icon_view) {
   RukIconViewPrivate* priv = icon_view->priv;
   if (priv->source_set) {
     gtk_drag_source_unset(GTK_WIDGET(icon_view));
-    if (priv->source_targets) gtk_target_list_unref(priv->source_targets);
-    priv->source_targets = nullptr;
+    priv->source_targets.reset();
     priv->source_set = false;
   }
   unset_reorderable(icon_view);
@@ -413,8 +402,7 @@ void ruk_icon_view_unset_model_drag_dest(RukIconView* icon_view) {
   RukIconViewPrivate* priv = icon_view->priv;
   if (priv->dest_set) {
     gtk_drag_dest_unset(GTK_WIDGET(icon_view));
-    if (priv->dest_targets) gtk_target_list_unref(priv->dest_targets);
-    priv->dest_targets = nullptr;
+    priv->dest_targets.reset();
     priv->dest_set = false;
   }
   unset_reorderable(icon_view);
@@ -454,8 +442,8 @@ void ruk_icon_view_set_drag_dest_item(RukIconView* icon_view, GtkTreePath* path,
     }
   }
   priv->dest_pos = pos;
-  if (path && priv->model) {
-    priv->dest_item = gtk_tree_row_reference_new(priv->model, path);
+  if (path && priv->model.get()) {
+    priv->dest_item = gtk_tree_row_reference_new(priv->model.get(), path);
     if (RukIconViewItem* item = ruk_icon_view_item_for_path(icon_view, path))
       ruk_icon_view_queue_draw_item(icon_view, item);
   }

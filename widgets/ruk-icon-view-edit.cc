@@ -38,10 +38,9 @@ void ruk_icon_view_start_editing(RukIconView* icon_view,
   priv->draw_focus = true;
   GdkRectangle area;
   ruk_icon_view_get_cell_area(icon_view, item, info, &area);
-  gchar* path = path_string_for(icon_view, item);
-  GtkCellEditable* editable = gtk_cell_renderer_start_editing(info->cell, event, GTK_WIDGET(icon_view), path, &area,
-                                                              &area, GtkCellRendererState(0));
-  g_free(path);
+  kal::GChars path(path_string_for(icon_view, item));
+  GtkCellEditable* editable = gtk_cell_renderer_start_editing(info->cell, event, GTK_WIDGET(icon_view), path.get(),
+                                                              &area, &area, GtkCellRendererState(0));
   if (editable == nullptr) return;
 
   if (g_object_class_find_property(G_OBJECT_GET_CLASS(editable), "has-frame"))
@@ -99,11 +98,9 @@ gboolean ruk_icon_view_activate_cell(RukIconView* icon_view,
     return FALSE;
   GdkRectangle area;
   ruk_icon_view_get_cell_area(icon_view, item, info, &area);
-  gchar* path = path_string_for(icon_view, item);
-  gboolean result = gtk_cell_renderer_activate(info->cell, event, GTK_WIDGET(icon_view), path, &area, &area,
-                                               GtkCellRendererState(0));
-  g_free(path);
-  return result;
+  kal::GChars path(path_string_for(icon_view, item));
+  return gtk_cell_renderer_activate(info->cell, event, GTK_WIDGET(icon_view), path.get(), &area, &area,
+                                    GtkCellRendererState(0));
 }
 
 void ruk_icon_view_remove(GtkContainer* container, GtkWidget* widget) {

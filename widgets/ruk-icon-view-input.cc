@@ -73,7 +73,7 @@ RukIconViewItem* find_item(RukIconView* icon_view, RukIconViewItem* current, gin
   RukIconViewPrivate* priv = icon_view->priv;
   gint row = current->row + row_ofs;
   gint col = current->col + col_ofs;
-  if (priv->lines_valid && priv->layout_idle_id == 0) {
+  if (priv->lines_valid && !priv->layout_timer) {
     gint line = rows_mode(priv) ? row : col;
     return find_in_line(icon_view, line, row, col);
   }
@@ -183,10 +183,10 @@ void move_cursor_page(RukIconView* icon_view, gint count) {
     if (RukIconViewItem* item = end_item(icon_view, count)) finish_move(icon_view, item, -1);
     return;
   }
-  gint target = gint(cursor->y + count * ruk_adjustment_get_page_size(priv->vadjustment));
+  gint target = gint(cursor->y + count * ruk_adjustment_get_page_size(priv->vadjustment.get()));
   gint dir = count > 0 ? 1 : -1;
   RukIconViewItem* result = nullptr;
-  if (rows_mode(priv) && priv->lines_valid && priv->layout_idle_id == 0) {
+  if (rows_mode(priv) && priv->lines_valid && !priv->layout_timer) {
     for (gint line = cursor->row + dir; line >= 0 && size_t(line) < priv->lines.size(); line += dir) {
       RukIconViewItem* item = find_in_line(icon_view, line, 0, cursor->col);
       if (item == nullptr) continue;
@@ -212,7 +212,7 @@ void move_cursor_page(RukIconView* icon_view, gint count) {
 gboolean hover_timeout(gpointer data) {
   RukIconView* icon_view = RUK_ICON_VIEW(data);
   RukIconViewPrivate* priv = icon_view->priv;
-  priv->single_click_timeout_id = 0;
+  priv->hover_timer.forget();
   RukIconViewItem* item = priv->prelit_item;
   if (!ruk_widget_has_focus(GTK_WIDGET(icon_view)) || !priv->single_click || item == nullptr) return FALSE;
 
@@ -419,11 +419,7 @@ gboolean ruk_icon_view_real_activate_cursor_item(RukIconView* icon_view) {
 // ---- pointer ----------------------------------------------------------------------
 
 void ruk_icon_view_remove_hover_timeout(RukIconView* icon_view) {
-  RukIconViewPrivate* priv = icon_view->priv;
-  if (priv->single_click_timeout_id != 0) {
-    g_source_remove(priv->single_click_timeout_id);
-    priv->single_click_timeout_id = 0;
-  }
+  icon_view->priv->hover_timer.remove();
 }
 
 void ruk_icon_view_reset_item_window_cursor(RukIconView* icon_view) {
@@ -564,8 +560,8 @@ gboolean ruk_icon_view_motion_notify_event(GtkWidget* widget, GdkEventMotion* ev
       if (priv->single_click_timeout > 0) {
         ruk_icon_view_remove_hover_timeout(icon_view);
         priv->hover_modifiers = event->state;
-        priv->single_click_timeout_id =
-            gdk_threads_add_timeout_full(G_PRIORITY_LOW, priv->single_click_timeout, hover_timeout, icon_view, nullptr);
+        priv->hover_timer = kal::Source(
+            gdk_threads_add_timeout_full(G_PRIORITY_LOW, priv->single_click_timeout, hover_timeout, icon_view, nullptr));
       }
     }
   }

@@ -226,7 +226,7 @@ RukIconViewItem* find_anchor(RukIconView* icon_view, gint sx, gint sy) {
 
 gboolean layout_timeout(gpointer data) {
   RukIconView* icon_view = RUK_ICON_VIEW(data);
-  icon_view->priv->layout_idle_id = 0;
+  icon_view->priv->layout_timer.forget();
   ruk_icon_view_layout(icon_view);
   return FALSE;
 }
@@ -235,8 +235,8 @@ void value_changed(GtkAdjustment*, gpointer data) {
   RukIconView* icon_view = RUK_ICON_VIEW(data);
   RukIconViewPrivate* priv = icon_view->priv;
   if (ruk_widget_is_realized(GTK_WIDGET(icon_view))) {
-    gdk_window_move(priv->bin_window, -gint(ruk_adjustment_get_value(priv->hadjustment)),
-                    -gint(ruk_adjustment_get_value(priv->vadjustment)));
+    gdk_window_move(priv->bin_window, -gint(ruk_adjustment_get_value(priv->hadjustment.get())),
+                    -gint(ruk_adjustment_get_value(priv->vadjustment.get())));
     if (priv->doing_rubberband) ruk_icon_view_update_rubberband(icon_view);
   }
   gtk_widget_queue_draw(GTK_WIDGET(icon_view));
@@ -259,8 +259,9 @@ void ruk_icon_view_invalidate_lines(RukIconView* icon_view) {
 
 void ruk_icon_view_queue_layout(RukIconView* icon_view) {
   RukIconViewPrivate* priv = icon_view->priv;
-  if (priv->layout_idle_id != 0) return;
-  priv->layout_idle_id = gdk_threads_add_timeout_full(G_PRIORITY_DEFAULT_IDLE, 100, layout_timeout, icon_view, nullptr);
+  if (priv->layout_timer) return;
+  priv->layout_timer =
+      kal::Source(gdk_threads_add_timeout_full(G_PRIORITY_DEFAULT_IDLE, 100, layout_timeout, icon_view, nullptr));
 }
 
 void ruk_icon_view_invalidate_sizes_and_layout(RukIconView* icon_view) {
@@ -272,7 +273,7 @@ void ruk_icon_view_invalidate_sizes_and_layout(RukIconView* icon_view) {
 void ruk_icon_view_layout(RukIconView* icon_view) {
   RukIconViewPrivate* priv = icon_view->priv;
   GtkWidget* widget = GTK_WIDGET(icon_view);
-  if (priv->model == nullptr) return;
+  if (priv->model.get() == nullptr) return;
 
   GtkAllocation alloc = allocation_of(icon_view);
   gint sx = 0, sy = 0;
@@ -325,16 +326,13 @@ void ruk_icon_view_layout(RukIconView* icon_view) {
   }
   priv->lines_valid = true;
 
-  adjustment_set_upper(priv->hadjustment, priv->width);
-  adjustment_set_upper(priv->vadjustment, priv->height);
+  adjustment_set_upper(priv->hadjustment.get(), priv->width);
+  adjustment_set_upper(priv->vadjustment.get(), priv->height);
 
   if (ruk_widget_is_realized(widget))
     gdk_window_resize(priv->bin_window, std::max(priv->width, alloc.width), std::max(priv->height, alloc.height));
 
-  if (priv->layout_idle_id != 0) {
-    g_source_remove(priv->layout_idle_id);
-    priv->layout_idle_id = 0;
-  }
+  priv->layout_timer.remove();
 
   if (anchor && priv->bin_window) {
     gint bx, by;
@@ -355,7 +353,7 @@ void ruk_icon_view_layout(RukIconView* icon_view) {
 
 bool ruk_icon_view_lines_in_range(RukIconView* icon_view, gint lo, gint hi, size_t* first, size_t* last) {
   RukIconViewPrivate* priv = icon_view->priv;
-  if (!priv->lines_valid || priv->layout_idle_id != 0) return false;
+  if (!priv->lines_valid || priv->layout_timer) return false;
   const auto& lines = priv->lines;
   auto b = std::partition_point(lines.begin(), lines.end(), [lo](const RukIconViewLine& l) { return l.hi < lo; });
   auto e = std::partition_point(b, lines.end(), [hi](const RukIconViewLine& l) { return l.lo <= hi; });
@@ -458,22 +456,22 @@ RukIconViewItem* ruk_icon_view_get_item_at_coords(RukIconView* icon_view,
 void ruk_icon_view_widget_to_icon_coords(RukIconView* icon_view, gint wx, gint wy, gint* ix, gint* iy) {
   kal_return_if_fail(RUK_IS_ICON_VIEW (icon_view));
   RukIconViewPrivate* priv = icon_view->priv;
-  if (ix) *ix = gint(ruk_adjustment_get_value(priv->hadjustment) + wx);
-  if (iy) *iy = gint(ruk_adjustment_get_value(priv->vadjustment) + wy);
+  if (ix) *ix = gint(ruk_adjustment_get_value(priv->hadjustment.get()) + wx);
+  if (iy) *iy = gint(ruk_adjustment_get_value(priv->vadjustment.get()) + wy);
 }
 
 void ruk_icon_view_icon_to_widget_coords(RukIconView* icon_view, gint ix, gint iy, gint* wx, gint* wy) {
   kal_return_if_fail(RUK_IS_ICON_VIEW (icon_view));
   RukIconViewPrivate* priv = icon_view->priv;
-  if (wx) *wx = gint(ix - ruk_adjustment_get_value(priv->hadjustment));
-  if (wy) *wy = gint(iy - ruk_adjustment_get_value(priv->vadjustment));
+  if (wx) *wx = gint(ix - ruk_adjustment_get_value(priv->hadjustment.get()));
+  if (wy) *wy = gint(iy - ruk_adjustment_get_value(priv->vadjustment.get()));
 }
 
 GtkTreePath* ruk_icon_view_get_path_at_pos(RukIconView* icon_view, gint x, gint y) {
   kal_return_val_if_fail(RUK_IS_ICON_VIEW (icon_view), nullptr);
   RukIconViewPrivate* priv = icon_view->priv;
-  x = gint(x + ruk_adjustment_get_value(priv->hadjustment));
-  y = gint(y + ruk_adjustment_get_value(priv->vadjustment));
+  x = gint(x + ruk_adjustment_get_value(priv->hadjustment.get()));
+  y = gint(y + ruk_adjustment_get_value(priv->vadjustment.get()));
   RukIconViewItem* item = ruk_icon_view_get_item_at_coords(icon_view, x, y, TRUE, nullptr);
   return item ? ruk_icon_view_item_path(icon_view, item) : nullptr;
 }
@@ -494,13 +492,13 @@ gboolean ruk_icon_view_get_item_at_pos(RukIconView* icon_view,
 gboolean ruk_icon_view_get_visible_range(RukIconView* icon_view, GtkTreePath** start_path, GtkTreePath** end_path) {
   kal_return_val_if_fail(RUK_IS_ICON_VIEW (icon_view), FALSE);
   RukIconViewPrivate* priv = icon_view->priv;
-  if (priv->hadjustment == nullptr || priv->vadjustment == nullptr) return FALSE;
+  if (priv->hadjustment.get() == nullptr || priv->vadjustment.get() == nullptr) return FALSE;
   if (start_path == nullptr && end_path == nullptr) return FALSE;
 
-  gint hv = gint(ruk_adjustment_get_value(priv->hadjustment));
-  gint vv = gint(ruk_adjustment_get_value(priv->vadjustment));
-  gint hend = gint(ruk_adjustment_get_value(priv->hadjustment) + ruk_adjustment_get_page_size(priv->hadjustment));
-  gint vend = gint(ruk_adjustment_get_value(priv->vadjustment) + ruk_adjustment_get_page_size(priv->vadjustment));
+  gint hv = gint(ruk_adjustment_get_value(priv->hadjustment.get()));
+  gint vv = gint(ruk_adjustment_get_value(priv->vadjustment.get()));
+  gint hend = gint(ruk_adjustment_get_value(priv->hadjustment.get()) + ruk_adjustment_get_page_size(priv->hadjustment.get()));
+  gint vend = gint(ruk_adjustment_get_value(priv->vadjustment.get()) + ruk_adjustment_get_page_size(priv->vadjustment.get()));
 
   size_t begin = 0, end = priv->items.size();
   size_t lf, ll;
@@ -539,7 +537,7 @@ void ruk_icon_view_scroll_to_item(RukIconView* icon_view,
   gint bx, by;
   gdk_window_get_position(priv->bin_window, &bx, &by);
 
-  GtkAdjustment* v = priv->vadjustment;
+  GtkAdjustment* v = priv->vadjustment.get();
   if (item->y + by + (partial ? item->height : 0) - fw < 0) {
     gint value = gint(ruk_adjustment_get_value(v) + by + item->y);
     gtk_adjustment_set_value(v, item->height < alloc.height ? value - fw
@@ -549,7 +547,7 @@ void ruk_icon_view_scroll_to_item(RukIconView* icon_view,
     gtk_adjustment_set_value(v, ruk_adjustment_get_value(v) + by + item->y + item->height + fw - alloc.height);
   }
 
-  GtkAdjustment* h = priv->hadjustment;
+  GtkAdjustment* h = priv->hadjustment.get();
   if (item->x + bx + (partial ? item->width : 0) - fw < 0) {
     gint value = gint(ruk_adjustment_get_value(h) + bx + item->x);
     gtk_adjustment_set_value(h, item->width < alloc.width ? value - fw : value + item->width + fw - alloc.width);
@@ -573,9 +571,9 @@ void ruk_icon_view_scroll_to_path(RukIconView* icon_view,
   kal_return_if_fail(col_align >= 0.0 && col_align <= 1.0);
   RukIconViewPrivate* priv = icon_view->priv;
 
-  if (!ruk_widget_is_realized(GTK_WIDGET(icon_view)) || priv->layout_idle_id != 0) {
+  if (!ruk_widget_is_realized(GTK_WIDGET(icon_view)) || priv->layout_timer) {
     if (priv->scroll_to_path) gtk_tree_row_reference_free(priv->scroll_to_path);
-    priv->scroll_to_path = priv->model ? gtk_tree_row_reference_new(priv->model, path)
+    priv->scroll_to_path = priv->model.get() ? gtk_tree_row_reference_new(priv->model.get(), path)
                                        : nullptr;
     priv->scroll_to_use_align = use_align;
     priv->scroll_to_row_align = row_align;
@@ -596,7 +594,7 @@ void ruk_icon_view_scroll_to_path(RukIconView* icon_view,
   gint bx, by;
   gdk_window_get_position(priv->bin_window, &bx, &by);
 
-  GtkAdjustment* v = priv->vadjustment;
+  GtkAdjustment* v = priv->vadjustment.get();
   gfloat offset = gfloat(item->y + by - fw) - row_align * gfloat(alloc.height - item->height);
   gfloat value = gfloat(ruk_adjustment_get_value(v)) + offset;
   value = std::clamp(value, gfloat(ruk_adjustment_get_lower(v)),
@@ -604,7 +602,7 @@ void ruk_icon_view_scroll_to_path(RukIconView* icon_view,
                               gfloat(ruk_adjustment_get_upper(v) - ruk_adjustment_get_page_size(v))));
   gtk_adjustment_set_value(v, value);
 
-  GtkAdjustment* h = priv->hadjustment;
+  GtkAdjustment* h = priv->hadjustment.get();
   offset = gfloat(item->x + bx - fw) - col_align * gfloat(alloc.width - item->width);
   value = gfloat(ruk_adjustment_get_value(h)) + offset;
   value = std::clamp(value, gfloat(ruk_adjustment_get_lower(h)),
@@ -653,32 +651,21 @@ void ruk_icon_view_start_deferred_scroll(RukIconView* icon_view) {
 
 void ruk_icon_view_real_set_scroll_adjustments(RukIconView* icon_view, GtkAdjustment* hadj, GtkAdjustment* vadj) {
   RukIconViewPrivate* priv = icon_view->priv;
-  if (hadj == nullptr) hadj = priv->hadjustment;
-  if (vadj == nullptr) vadj = priv->vadjustment;
+  if (hadj == nullptr) hadj = priv->hadjustment.get();
+  if (vadj == nullptr) vadj = priv->vadjustment.get();
   if (hadj == nullptr) hadj = GTK_ADJUSTMENT(gtk_adjustment_new(0, 0, 0, 0, 0, 0));
   if (vadj == nullptr) vadj = GTK_ADJUSTMENT(gtk_adjustment_new(0, 0, 0, 0, 0, 0));
 
   bool changed = false;
-  if (priv->hadjustment != hadj) {
-    if (priv->hadjustment) {
-      g_signal_handlers_disconnect_matched(priv->hadjustment, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, icon_view);
-      g_object_unref(priv->hadjustment);
-    }
-    priv->hadjustment = hadj;
-    g_object_ref_sink(hadj);
-    g_signal_connect(hadj, "value-changed", G_CALLBACK(value_changed), icon_view);
+  auto take = [&](kal::Ref<GtkAdjustment>& held, kal::Connection& handler, GtkAdjustment* adj) {
+    if (held.get() == adj) return;
+    handler.disconnect();
+    held = kal::sink(adj);
+    handler = kal::Connection(adj, g_signal_connect(adj, "value-changed", G_CALLBACK(value_changed), icon_view));
     changed = true;
-  }
-  if (priv->vadjustment != vadj) {
-    if (priv->vadjustment) {
-      g_signal_handlers_disconnect_matched(priv->vadjustment, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, icon_view);
-      g_object_unref(priv->vadjustment);
-    }
-    priv->vadjustment = vadj;
-    g_object_ref_sink(vadj);
-    g_signal_connect(vadj, "value-changed", G_CALLBACK(value_changed), icon_view);
-    changed = true;
-  }
+  };
+  take(priv->hadjustment, priv->hadjustment_changed, hadj);
+  take(priv->vadjustment, priv->vadjustment_changed, vadj);
   if (changed) value_changed(nullptr, icon_view);
 }
 
@@ -686,7 +673,7 @@ gboolean ruk_icon_view_scroll_event(GtkWidget* widget, GdkEventScroll* event) {
   RukIconViewPrivate* priv = RUK_ICON_VIEW(widget)->priv;
   if (priv->layout_mode != RUK_ICON_VIEW_LAYOUT_COLS) return FALSE;
   if (event->direction != GDK_SCROLL_UP && event->direction != GDK_SCROLL_DOWN) return FALSE;
-  GtkAdjustment* adj = priv->hadjustment;
+  GtkAdjustment* adj = priv->hadjustment.get();
   gdouble delta = std::pow(ruk_adjustment_get_page_size(adj), 2.0 / 3.0);
   if (event->direction == GDK_SCROLL_UP) delta = -delta;
   gdouble value = std::clamp(ruk_adjustment_get_value(adj) + delta, ruk_adjustment_get_lower(adj),
@@ -757,10 +744,10 @@ void ruk_icon_view_size_allocate(GtkWidget* widget, GtkAllocation* allocation) {
 
   ruk_icon_view_allocate_children(icon_view);
 
-  configure_adjustment(priv->hadjustment, allocation->width, priv->width);
-  configure_adjustment(priv->vadjustment, allocation->height, priv->height);
-  gtk_adjustment_changed(priv->hadjustment);
-  gtk_adjustment_changed(priv->vadjustment);
+  configure_adjustment(priv->hadjustment.get(), allocation->width, priv->width);
+  configure_adjustment(priv->vadjustment.get(), allocation->height, priv->height);
+  gtk_adjustment_changed(priv->hadjustment.get());
+  gtk_adjustment_changed(priv->vadjustment.get());
 
   ruk_icon_view_layout(icon_view);
 }

@@ -76,7 +76,7 @@ gboolean ruk_icon_view_expose_event(GtkWidget* widget, GdkEventExpose* event) {
   RukIconViewPrivate* priv = icon_view->priv;
   if (event->window != priv->bin_window) return FALSE;
 
-  if (priv->layout_idle_id != 0) return FALSE;
+  if (priv->layout_timer) return FALSE;
   if (priv->scroll_to_path != nullptr) {
     ruk_icon_view_start_deferred_scroll(icon_view);
     return FALSE;
@@ -151,7 +151,7 @@ void ruk_icon_view_paint_item(RukIconView* icon_view,
                               gint y) {
   RukIconViewPrivate* priv = icon_view->priv;
   GtkWidget* widget = GTK_WIDGET(icon_view);
-  if (priv->model == nullptr) return;
+  if (priv->model.get() == nullptr) return;
   ruk_icon_view_set_cell_data(icon_view, item);
 
   gint dx = x - item->x, dy = y - item->y;
@@ -257,14 +257,14 @@ gboolean ruk_icon_view_select_all_between(RukIconView* icon_view, RukIconViewIte
 
 void ruk_icon_view_select_path(RukIconView* icon_view, GtkTreePath* path) {
   kal_return_if_fail(RUK_IS_ICON_VIEW (icon_view));
-  kal_return_if_fail(icon_view->priv->model != NULL);
+  kal_return_if_fail(icon_view->priv->model.get() != NULL);
   kal_return_if_fail(gtk_tree_path_get_depth (path) > 0);
   if (RukIconViewItem* item = ruk_icon_view_item_for_path(icon_view, path)) ruk_icon_view_select_item(icon_view, item);
 }
 
 void ruk_icon_view_unselect_path(RukIconView* icon_view, GtkTreePath* path) {
   kal_return_if_fail(RUK_IS_ICON_VIEW (icon_view));
-  kal_return_if_fail(icon_view->priv->model != NULL);
+  kal_return_if_fail(icon_view->priv->model.get() != NULL);
   kal_return_if_fail(gtk_tree_path_get_depth (path) > 0);
   if (RukIconViewItem* item = ruk_icon_view_item_for_path(icon_view, path))
     ruk_icon_view_unselect_item(icon_view, item);
@@ -272,7 +272,7 @@ void ruk_icon_view_unselect_path(RukIconView* icon_view, GtkTreePath* path) {
 
 gboolean ruk_icon_view_path_is_selected(RukIconView* icon_view, GtkTreePath* path) {
   kal_return_val_if_fail(RUK_IS_ICON_VIEW (icon_view), FALSE);
-  kal_return_val_if_fail(icon_view->priv->model != NULL, FALSE);
+  kal_return_val_if_fail(icon_view->priv->model.get() != NULL, FALSE);
   kal_return_val_if_fail(gtk_tree_path_get_depth (path) > 0, FALSE);
   RukIconViewItem* item = ruk_icon_view_item_for_path(icon_view, path);
   return item != nullptr && item->selected;
@@ -480,7 +480,7 @@ void ruk_icon_view_update_rubberband(RukIconView* icon_view) {
 static gboolean rubberband_scroll_timeout(gpointer data) {
   RukIconView* icon_view = RUK_ICON_VIEW(data);
   RukIconViewPrivate* priv = icon_view->priv;
-  GtkAdjustment* adj = rows_mode(priv) ? priv->vadjustment : priv->hadjustment;
+  GtkAdjustment* adj = rows_mode(priv) ? priv->vadjustment.get() : priv->hadjustment.get();
   gdouble max_value = ruk_adjustment_get_upper(adj) - ruk_adjustment_get_page_size(adj);
   gdouble value = ruk_adjustment_get_value(adj) + priv->scroll_value_diff;
   gtk_adjustment_set_value(adj, std::max(ruk_adjustment_get_lower(adj), std::min(value, max_value)));
@@ -495,7 +495,7 @@ gboolean ruk_icon_view_rubberband_motion(RukIconView* icon_view, GdkEventMotion*
   GtkAllocation alloc;
   ruk_widget_get_allocation(GTK_WIDGET(icon_view), &alloc);
   bool rows = rows_mode(priv);
-  GtkAdjustment* adj = rows ? priv->vadjustment : priv->hadjustment;
+  GtkAdjustment* adj = rows ? priv->vadjustment.get() : priv->hadjustment.get();
   gdouble range = ruk_adjustment_get_upper(adj) - ruk_adjustment_get_lower(adj);
   gdouble content = rows ? priv->height : priv->width;
   gdouble offset = range > 0 ? ruk_adjustment_get_value(adj) / range * content : 0.0;
@@ -505,8 +505,7 @@ gboolean ruk_icon_view_rubberband_motion(RukIconView* icon_view, GdkEventMotion*
     priv->scroll_value_diff = p < 0 ? p : p - limit;
     priv->event_last_x = gint(event->x);
     priv->event_last_y = gint(event->y);
-    if (priv->scroll_timeout_id == 0)
-      priv->scroll_timeout_id = gdk_threads_add_timeout(30, rubberband_scroll_timeout, icon_view);
+    if (!priv->scroll_timer) priv->scroll_timer = kal::Source(gdk_threads_add_timeout(30, rubberband_scroll_timeout, icon_view));
   } else {
     ruk_icon_view_remove_scroll_timeout(icon_view);
   }
@@ -514,9 +513,5 @@ gboolean ruk_icon_view_rubberband_motion(RukIconView* icon_view, GdkEventMotion*
 }
 
 void ruk_icon_view_remove_scroll_timeout(RukIconView* icon_view) {
-  RukIconViewPrivate* priv = icon_view->priv;
-  if (priv->scroll_timeout_id != 0) {
-    g_source_remove(priv->scroll_timeout_id);
-    priv->scroll_timeout_id = 0;
-  }
+  icon_view->priv->scroll_timer.remove();
 }

@@ -7,8 +7,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "config/kal-holders.h"
 #include "widgets/ruk-icon-view.h"
 #include "widgets/ruk-paint-context.h"
+
+KAL_DEFINE_REF_TRAITS(GtkTargetList, gtk_target_list_ref, gtk_target_list_unref)
 
 struct RukIconViewCellInfo {
   GtkCellRenderer* cell = nullptr;
@@ -86,7 +89,8 @@ struct RukIconViewLine {
 
 struct _RukIconViewPrivate {
   // model
-  GtkTreeModel* model = nullptr;
+  kal::Ref<GtkTreeModel> model;
+  std::vector<kal::Connection> model_handlers;  // after the model: they leave first
   RukIconViewItems items;
   bool iters_persist = false;
 
@@ -118,9 +122,12 @@ struct _RukIconViewPrivate {
   gint width = 0, height = 0;
   gint rows = 0, cols = 0;
   GdkWindow* bin_window = nullptr;
-  GtkAdjustment* hadjustment = nullptr;
-  GtkAdjustment* vadjustment = nullptr;
-  guint layout_idle_id = 0;
+  kal::Ref<GtkAdjustment> hadjustment;
+  kal::Ref<GtkAdjustment> vadjustment;
+  // Declared after the adjustments, so they leave before their instances.
+  kal::Connection hadjustment_changed;
+  kal::Connection vadjustment_changed;
+  kal::Source layout_timer;
   GtkTreeRowReference* scroll_to_path = nullptr;
   bool scroll_to_use_align = false;
   gfloat scroll_to_row_align = 0.0f;
@@ -141,14 +148,14 @@ struct _RukIconViewPrivate {
   bool ctrl_pressed = false;
   bool shift_pressed = false;
   guint hover_modifiers = 0;
-  guint single_click_timeout_id = 0;
+  kal::Source hover_timer;
 
   // rubber band
   bool doing_rubberband = false;
   gint rubberband_x1 = 0, rubberband_y1 = 0;
   gint rubberband_x2 = 0, rubberband_y2 = 0;
   GdkColor* rubberband_fill = nullptr;
-  guint scroll_timeout_id = 0;
+  kal::Source scroll_timer;
   gint scroll_value_diff = 0;
   gint event_last_x = 0, event_last_y = 0;
   gpointer blocked_site = nullptr;
@@ -161,9 +168,9 @@ struct _RukIconViewPrivate {
   // search
   GtkWidget* search_window = nullptr;
   GtkWidget* search_entry = nullptr;
-  gulong search_entry_changed_id = 0;
+  kal::Connection search_entry_changed;
   gint search_selected_iter = 0;
-  guint search_timeout_id = 0;
+  kal::Source search_timer;
   RukIconViewSearchEqualFunc search_equal_func = nullptr;
   gpointer search_equal_data = nullptr;
   GDestroyNotify search_equal_destroy = nullptr;
@@ -172,10 +179,10 @@ struct _RukIconViewPrivate {
   GDestroyNotify search_position_destroy = nullptr;
 
   // drag and drop
-  GtkTargetList* source_targets = nullptr;
+  kal::Ref<GtkTargetList> source_targets;
   GdkDragAction source_actions = GdkDragAction(0);
   bool source_set = false;
-  GtkTargetList* dest_targets = nullptr;
+  kal::Ref<GtkTargetList> dest_targets;
   GdkDragAction dest_actions = GdkDragAction(0);
   bool dest_set = false;
   GtkTreeRowReference* dest_item = nullptr;

@@ -2,6 +2,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <cstring>
+#include <string>
 
 #include "config/kal-check.h"
 #include "widgets/ruk-gtk-extensions.h"
@@ -14,40 +15,39 @@ const guint kSearchHideMs = 5000;
 
 gboolean search_timeout(gpointer data) {
   RukIconView* icon_view = RUK_ICON_VIEW(data);
-  icon_view->priv->search_timeout_id = 0;
+  icon_view->priv->search_timer.forget();
   ruk_icon_view_search_hide(icon_view);
   return FALSE;
 }
 
 void start_hide_timer(RukIconView* icon_view) {
-  RukIconViewPrivate* priv = icon_view->priv;
-  if (priv->search_timeout_id) g_source_remove(priv->search_timeout_id);
-  priv->search_timeout_id = gdk_threads_add_timeout_full(G_PRIORITY_LOW, kSearchHideMs, search_timeout, icon_view, nullptr);
+  icon_view->priv->search_timer =
+      kal::Source(gdk_threads_add_timeout_full(G_PRIORITY_LOW, kSearchHideMs, search_timeout, icon_view, nullptr));
 }
 
 void restart_hide_timer_if_running(RukIconView* icon_view) {
-  if (icon_view->priv->search_timeout_id) start_hide_timer(icon_view);
+  if (icon_view->priv->search_timer) start_hide_timer(icon_view);
 }
 
 // Selects the n-th matching row and puts the cursor on it.
 bool search_iter(RukIconView* icon_view, gint n) {
   RukIconViewPrivate* priv = icon_view->priv;
-  if (priv->model == nullptr || priv->search_entry == nullptr) return false;
+  if (priv->model.get() == nullptr || priv->search_entry == nullptr) return false;
   const gchar* text = gtk_entry_get_text(GTK_ENTRY(priv->search_entry));
   GtkTreeIter iter;
-  if (!gtk_tree_model_get_iter_first(priv->model, &iter)) return false;
+  if (!gtk_tree_model_get_iter_first(priv->model.get(), &iter)) return false;
   gint count = 0;
   do {
-    if (!priv->search_equal_func(priv->model, priv->search_column, text, &iter, priv->search_equal_data)) {
+    if (!priv->search_equal_func(priv->model.get(), priv->search_column, text, &iter, priv->search_equal_data)) {
       if (++count == n) {
-        GtkTreePath* path = gtk_tree_model_get_path(priv->model, &iter);
+        GtkTreePath* path = gtk_tree_model_get_path(priv->model.get(), &iter);
         ruk_icon_view_select_path(icon_view, path);
         ruk_icon_view_set_cursor(icon_view, path, nullptr, FALSE);
         gtk_tree_path_free(path);
         return true;
       }
     }
-  } while (gtk_tree_model_iter_next(priv->model, &iter));
+  } while (gtk_tree_model_iter_next(priv->model.get(), &iter));
   return false;
 }
 
@@ -182,17 +182,13 @@ gboolean ruk_icon_view_search_equal_func_default(GtkTreeModel* model,
   if (g_value_transform(&value, &transformed)) {
     const gchar* str = g_value_get_string(&transformed);
     if (str != nullptr) {
-      gchar* normalized_string = g_utf8_normalize(str, -1, G_NORMALIZE_ALL);
-      gchar* normalized_key = g_utf8_normalize(key, -1, G_NORMALIZE_ALL);
+      kal::GChars normalized_string(g_utf8_normalize(str, -1, G_NORMALIZE_ALL));
+      kal::GChars normalized_key(g_utf8_normalize(key, -1, G_NORMALIZE_ALL));
       if (normalized_string && normalized_key) {
-        gchar* folded_string = g_utf8_casefold(normalized_string, -1);
-        gchar* folded_key = g_utf8_casefold(normalized_key, -1);
-        if (std::strncmp(folded_key, folded_string, std::strlen(folded_key)) == 0) no_match = FALSE;
-        g_free(folded_string);
-        g_free(folded_key);
+        kal::GChars folded_string(g_utf8_casefold(normalized_string.get(), -1));
+        kal::GChars folded_key(g_utf8_casefold(normalized_key.get(), -1));
+        if (std::strncmp(folded_key.get(), folded_string.get(), std::strlen(folded_key.get())) == 0) no_match = FALSE;
       }
-      g_free(normalized_string);
-      g_free(normalized_key);
     }
   }
   g_value_unset(&transformed);
@@ -233,8 +229,9 @@ gboolean ruk_icon_view_search_start(RukIconView* icon_view, gboolean keybinding)
 
   priv->search_position_func(icon_view, priv->search_window, priv->search_position_data);
   gtk_widget_show(priv->search_window);
-  if (priv->search_entry_changed_id == 0)
-    priv->search_entry_changed_id = g_signal_connect(priv->search_entry, "changed", G_CALLBACK(search_init), icon_view);
+  if (!priv->search_entry_changed)
+    priv->search_entry_changed = kal::Connection(
+        priv->search_entry, g_signal_connect(priv->search_entry, "changed", G_CALLBACK(search_init), icon_view));
   start_hide_timer(icon_view);
 
   // The generic focus grab: the entry's own would select its text.
@@ -251,7 +248,7 @@ gboolean ruk_icon_view_search_key_press(RukIconView* icon_view, GdkEventKey* eve
 
   ensure_search_window(icon_view);
   gtk_widget_realize(priv->search_window);
-  gchar* old_text = g_strdup(gtk_entry_get_text(GTK_ENTRY(priv->search_entry)));
+  std::string old_text = gtk_entry_get_text(GTK_ENTRY(priv->search_entry));
   gulong popup_menu_id = g_signal_connect(priv->search_entry, "popup-menu", G_CALLBACK(gtk_true), nullptr);
 
   // The entry must see this first key (input methods included) before the
@@ -269,8 +266,7 @@ gboolean ruk_icon_view_search_key_press(RukIconView* icon_view, GdkEventKey* eve
   gdk_event_free(new_event);
   g_signal_handler_disconnect(priv->search_entry, popup_menu_id);
 
-  bool modified = std::strcmp(old_text, gtk_entry_get_text(GTK_ENTRY(priv->search_entry))) != 0;
-  g_free(old_text);
+  bool modified = old_text != gtk_entry_get_text(GTK_ENTRY(priv->search_entry));
   if (handled && modified) {
     if (ruk_icon_view_search_start(icon_view, FALSE)) {
       gtk_widget_grab_focus(GTK_WIDGET(icon_view));
@@ -284,14 +280,8 @@ gboolean ruk_icon_view_search_key_press(RukIconView* icon_view, GdkEventKey* eve
 
 void ruk_icon_view_search_hide(RukIconView* icon_view) {
   RukIconViewPrivate* priv = icon_view->priv;
-  if (priv->search_entry_changed_id) {
-    g_signal_handler_disconnect(priv->search_entry, priv->search_entry_changed_id);
-    priv->search_entry_changed_id = 0;
-  }
-  if (priv->search_timeout_id) {
-    g_source_remove(priv->search_timeout_id);
-    priv->search_timeout_id = 0;
-  }
+  priv->search_entry_changed.disconnect();
+  priv->search_timer.remove();
   if (priv->search_window == nullptr) return;
   if (ruk_widget_is_visible(priv->search_window)) {
     ruk_gtk_widget_send_focus_change(priv->search_entry, FALSE);
@@ -302,15 +292,9 @@ void ruk_icon_view_search_hide(RukIconView* icon_view) {
 
 void ruk_icon_view_search_dispose(RukIconView* icon_view) {
   RukIconViewPrivate* priv = icon_view->priv;
-  if (priv->search_timeout_id) {
-    g_source_remove(priv->search_timeout_id);
-    priv->search_timeout_id = 0;
-  }
+  priv->search_timer.remove();
   if (priv->search_window) {
-    if (priv->search_entry_changed_id) {
-      g_signal_handler_disconnect(priv->search_entry, priv->search_entry_changed_id);
-      priv->search_entry_changed_id = 0;
-    }
+    priv->search_entry_changed.disconnect();
     gtk_widget_destroy(priv->search_window);
     priv->search_window = nullptr;
     priv->search_entry = nullptr;

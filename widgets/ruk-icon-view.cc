@@ -418,19 +418,12 @@ static void ruk_icon_view_finalize(GObject* object) {
   RukIconView* icon_view = RUK_ICON_VIEW(object);
   RukIconViewPrivate* priv = icon_view->priv;
 
-  // A scrolled window keeps its adjustments after the view has left it, so
-  // the view's handlers go with the view.
-  for (GtkAdjustment* adj : {priv->hadjustment, priv->vadjustment}) {
-    if (adj == nullptr) continue;
-    g_signal_handlers_disconnect_matched(adj, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, icon_view);
-    g_object_unref(adj);
-  }
   gtk_cell_layout_clear(GTK_CELL_LAYOUT(icon_view));
-  ruk_icon_view_remove_hover_timeout(icon_view);
-  if (priv->layout_idle_id) g_source_remove(priv->layout_idle_id);
   if (priv->rubberband_fill) gdk_color_free(priv->rubberband_fill);
   for (RukIconViewItem* item : priv->items.take_all()) item_free(item);
 
+  // Its timers go with it, and so do its handlers on the adjustments, which
+  // a scrolled window keeps after the view has left it.
   priv->~RukIconViewPrivate();
   G_OBJECT_CLASS(ruk_icon_view_parent_class)->finalize(object);
 }
@@ -520,7 +513,7 @@ static void ruk_icon_view_get_property(GObject* object, guint prop_id, GValue* v
       g_value_set_enum(value, priv->orientation);
       break;
     case PROP_MODEL:
-      g_value_set_object(value, priv->model);
+      g_value_set_object(value, priv->model.get());
       break;
     case PROP_COLUMNS:
       g_value_set_int(value, priv->columns);
@@ -757,8 +750,8 @@ void ruk_icon_view_set_text_column(RukIconView* icon_view, gint column) {
   kal_return_if_fail(RUK_IS_ICON_VIEW (icon_view));
   RukIconViewPrivate* priv = icon_view->priv;
   if (column == priv->text_column) return;
-  if (column != -1 && priv->model) {
-    GType column_type = gtk_tree_model_get_column_type(priv->model, column);
+  if (column != -1 && priv->model.get()) {
+    GType column_type = gtk_tree_model_get_column_type(priv->model.get(), column);
     kal_return_if_fail(column_type == G_TYPE_STRING);
   }
   priv->text_column = column;
@@ -777,8 +770,8 @@ void ruk_icon_view_set_markup_column(RukIconView* icon_view, gint column) {
   kal_return_if_fail(RUK_IS_ICON_VIEW (icon_view));
   RukIconViewPrivate* priv = icon_view->priv;
   if (column == priv->markup_column) return;
-  if (column != -1 && priv->model) {
-    GType column_type = gtk_tree_model_get_column_type(priv->model, column);
+  if (column != -1 && priv->model.get()) {
+    GType column_type = gtk_tree_model_get_column_type(priv->model.get(), column);
     kal_return_if_fail(column_type == G_TYPE_STRING);
   }
   priv->markup_column = column;
@@ -797,8 +790,8 @@ void ruk_icon_view_set_pixbuf_column(RukIconView* icon_view, gint column) {
   kal_return_if_fail(RUK_IS_ICON_VIEW (icon_view));
   RukIconViewPrivate* priv = icon_view->priv;
   if (column == priv->pixbuf_column) return;
-  if (column != -1 && priv->model) {
-    GType column_type = gtk_tree_model_get_column_type(priv->model, column);
+  if (column != -1 && priv->model.get()) {
+    GType column_type = gtk_tree_model_get_column_type(priv->model.get(), column);
     kal_return_if_fail(column_type == GDK_TYPE_PIXBUF);
   }
   priv->pixbuf_column = column;
@@ -912,7 +905,7 @@ static void rows_reordered(GtkTreeModel* model, GtkTreePath*, GtkTreeIter* iter,
 
 GtkTreeModel* ruk_icon_view_get_model(RukIconView* icon_view) {
   kal_return_val_if_fail(RUK_IS_ICON_VIEW (icon_view), nullptr);
-  return icon_view->priv->model;
+  return icon_view->priv->model.get();
 }
 
 static bool column_converts_to_string(GtkTreeModel* model, gint column) {
@@ -923,7 +916,7 @@ void ruk_icon_view_set_model(RukIconView* icon_view, GtkTreeModel* model) {
   kal_return_if_fail(RUK_IS_ICON_VIEW (icon_view));
   kal_return_if_fail(model == NULL || GTK_IS_TREE_MODEL (model));
   RukIconViewPrivate* priv = icon_view->priv;
-  if (priv->model == model) return;
+  if (priv->model.get() == model) return;
 
   if (model != nullptr) {
     kal_return_if_fail(gtk_tree_model_get_flags (model) & GTK_TREE_MODEL_LIST_ONLY);
@@ -937,12 +930,9 @@ void ruk_icon_view_set_model(RukIconView* icon_view, GtkTreeModel* model) {
 
   ruk_icon_view_stop_editing(icon_view, TRUE);
 
-  if (priv->model != nullptr) {
-    g_signal_handlers_disconnect_by_func(priv->model, gpointer(row_changed), icon_view);
-    g_signal_handlers_disconnect_by_func(priv->model, gpointer(row_inserted), icon_view);
-    g_signal_handlers_disconnect_by_func(priv->model, gpointer(row_deleted), icon_view);
-    g_signal_handlers_disconnect_by_func(priv->model, gpointer(rows_reordered), icon_view);
-    g_object_unref(priv->model);
+  if (priv->model) {
+    priv->model_handlers.clear();
+    priv->model.reset();
     for (RukIconViewItem* item : priv->items.take_all()) item_free(item);
     priv->n_selected = 0;
     priv->lines.clear();
@@ -965,13 +955,15 @@ void ruk_icon_view_set_model(RukIconView* icon_view, GtkTreeModel* model) {
     priv->scroll_to_path = nullptr;
   }
 
-  priv->model = model;
+  priv->model = kal::ref(model);
   if (model != nullptr) {
-    g_object_ref(model);
-    g_signal_connect(model, "row-changed", G_CALLBACK(row_changed), icon_view);
-    g_signal_connect(model, "row-inserted", G_CALLBACK(row_inserted), icon_view);
-    g_signal_connect(model, "row-deleted", G_CALLBACK(row_deleted), icon_view);
-    g_signal_connect(model, "rows-reordered", G_CALLBACK(rows_reordered), icon_view);
+    auto watch = [&](const char* signal, GCallback handler) {
+      priv->model_handlers.emplace_back(model, g_signal_connect(model, signal, handler, icon_view));
+    };
+    watch("row-changed", G_CALLBACK(row_changed));
+    watch("row-inserted", G_CALLBACK(row_inserted));
+    watch("row-deleted", G_CALLBACK(row_deleted));
+    watch("rows-reordered", G_CALLBACK(rows_reordered));
     priv->iters_persist = (gtk_tree_model_get_flags(model) & GTK_TREE_MODEL_ITERS_PERSIST) != 0;
 
     if (priv->search_column <= 0) {
@@ -1017,13 +1009,13 @@ RukIconViewCellInfo* ruk_icon_view_cell_info_for_renderer(RukIconView* icon_view
 
 void ruk_icon_view_set_cell_data(RukIconView* icon_view, RukIconViewItem* item) {
   RukIconViewPrivate* priv = icon_view->priv;
-  if (priv->model == nullptr) return;
+  if (priv->model.get() == nullptr) return;
   GtkTreeIter iter;
   if (priv->iters_persist) {
     iter = item->iter;
   } else {
     GtkTreePath* path = ruk_icon_view_item_path(icon_view, item);
-    gboolean ok = gtk_tree_model_get_iter(priv->model, &iter, path);
+    gboolean ok = gtk_tree_model_get_iter(priv->model.get(), &iter, path);
     gtk_tree_path_free(path);
     if (!ok) return;
   }
@@ -1033,13 +1025,13 @@ void ruk_icon_view_set_cell_data(RukIconView* icon_view, RukIconViewItem* item) 
       g_object_freeze_notify(cell);
       for (const auto& a : info->attributes) {
         GValue value = G_VALUE_INIT;
-        gtk_tree_model_get_value(priv->model, &iter, a.column, &value);
+        gtk_tree_model_get_value(priv->model.get(), &iter, a.column, &value);
         g_object_set_property(cell, a.name, &value);
         g_value_unset(&value);
       }
       g_object_thaw_notify(cell);
     }
-    if (info->func) info->func(GTK_CELL_LAYOUT(icon_view), info->cell, priv->model, &iter, info->func_data);
+    if (info->func) info->func(GTK_CELL_LAYOUT(icon_view), info->cell, priv->model.get(), &iter, info->func_data);
   }
 }
 

@@ -212,19 +212,18 @@ GdkPixbuf* ruk_gdk_pixbuf_new_from_file_at_max_size(const gchar* filename, gint 
 
   // Non-blocking, and the type is looked at before anything is read: a
   // named pipe or a device must never make the caller wait for data.
-  int fd = g_open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
-  if (fd < 0) {
+  kal::Fd fd(g_open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
+  if (!fd) {
     set_file_error(error, errno, _("Failed to open file \"%s\": %s"), filename);
     return nullptr;
   }
   struct stat st;
   int err = 0;
-  if (fstat(fd, &st) < 0)
+  if (fstat(fd.get(), &st) < 0)
     err = errno;
   else if (!S_ISREG(st.st_mode))
     err = EINVAL;
   if (err != 0) {
-    close(fd);
     set_file_error(error, err, _("Failed to open file \"%s\": %s"), filename);
     return nullptr;
   }
@@ -239,7 +238,7 @@ GdkPixbuf* ruk_gdk_pixbuf_new_from_file_at_max_size(const gchar* filename, gint 
   kal::GMem<guchar> buffer(static_cast<guchar*>(g_malloc(kChunk)));
   gboolean ok = TRUE;
   for (;;) {
-    ssize_t n = read(fd, buffer.get(), kChunk);
+    ssize_t n = read(fd.get(), buffer.get(), kChunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       set_file_error(error, errno, _("Failed to read file \"%s\": %s"), filename);
@@ -252,7 +251,7 @@ GdkPixbuf* ruk_gdk_pixbuf_new_from_file_at_max_size(const gchar* filename, gint 
       break;
     }
   }
-  close(fd);
+  fd.reset();
 
   if (!ok) {
     gdk_pixbuf_loader_close(loader.get(), nullptr);

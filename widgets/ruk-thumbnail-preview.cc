@@ -13,6 +13,8 @@
 #include <initializer_list>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
+#include "config/kal-io.h"
 #include "config/velk-utils.h"
 #include "widgets/ruk-gtk-extensions.h"
 #include "widgets/ruk-md5.h"
@@ -23,13 +25,10 @@ namespace {
 
 // The cache file of a URI at a size: <home>/.thumbnails/<normal|large>/<md5>.png
 gchar* thumbnail_file_for_uri(const gchar* uri, gint size) {
-  gchar* md5 = ruk_str_get_md5_str(uri);
-  gchar* base = g_strconcat(md5, ".png", nullptr);
-  gchar* file = g_build_filename(velk_get_homedir(), ".thumbnails",
-                                 size == RUK_THUMBNAIL_SIZE_NORMAL ? "normal" : "large", base, nullptr);
-  g_free(base);
-  g_free(md5);
-  return file;
+  kal::GChars md5(ruk_str_get_md5_str(uri));
+  kal::GChars base(g_strconcat(md5.get(), ".png", nullptr));
+  return g_build_filename(velk_get_homedir(), ".thumbnails", size == RUK_THUMBNAIL_SIZE_NORMAL ? "normal" : "large",
+                          base.get(), nullptr);
 }
 
 void set_errno_error(GError** error, int code) {
@@ -39,64 +38,49 @@ void set_errno_error(GError** error, int code) {
 // The cached thumbnail when it belongs to the URI (and, when mtime is not
 // negative, to that modification time).
 GdkPixbuf* load_valid_thumbnail(const gchar* thumbnail_file, const gchar* uri, gint64 mtime, GError** error) {
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(thumbnail_file, error);
-  if (pixbuf == nullptr) return nullptr;
-  const gchar* thumb_uri = gdk_pixbuf_get_option(pixbuf, "tEXt::Thumb::URI");
-  const gchar* thumb_mtime = gdk_pixbuf_get_option(pixbuf, "tEXt::Thumb::MTime");
+  auto pixbuf = kal::adopt(gdk_pixbuf_new_from_file(thumbnail_file, error));
+  if (!pixbuf) return nullptr;
+  const gchar* thumb_uri = gdk_pixbuf_get_option(pixbuf.get(), "tEXt::Thumb::URI");
+  const gchar* thumb_mtime = gdk_pixbuf_get_option(pixbuf.get(), "tEXt::Thumb::MTime");
   if (thumb_uri != nullptr && thumb_mtime != nullptr && strcmp(thumb_uri, uri) == 0 &&
       (mtime < 0 || g_ascii_strtoull(thumb_mtime, nullptr, 10) == guint64(mtime)))
-    return pixbuf;
-  g_object_unref(pixbuf);
+    return pixbuf.release();
   set_errno_error(error, ENOENT);
   return nullptr;
 }
 
 gboolean write_to_fd(const gchar* buf, gsize count, GError** error, gpointer data) {
-  int fd = GPOINTER_TO_INT(data);
-  while (count > 0) {
-    ssize_t n = write(fd, buf, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      set_errno_error(error, errno);
-      return FALSE;
-    }
-    buf += n;
-    count -= gsize(n);
-  }
-  return TRUE;
+  if (kal::write_all(GPOINTER_TO_INT(data), buf, count)) return TRUE;
+  set_errno_error(error, errno);
+  return FALSE;
 }
 
 // Writes the thumbnail through a temporary file and a rename, so readers
 // of the cache never see a partial file.
 gboolean store_thumbnail(GdkPixbuf* pixbuf, const gchar* uri, gint64 mtime, const gchar* thumbnail_file,
                          GError** error) {
-  gchar* dir = g_path_get_dirname(thumbnail_file);
-  gboolean made = velk_mkdirhier(dir, 0700, error);
-  g_free(dir);
-  if (!made) return FALSE;
+  kal::GChars dir(g_path_get_dirname(thumbnail_file));
+  if (!velk_mkdirhier(dir.get(), 0700, error)) return FALSE;
 
-  gchar* temp = g_strconcat(thumbnail_file, ".XXXXXX", nullptr);
-  int fd = g_mkstemp(temp);
-  if (fd < 0) {
+  kal::GChars temp(g_strconcat(thumbnail_file, ".XXXXXX", nullptr));
+  kal::Fd fd(g_mkstemp(temp.get()));
+  if (!fd) {
     set_errno_error(error, errno);
-    g_free(temp);
     return FALSE;
   }
-  gchar* mtime_text = g_strdup_printf("%lu", gulong(mtime));
-  gboolean ok = gdk_pixbuf_save_to_callback(pixbuf, write_to_fd, GINT_TO_POINTER(fd), "png", error,
-                                            "tEXt::Thumb::URI", uri, "tEXt::Thumb::MTime", mtime_text,
+  kal::GChars mtime_text(g_strdup_printf("%lu", gulong(mtime)));
+  gboolean ok = gdk_pixbuf_save_to_callback(pixbuf, write_to_fd, GINT_TO_POINTER(fd.get()), "png", error,
+                                            "tEXt::Thumb::URI", uri, "tEXt::Thumb::MTime", mtime_text.get(),
                                             "tEXt::Software", "Kalmora " KAL_VERSION, nullptr);
-  g_free(mtime_text);
-  if (close(fd) != 0 && ok) {
+  if (!fd.close() && ok) {
     set_errno_error(error, errno);
     ok = FALSE;
   }
-  if (ok && g_rename(temp, thumbnail_file) != 0) {
+  if (ok && g_rename(temp.get(), thumbnail_file) != 0) {
     set_errno_error(error, errno);
     ok = FALSE;
   }
-  if (!ok) g_unlink(temp);
-  g_free(temp);
+  if (!ok) g_unlink(temp.get());
   return ok;
 }
 
@@ -122,12 +106,11 @@ GdkPixbuf* frame_thumbnail(GdkPixbuf* thumbnail) {
        gdk_pixbuf_get_height(thumbnail) < RUK_THUMBNAIL_SIZE_NORMAL) ||
       has_transparent_border(thumbnail))
     return GDK_PIXBUF(g_object_ref(thumbnail));
-  gchar* frame_file = g_build_filename(ruk_get_data_dir(), "pixmaps", "kalmora", "ruk-thumbnail-frame.png", nullptr);
-  GdkPixbuf* frame = gdk_pixbuf_new_from_file(frame_file, nullptr);
-  g_free(frame_file);
-  if (frame == nullptr) return GDK_PIXBUF(g_object_ref(thumbnail));
-  GdkPixbuf* framed = ruk_gdk_pixbuf_frame(thumbnail, frame, 3, 3, 6, 6);
-  g_object_unref(frame);
+  kal::GChars frame_file(
+      g_build_filename(ruk_get_data_dir(), "pixmaps", "kalmora", "ruk-thumbnail-frame.png", nullptr));
+  auto frame = kal::adopt(gdk_pixbuf_new_from_file(frame_file.get(), nullptr));
+  if (!frame) return GDK_PIXBUF(g_object_ref(thumbnail));
+  GdkPixbuf* framed = ruk_gdk_pixbuf_frame(thumbnail, frame.get(), 3, 3, 6, 6);
   return framed != nullptr ? framed : GDK_PIXBUF(g_object_ref(thumbnail));
 }
 
@@ -207,19 +190,20 @@ void ruk_thumbnail_preview_init(GTypeInstance* instance, gpointer) {
 }
 
 void update_preview(GtkFileChooser* chooser, gpointer preview) {
-  gchar* uri = gtk_file_chooser_get_preview_uri(chooser);
-  if (uri == nullptr) uri = gtk_file_chooser_get_uri(chooser);
-  ruk_thumbnail_preview_set_uri(RUK_THUMBNAIL_PREVIEW(preview), uri);
-  g_free(uri);
+  kal::GChars uri(gtk_file_chooser_get_preview_uri(chooser));
+  if (!uri) uri.reset(gtk_file_chooser_get_uri(chooser));
+  ruk_thumbnail_preview_set_uri(RUK_THUMBNAIL_PREVIEW(preview), uri.get());
 }
 
 }  // namespace
 
+// Hand-written: the type has no class initialiser of its own.
 GType ruk_thumbnail_preview_get_type(void) {
-  static GType type = G_TYPE_INVALID;
-  if (G_UNLIKELY(type == G_TYPE_INVALID)) {
-    type = ruk_type_register_static_simple(GTK_TYPE_FRAME, "RukThumbnailPreview", sizeof(RukThumbnailPreviewClass),
-                                           nullptr, sizeof(RukThumbnailPreview), ruk_thumbnail_preview_init);
+  static gsize type = 0;
+  if (g_once_init_enter(&type)) {
+    GType t = ruk_type_register_static_simple(GTK_TYPE_FRAME, "RukThumbnailPreview", sizeof(RukThumbnailPreviewClass),
+                                              nullptr, sizeof(RukThumbnailPreview), ruk_thumbnail_preview_init);
+    g_once_init_leave(&type, t);
   }
   return type;
 }
@@ -238,34 +222,34 @@ void ruk_thumbnail_preview_set_uri(RukThumbnailPreview* preview, const gchar* ur
   }
   gtk_widget_set_sensitive(GTK_WIDGET(preview), TRUE);
 
-  gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
-  gchar* name = nullptr;
-  gchar* size = nullptr;
+  kal::GChars path(g_filename_from_uri(uri, nullptr, nullptr));
+  kal::GChars name;
+  kal::GChars size;
   const gchar* icon_name = nullptr;
-  if (path == nullptr) {
+  if (!path) {
     const gchar* slash = strrchr(uri, '/');
-    name = g_filename_display_name(slash != nullptr && slash[1] != '\0' ? slash + 1 : uri);
+    name.reset(g_filename_display_name(slash != nullptr && slash[1] != '\0' ? slash + 1 : uri));
   } else {
-    name = g_filename_display_basename(path);
+    name.reset(g_filename_display_basename(path.get()));
     struct stat st;
-    if (stat(path, &st) == 0) {
+    if (stat(path.get(), &st) == 0) {
       if (S_ISBLK(st.st_mode)) {
         icon_name = "gnome-fs-blockdev";
-        size = g_strdup(_("Block Device"));
+        size.reset(g_strdup(_("Block Device")));
       } else if (S_ISCHR(st.st_mode)) {
         icon_name = "gnome-fs-chardev";
-        size = g_strdup(_("Character Device"));
+        size.reset(g_strdup(_("Character Device")));
       } else if (S_ISDIR(st.st_mode)) {
         icon_name = "gnome-fs-directory";
-        size = g_strdup(_("Folder"));
+        size.reset(g_strdup(_("Folder")));
       } else if (S_ISFIFO(st.st_mode)) {
         icon_name = "gnome-fs-fifo";
-        size = g_strdup(_("FIFO"));
+        size.reset(g_strdup(_("FIFO")));
       } else if (S_ISSOCK(st.st_mode)) {
         icon_name = "gnome-fs-socket";
-        size = g_strdup(_("Socket"));
+        size.reset(g_strdup(_("Socket")));
       } else if (S_ISREG(st.st_mode)) {
-        size = size_text(st.st_size);
+        size.reset(size_text(st.st_size));
       }
     }
   }
@@ -274,24 +258,19 @@ void ruk_thumbnail_preview_set_uri(RukThumbnailPreview* preview, const gchar* ur
     gtk_image_set_from_icon_name(GTK_IMAGE(preview->image), icon_name, GTK_ICON_SIZE_DIALOG);
   } else {
     // The URI's own entry first, whatever its age: a preview is a glance.
-    GdkPixbuf* thumbnail = ruk_thumbnail_lookup_uri(uri, RUK_THUMBNAIL_SIZE_NORMAL, nullptr);
-    if (thumbnail == nullptr && path != nullptr)
-      thumbnail = ruk_thumbnail_lookup_or_make_file(path, RUK_THUMBNAIL_SIZE_NORMAL, nullptr);
-    if (thumbnail != nullptr) {
-      GdkPixbuf* shown = frame_thumbnail(thumbnail);
-      gtk_image_set_from_pixbuf(GTK_IMAGE(preview->image), shown);
-      g_object_unref(shown);
-      g_object_unref(thumbnail);
+    auto thumbnail = kal::adopt(ruk_thumbnail_lookup_uri(uri, RUK_THUMBNAIL_SIZE_NORMAL, nullptr));
+    if (!thumbnail && path)
+      thumbnail = kal::adopt(ruk_thumbnail_lookup_or_make_file(path.get(), RUK_THUMBNAIL_SIZE_NORMAL, nullptr));
+    if (thumbnail) {
+      auto shown = kal::adopt(frame_thumbnail(thumbnail.get()));
+      gtk_image_set_from_pixbuf(GTK_IMAGE(preview->image), shown.get());
     } else {
       show_missing_image(preview);
     }
   }
 
-  gtk_label_set_text(GTK_LABEL(preview->name_label), name);
-  gtk_label_set_text(GTK_LABEL(preview->size_label), size != nullptr ? size : "");
-  g_free(size);
-  g_free(name);
-  g_free(path);
+  gtk_label_set_text(GTK_LABEL(preview->name_label), name.get());
+  gtk_label_set_text(GTK_LABEL(preview->size_label), size ? size.get() : "");
 }
 
 void ruk_gtk_file_chooser_add_thumbnail_preview(GtkFileChooser* chooser) {
@@ -307,10 +286,8 @@ void ruk_gtk_file_chooser_add_thumbnail_preview(GtkFileChooser* chooser) {
 
 GdkPixbuf* ruk_thumbnail_lookup_uri(const gchar* uri, gint size, GError** error) {
   kal_return_val_if_fail(uri != NULL, nullptr);
-  gchar* file = thumbnail_file_for_uri(uri, size);
-  GdkPixbuf* pixbuf = load_valid_thumbnail(file, uri, -1, error);
-  g_free(file);
-  return pixbuf;
+  kal::GChars file(thumbnail_file_for_uri(uri, size));
+  return load_valid_thumbnail(file.get(), uri, -1, error);
 }
 
 GdkPixbuf* ruk_thumbnail_lookup_or_make_file(const gchar* path, gint size, GError** error) {
@@ -320,23 +297,17 @@ GdkPixbuf* ruk_thumbnail_lookup_or_make_file(const gchar* path, gint size, GErro
     set_errno_error(error, errno);
     return nullptr;
   }
-  gchar* uri = g_filename_to_uri(path, nullptr, error);
-  if (uri == nullptr) return nullptr;
+  kal::GChars uri(g_filename_to_uri(path, nullptr, error));
+  if (!uri) return nullptr;
 
-  gchar* file = thumbnail_file_for_uri(uri, size);
-  GdkPixbuf* pixbuf = load_valid_thumbnail(file, uri, gint64(st.st_mtime), nullptr);
+  kal::GChars file(thumbnail_file_for_uri(uri.get(), size));
+  GdkPixbuf* pixbuf = load_valid_thumbnail(file.get(), uri.get(), gint64(st.st_mtime), nullptr);
   if (pixbuf == nullptr) {
     gint max = size == RUK_THUMBNAIL_SIZE_NORMAL ? RUK_THUMBNAIL_SIZE_NORMAL : RUK_THUMBNAIL_SIZE_LARGE;
     pixbuf = ruk_gdk_pixbuf_new_from_file_at_max_size(path, max, max, TRUE, error);
-    if (pixbuf != nullptr) {
-      GError* store_error = nullptr;
-      if (!store_thumbnail(pixbuf, uri, gint64(st.st_mtime), file, &store_error)) {
-        g_warning("Failed to save generated thumbnail for \"%s\" to \"%s\": %s", path, file, store_error->message);
-        g_error_free(store_error);
-      }
-    }
+    kal::Error store_error;
+    if (pixbuf != nullptr && !store_thumbnail(pixbuf, uri.get(), gint64(st.st_mtime), file.get(), store_error.out()))
+      g_warning("Failed to save generated thumbnail for \"%s\" to \"%s\": %s", path, file.get(), store_error.message());
   }
-  g_free(file);
-  g_free(uri);
   return pixbuf;
 }

@@ -5,6 +5,7 @@
 #include <glib/gi18n-lib.h>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 #include "widgets/ruk-gtk-extensions.h"
 #include "widgets/ruk-utils.h"
 
@@ -13,7 +14,7 @@ struct _RukTreeViewPrivate {
   // The current press may activate its row when the button is released.
   gboolean activate_on_release;
   guint single_click_timeout;  // ms until a hovered row is selected; 0: never
-  gint single_click_timeout_id;  // -1 when none is pending
+  kal::Source hover_timer;  // the pending hover selection
   guint single_click_timeout_state;  // modifiers of the motion that started it
   GtkTreePath* hover_path;  // row under the pointer in single-click mode
   // Set while the toolkit handles a press in single-click mode: there
@@ -21,18 +22,15 @@ struct _RukTreeViewPrivate {
   gboolean suppress_activation;
 };
 
+G_DEFINE_TYPE_WITH_PRIVATE(RukTreeView, ruk_tree_view, GTK_TYPE_TREE_VIEW)
+
 namespace {
 
 enum { PROP_0, PROP_SINGLE_CLICK, PROP_SINGLE_CLICK_TIMEOUT };
 
-GtkTreeViewClass* parent_class = nullptr;
+GtkWidgetClass* parent_widget_class() { return GTK_WIDGET_CLASS(ruk_tree_view_parent_class); }
 
-GtkWidgetClass* parent_widget_class() { return GTK_WIDGET_CLASS(parent_class); }
-
-void cancel_timeout(RukTreeViewPrivate* priv) {
-  // The source's destroy notification resets the id.
-  if (priv->single_click_timeout_id >= 0) g_source_remove(guint(priv->single_click_timeout_id));
-}
+void cancel_timeout(RukTreeViewPrivate* priv) { priv->hover_timer.remove(); }
 
 void clear_hover_path(RukTreeViewPrivate* priv) {
   if (priv->hover_path != nullptr) {
@@ -195,7 +193,8 @@ gboolean hover_selection_timeout(gpointer data) {
   return FALSE;
 }
 
-void hover_selection_timeout_destroy(gpointer data) { RUK_TREE_VIEW(data)->priv->single_click_timeout_id = -1; }
+// Also when the timeout ended by itself.
+void hover_selection_timeout_destroy(gpointer data) { RUK_TREE_VIEW(data)->priv->hover_timer.forget(); }
 
 gboolean ruk_tree_view_motion_notify_event(GtkWidget* widget, GdkEventMotion* event) {
   auto* tree_view = RUK_TREE_VIEW(widget);
@@ -222,9 +221,9 @@ gboolean ruk_tree_view_motion_notify_event(GtkWidget* widget, GdkEventMotion* ev
       if (priv->single_click_timeout > 0) {
         cancel_timeout(priv);
         priv->single_click_timeout_state = event->state;
-        priv->single_click_timeout_id =
-            gint(gdk_threads_add_timeout_full(G_PRIORITY_LOW, priv->single_click_timeout, hover_selection_timeout,
-                                              tree_view, hover_selection_timeout_destroy));
+        priv->hover_timer =
+            kal::Source(gdk_threads_add_timeout_full(G_PRIORITY_LOW, priv->single_click_timeout,
+                                                     hover_selection_timeout, tree_view, hover_selection_timeout_destroy));
       }
     }
   }
@@ -249,7 +248,7 @@ gboolean ruk_tree_view_leave_notify_event(GtkWidget* widget, GdkEventCrossing* e
 
 gboolean ruk_tree_view_move_cursor(GtkTreeView* view, GtkMovementStep step, gint count) {
   stop_hovering(RUK_TREE_VIEW(view));
-  return parent_class->move_cursor(view, step, count);
+  return GTK_TREE_VIEW_CLASS(ruk_tree_view_parent_class)->move_cursor(view, step, count);
 }
 
 void ruk_tree_view_get_property(GObject* object, guint prop_id, GValue* value, GParamSpec* pspec) {
@@ -284,15 +283,20 @@ void ruk_tree_view_set_property(GObject* object, guint prop_id, const GValue* va
 
 void ruk_tree_view_finalize(GObject* object) {
   RukTreeViewPrivate* priv = RUK_TREE_VIEW(object)->priv;
-  cancel_timeout(priv);
   clear_hover_path(priv);
-  G_OBJECT_CLASS(parent_class)->finalize(object);
+  priv->~RukTreeViewPrivate();
+  G_OBJECT_CLASS(ruk_tree_view_parent_class)->finalize(object);
 }
 
-void ruk_tree_view_class_init(gpointer klass, gpointer) {
+// Connected first, so it can stop an emission before any other handler.
+void ruk_tree_view_row_activated_first(GtkTreeView* view, GtkTreePath*, GtkTreeViewColumn*, gpointer) {
+  if (RUK_TREE_VIEW(view)->priv->suppress_activation) g_signal_stop_emission_by_name(view, "row-activated");
+}
+
+}  // namespace
+
+static void ruk_tree_view_class_init(RukTreeViewClass* klass) {
   ruk_i18n_init();
-  parent_class = GTK_TREE_VIEW_CLASS(g_type_class_peek_parent(klass));
-  g_type_class_add_private(klass, sizeof(RukTreeViewPrivate));
 
   GObjectClass* object_class = G_OBJECT_CLASS(klass);
   object_class->finalize = ruk_tree_view_finalize;
@@ -321,27 +325,9 @@ void ruk_tree_view_class_init(gpointer klass, gpointer) {
                         0, G_MAXUINT, 0, G_PARAM_READWRITE));
 }
 
-// Connected first, so it can stop an emission before any other handler.
-void ruk_tree_view_row_activated_first(GtkTreeView* view, GtkTreePath*, GtkTreeViewColumn*, gpointer) {
-  if (RUK_TREE_VIEW(view)->priv->suppress_activation) g_signal_stop_emission_by_name(view, "row-activated");
-}
-
-void ruk_tree_view_init(GTypeInstance* instance, gpointer) {
-  auto* tree_view = reinterpret_cast<RukTreeView*>(instance);
-  tree_view->priv = G_TYPE_INSTANCE_GET_PRIVATE(instance, RUK_TYPE_TREE_VIEW, RukTreeViewPrivate);
-  tree_view->priv->single_click_timeout_id = -1;
-  g_signal_connect(instance, "row-activated", G_CALLBACK(ruk_tree_view_row_activated_first), nullptr);
-}
-
-}  // namespace
-
-GType ruk_tree_view_get_type(void) {
-  static GType type = G_TYPE_INVALID;
-  if (G_UNLIKELY(type == G_TYPE_INVALID)) {
-    type = ruk_type_register_static_simple(GTK_TYPE_TREE_VIEW, "RukTreeView", sizeof(RukTreeViewClass),
-                                           ruk_tree_view_class_init, sizeof(RukTreeView), ruk_tree_view_init);
-  }
-  return type;
+static void ruk_tree_view_init(RukTreeView* tree_view) {
+  tree_view->priv = new (ruk_tree_view_get_instance_private(tree_view)) RukTreeViewPrivate();
+  g_signal_connect(tree_view, "row-activated", G_CALLBACK(ruk_tree_view_row_activated_first), nullptr);
 }
 
 GtkWidget* ruk_tree_view_new(void) { return GTK_WIDGET(g_object_new(RUK_TYPE_TREE_VIEW, nullptr)); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 
 namespace {
 
@@ -88,11 +89,11 @@ gchar* ruk_strdup_strftime(const gchar* format, const struct tm* tm) {
   kal_return_val_if_fail(tm != NULL, nullptr);
 
   // The system's strftime works in the locale's encoding.
-  gchar* locale_format = g_locale_from_utf8(format, -1, nullptr, nullptr, nullptr);
-  if (locale_format == nullptr) return nullptr;
+  kal::GChars locale_format(g_locale_from_utf8(format, -1, nullptr, nullptr, nullptr));
+  if (!locale_format) return nullptr;
 
   std::string result;
-  const gchar* p = locale_format;
+  const gchar* p = locale_format.get();
   for (;;) {
     const gchar* percent = std::strchr(p, '%');
     if (percent == nullptr) {
@@ -164,7 +165,6 @@ gchar* ruk_strdup_strftime(const gchar* format, const struct tm* tm) {
     }
     result += piece;
   }
-  g_free(locale_format);
   return g_locale_to_utf8(result.c_str(), -1, nullptr, nullptr, nullptr);
 }
 
@@ -224,10 +224,9 @@ void ruk_i18n_init(void) {
   // The catalogue sits below the data directory, so a relocated
   // installation keeps its translations (start-up sets the data directory
   // before any widget class is initialised); "/usr/share/locale" otherwise.
-  gchar* localedir = g_build_filename(ruk_get_data_dir(), "locale", nullptr);
-  bindtextdomain("Kalmora", localedir);
+  kal::GChars localedir(g_build_filename(ruk_get_data_dir(), "locale", nullptr));
+  bindtextdomain("Kalmora", localedir.get());
   bind_textdomain_codeset("Kalmora", "UTF-8");
-  g_free(localedir);
 }
 
 void ruk_set_data_dir(const gchar* dir) { data_dir = dir; }

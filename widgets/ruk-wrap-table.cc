@@ -17,11 +17,11 @@ struct _RukWrapTablePrivate {
   gint num_cols;  // as computed by the last allocation
 };
 
+G_DEFINE_TYPE_WITH_PRIVATE(RukWrapTable, ruk_wrap_table, GTK_TYPE_CONTAINER)
+
 namespace {
 
 enum { PROP_0, PROP_COL_SPACING, PROP_ROW_SPACING, PROP_HOMOGENEOUS };
-
-gpointer parent_class = nullptr;
 
 // The cell: the largest requested width and height over the visible
 // children (each at least 1 when there is one); n_visible counts them.
@@ -189,13 +189,13 @@ void ruk_wrap_table_finalize(GObject* object) {
   auto* table = RUK_WRAP_TABLE(object);
   // Children are removed (and the list emptied) when the table is destroyed.
   g_list_free(table->priv->children);
-  G_OBJECT_CLASS(parent_class)->finalize(object);
+  G_OBJECT_CLASS(ruk_wrap_table_parent_class)->finalize(object);
 }
 
-void ruk_wrap_table_class_init(gpointer klass, gpointer) {
+}  // namespace
+
+static void ruk_wrap_table_class_init(RukWrapTableClass* klass) {
   ruk_i18n_init();
-  parent_class = g_type_class_peek_parent(klass);
-  g_type_class_add_private(klass, sizeof(RukWrapTablePrivate));
 
   GObjectClass* object_class = G_OBJECT_CLASS(klass);
   object_class->get_property = ruk_wrap_table_get_property;
@@ -225,21 +225,9 @@ void ruk_wrap_table_class_init(gpointer klass, gpointer) {
                            FALSE, G_PARAM_READWRITE));
 }
 
-void ruk_wrap_table_init(GTypeInstance* instance, gpointer) {
-  auto* table = reinterpret_cast<RukWrapTable*>(instance);
-  table->priv = G_TYPE_INSTANCE_GET_PRIVATE(instance, RUK_TYPE_WRAP_TABLE, RukWrapTablePrivate);
+static void ruk_wrap_table_init(RukWrapTable* table) {
+  table->priv = static_cast<RukWrapTablePrivate*>(ruk_wrap_table_get_instance_private(table));
   ruk_widget_set_has_window(GTK_WIDGET(table), FALSE);
-}
-
-}  // namespace
-
-GType ruk_wrap_table_get_type(void) {
-  static GType type = G_TYPE_INVALID;
-  if (G_UNLIKELY(type == G_TYPE_INVALID)) {
-    type = ruk_type_register_static_simple(GTK_TYPE_CONTAINER, "RukWrapTable", sizeof(RukWrapTableClass),
-                                           ruk_wrap_table_class_init, sizeof(RukWrapTable), ruk_wrap_table_init);
-  }
-  return type;
 }
 
 GtkWidget* ruk_wrap_table_new(gboolean homogeneous) {

@@ -10,9 +10,11 @@
 #include "app/core/dravik-options.h"
 #include "app/core/dravik-stock.h"
 #include "app/core/dravik-value-transforms.h"
+#include "commands/dravik-internal-commands.h"
 #include "config/reloc.h"
 #include "config/velk-utils.h"
 #include "extensions-api/dravikx-provider-factory.h"
+#include "extensions/dravik-builtin-extensions.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "widgets/ruk-utils.h"
@@ -30,8 +32,11 @@ int main(int argc, char** argv) {
   ruk_set_data_dir(reloc_get_dir(RELOC_DATADIR));
 
   // The internal tools run without GTK; only the exact word counts.
+  dravik_internal_commands_register();
   if (dravik_options_is_internal_command(argc, argv))
     return dravik_vfs_run_internal_command(argv[2], argc - 2, argv + 2);
+
+  dravik_builtin_extensions_register();
 
   g_set_application_name(_("Kalmora"));
 

@@ -4,7 +4,7 @@
 // extension only through these three functions. The extension's types are
 // not written yet, so for now it registers nothing and lists no provider
 // type; the extension's own work fills this file in.
-#include "extensions-api/dravikx-builtin-extensions.h"
+#include "extensions/dravik-builtin-extensions.h"
 
 void dravik_apr_extension_initialize(DravikxProviderPlugin*) {}
 

@@ -1,16 +1,24 @@
-// Entry points of the custom actions extension.
-//
-// This is the extension's entry file: the provider factory reaches the
-// extension only through these three functions. The extension's types are
-// not written yet, so for now it registers nothing and lists no provider
-// type; the extension's own work fills this file in.
-#include "extensions-api/dravikx-builtin-extensions.h"
+// Entry points of the custom actions extension: the provider factory
+// reaches the extension only through these three functions.
+#include "extensions/dravik-builtin-extensions.h"
+#include "extensions/uca/dravik-uca-model.h"
+#include "extensions/uca/dravik-uca-provider.h"
 
-void dravik_uca_extension_initialize(DravikxProviderPlugin*) {}
+namespace {
+
+GType type_list[1];
+
+}  // namespace
+
+void dravik_uca_extension_initialize(DravikxProviderPlugin* plugin) {
+  dravik_uca_model_register_type(plugin);
+  dravik_uca_provider_register_type(plugin);
+  type_list[0] = DRAVIK_TYPE_UCA_PROVIDER;
+}
 
 void dravik_uca_extension_shutdown(void) {}
 
 void dravik_uca_extension_list_types(const GType** types, gint* n_types) {
-  *types = nullptr;
-  *n_types = 0;
+  *types = type_list;
+  *n_types = 1;
 }

@@ -9,6 +9,7 @@
 #include "extensions-api/dravikx-preferences-provider.h"
 #include "extensions-api/dravikx-property-page-provider.h"
 #include "extensions-api/dravikx-provider-factory-private.h"
+#include "extensions/dravik-builtin-extensions.h"
 #include "extensions-api/dravikx-provider-factory.h"
 #include "extensions-api/dravikx-renamer-provider.h"
 #include "tests/extensions-api/test-extension.h"
@@ -26,8 +27,9 @@ using kal::test::Watch;
 class ProviderFactory : public ::testing::Test {
  protected:
   void SetUp() override {
-    _dravikx_provider_factory_add_builtin(kal::test::test_extension_initialize, kal::test::test_extension_shutdown,
-                                          kal::test::test_extension_list_types);
+    dravik_builtin_extensions_register();
+    dravikx_provider_factory_add_builtin(kal::test::test_extension_initialize, kal::test::test_extension_shutdown,
+                                         kal::test::test_extension_list_types);
     factory_ = dravikx_provider_factory_get_default();
   }
   void TearDown() override {

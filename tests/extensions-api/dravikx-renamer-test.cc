@@ -17,14 +17,14 @@ typedef enum {
 } KalTestOffsetMode;
 
 static GType kal_test_offset_mode_get_type() {
-  static GType type = 0;
-  if (type == 0) {
+  static gsize type = 0;
+  if (g_once_init_enter(&type)) {
     static const GEnumValue values[] = {
         {KAL_TEST_OFFSET_MODE_LEFT, "KAL_TEST_OFFSET_MODE_LEFT", "left"},
         {KAL_TEST_OFFSET_MODE_RIGHT, "KAL_TEST_OFFSET_MODE_RIGHT", "right"},
         {0, nullptr, nullptr},
     };
-    type = g_enum_register_static("KalTestOffsetMode", values);
+    g_once_init_leave(&type, g_enum_register_static("KalTestOffsetMode", values));
   }
   return type;
 }

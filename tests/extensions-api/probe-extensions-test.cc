@@ -26,6 +26,7 @@ int kal::probe::usage_error(const char*) { return 2; }
 #include "tools/probe/probe-extensions.cc"
 
 #include "extensions-api/dravikx-provider-factory-private.h"
+#include "extensions/dravik-builtin-extensions.h"
 #include "tests/extensions-api/test-extension.h"
 #include "tests/support/kal-test-env.h"
 
@@ -51,8 +52,9 @@ int run_probe(std::string* out) {
 
 TEST(ProbeExtensions, ListsTheTestProvidersWithTheirInterfaces) {
   ASSERT_NE(probe_extensions_command.handler, nullptr);
-  _dravikx_provider_factory_add_builtin(kal::test::test_extension_initialize, kal::test::test_extension_shutdown,
-                                        kal::test::test_extension_list_types);
+  dravik_builtin_extensions_register();
+  dravikx_provider_factory_add_builtin(kal::test::test_extension_initialize, kal::test::test_extension_shutdown,
+                                       kal::test::test_extension_list_types);
   std::string out;
   EXPECT_EQ(run_probe(&out), 0);
   std::vector<std::string> records = lines(out);
@@ -77,14 +79,19 @@ TEST(ProbeExtensions, ListsTheTestProvidersWithTheirInterfaces) {
 
 // The program lists exactly what its own built-in extensions register.
 TEST(ProbeExtensions, ProgramListsOnlyItsBuiltinProviders) {
+  // As the probe program does before it runs a command.
+  dravik_builtin_extensions_register();
   std::string in_process;
   EXPECT_EQ(run_probe(&in_process), 0);
   for (const std::string& record : lines(in_process)) EXPECT_EQ(record.find("KalTest"), std::string::npos);
+  // The simple renamers' provider, a renamer provider only.
+  EXPECT_NE(in_process.find("DravikSbrProvider\tDravikxRenamerProvider\n"), std::string::npos) << in_process;
 
   auto result = kal::test::run_command({kal::test::probe_program(), "extensions"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, in_process);
   EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("DravikUcaProvider\tDravikxMenuProvider,DravikxPreferencesProvider\n"), std::string::npos);
 }
 
 }  // namespace

@@ -25,24 +25,7 @@ namespace {
 
 void make_dirs(const std::string& path) { g_mkdir_with_parents(path.c_str(), 0755); }
 
-void remove_tree_at(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    chmod(path.c_str(), 0700);  // tests drop permissions on purpose
-    if (GDir* dir = g_dir_open(path.c_str(), 0, nullptr)) {
-      while (const char* name = g_dir_read_name(dir)) remove_tree_at(path + "/" + name);
-      g_dir_close(dir);
-    }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
-
 }  // namespace
-
-void remove_tree(const std::string& path) { remove_tree_at(path); }
 
 void HomeTest::SetUp() {
   kal::Error error;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "config/kal-io.h"
+
 namespace kal::test {
 
 // The source tree's tests/data directory.
@@ -44,7 +46,7 @@ class HomeTest : public ::testing::Test {
 };
 
 // Removes a directory tree (no links followed).
-void remove_tree(const std::string& path);
+using kal::remove_tree;
 
 // Collects GLib log messages while it lives, so tests can assert the
 // criticals and warnings a call logs. Error-level messages still abort.

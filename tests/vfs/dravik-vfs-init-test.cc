@@ -14,7 +14,9 @@
 #include "tests/support/kal-test-env.h"
 #include "vfs/paths/dravik-vfs-enum-types.h"
 #include "vfs/paths/dravik-vfs-info.h"
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 #include "vfs/paths/dravik-vfs-path.h"
 
 namespace {

@@ -74,6 +74,27 @@ TEST_F(InternalCommandsTest, OnlyDashedNamesAreCommands) {
   EXPECT_EQ(dravik_vfs_run_internal_command("no-such-tool", 1, argv), 1000);
 }
 
+int fake_tool(int argc, char** argv) {
+  return argc == 2 && std::string(argv[0]) == "kalmora-sendto-email" && std::string(argv[1]) == "x" ? 7 : 8;
+}
+
+TEST_F(InternalCommandsTest, ToolsAreRegisteredByDashedTableName) {
+  char name[] = "kalmora-sendto-email";
+  char arg[] = "x";
+  char* argv[] = {name, arg, nullptr};
+  {
+    kal::test::LogCapture log;
+    EXPECT_EQ(dravik_vfs_run_internal_command(name, 2, argv), 1000) << "nothing registered yet";
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL, "kalmora-sendto-email"), 1) << log.dump();
+  }
+  EXPECT_FALSE(dravik_vfs_register_internal_command("kalmora_sendto_email", fake_tool));
+  EXPECT_FALSE(dravik_vfs_register_internal_command("kalmora-volman", fake_tool));
+  EXPECT_FALSE(dravik_vfs_register_internal_command(nullptr, fake_tool));
+  ASSERT_TRUE(dravik_vfs_register_internal_command(name, fake_tool));
+  EXPECT_EQ(dravik_vfs_run_internal_command(name, 2, argv), 7);
+  EXPECT_EQ(dravik_vfs_run_internal_command("no-such-tool", 2, argv), 1000);
+}
+
 TEST_F(InternalCommandsTest, TheFirstLookUpsMayRaceSafely) {
   std::vector<GThread*> threads;
   static std::atomic<int> wrong{0};

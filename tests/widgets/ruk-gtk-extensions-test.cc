@@ -351,9 +351,9 @@ TEST_F(RukGtkExtensions, SizeRequestHandlerOfAClass) {
   struct MyClass {
     GtkDrawingAreaClass parent;
   };
-  static GType type = 0;
-  if (type == 0) {
-    type = g_type_register_static_simple(
+  static gsize type = 0;
+  if (g_once_init_enter(&type)) {
+    g_once_init_leave(&type, g_type_register_static_simple(
         GTK_TYPE_DRAWING_AREA, "RukTestSized", sizeof(MyClass),
         [](gpointer klass, gpointer) {
           ruk_widget_class_set_size_request(GTK_WIDGET_CLASS(klass), [](GtkWidget*, GtkRequisition* r) {
@@ -361,7 +361,7 @@ TEST_F(RukGtkExtensions, SizeRequestHandlerOfAClass) {
             r->height = 45;
           });
         },
-        sizeof(GtkDrawingArea), nullptr, GTypeFlags(0));
+        sizeof(GtkDrawingArea), nullptr, GTypeFlags(0)));
   }
   GtkWidget* widget = GTK_WIDGET(g_object_new(type, nullptr));
   g_object_ref_sink(widget);

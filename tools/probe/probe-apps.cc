@@ -10,6 +10,7 @@
 #include "tools/probe/probe.h"
 #include "vfs/apps/dravik-vfs-exec.h"
 #include "vfs/apps/dravik-vfs-mime-application.h"
+#include "vfs/apps/dravik-vfs-mime-handler-private.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"

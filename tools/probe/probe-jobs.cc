@@ -18,18 +18,13 @@
 #include <vector>
 
 #include "tools/probe/probe.h"
+#include "tools/support/kal-job-watch.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
 #include "vfs/jobs/dravik-vfs-job-starters.h"
 #include "vfs/jobs/dravik-vfs-job.h"
 
 namespace {
-
-struct Run {
-  std::deque<std::string> answers;
-  GMainLoop* loop = nullptr;
-  bool failed = false;
-};
 
 std::string escape(const char* text) {
   std::string out;
@@ -46,75 +41,62 @@ std::string escape(const char* text) {
   return out;
 }
 
-std::string display(DravikVfsPath* path) {
-  if (dravik_vfs_path_get_scheme(path) == DRAVIK_VFS_PATH_SCHEME_TRASH) {
-    kal::GChars uri(dravik_vfs_path_dup_uri(path));
-    return uri.get();
+// Prints every signal as one record and answers from the --answer list.
+class Printer : public kal::JobListener {
+ public:
+  explicit Printer(std::deque<std::string> answers) : answers_(std::move(answers)) {}
+  bool failed() const { return failed_; }
+
+  DravikVfsJobResponse ask(const gchar* message, guint choices) override {
+    std::printf("ask\t%s\t%u\n", escape(message).c_str(), choices);
+    return next_answer();
   }
-  kal::GChars name(dravik_vfs_path_dup_string(path));
-  return name.get();
-}
-
-DravikVfsJobResponse next_answer(Run* run) {
-  std::string nick = "cancel";
-  if (!run->answers.empty()) {
-    nick = run->answers.front();
-    run->answers.pop_front();
+  DravikVfsJobResponse ask_replace(DravikVfsInfo* src, DravikVfsInfo* dst) override {
+    std::printf("ask-replace\t%s\t%s\n", kal::job_path_text(src->path).c_str(), kal::job_path_text(dst->path).c_str());
+    return next_answer();
   }
-  GFlagsClass* klass = static_cast<GFlagsClass*>(g_type_class_ref(DRAVIK_VFS_TYPE_JOB_RESPONSE));
-  GFlagsValue* value = g_flags_get_value_by_nick(klass, nick.c_str());
-  guint response = value ? (guint)value->value : (guint)DRAVIK_VFS_JOB_RESPONSE_CANCEL;
-  g_type_class_unref(klass);
-  std::printf("answer\t%s\n", value ? nick.c_str() : "cancel");
-  std::fflush(stdout);
-  return static_cast<DravikVfsJobResponse>(response);
-}
+  void error(GError* error) override {
+    failed_ = true;
+    std::printf("error\t%s:%d\t%s\n", g_quark_to_string(error->domain), error->code, escape(error->message).c_str());
+    std::fflush(stdout);
+  }
+  void percent(gdouble percent) override { std::printf("percent\t%.1f\n", percent); }
+  void info_message(const gchar* message) override { std::printf("info-message\t%s\n", escape(message).c_str()); }
+  void new_files(GList* paths) override {
+    std::printf("new-files");
+    for (GList* lp = paths; lp; lp = lp->next)
+      std::printf("\t%s", kal::job_path_text(static_cast<DravikVfsPath*>(lp->data)).c_str());
+    std::printf("\n");
+  }
+  void infos_ready(GList* infos) override { std::printf("infos-ready\t%u\n", g_list_length(infos)); }
+  void status_ready(guint64 size, guint files, guint folders, guint unreadable) override {
+    std::printf("status-ready\t%" G_GUINT64_FORMAT "\t%u\t%u\t%u\n", size, files, folders, unreadable);
+    std::fflush(stdout);
+  }
+  void finished() override {
+    std::printf("finished\n");
+    std::fflush(stdout);
+  }
 
-DravikVfsJobResponse on_ask(DravikVfsJob*, const gchar* message, guint choices, Run* run) {
-  std::printf("ask\t%s\t%u\n", escape(message).c_str(), choices);
-  return next_answer(run);
-}
+ private:
+  DravikVfsJobResponse next_answer() {
+    std::string nick = "cancel";
+    if (!answers_.empty()) {
+      nick = answers_.front();
+      answers_.pop_front();
+    }
+    GFlagsClass* klass = static_cast<GFlagsClass*>(g_type_class_ref(DRAVIK_VFS_TYPE_JOB_RESPONSE));
+    GFlagsValue* value = g_flags_get_value_by_nick(klass, nick.c_str());
+    guint response = value ? (guint)value->value : (guint)DRAVIK_VFS_JOB_RESPONSE_CANCEL;
+    g_type_class_unref(klass);
+    std::printf("answer\t%s\n", value ? nick.c_str() : "cancel");
+    std::fflush(stdout);
+    return static_cast<DravikVfsJobResponse>(response);
+  }
 
-DravikVfsJobResponse on_ask_replace(DravikVfsJob*, DravikVfsInfo* src, DravikVfsInfo* dst, Run* run) {
-  std::printf("ask-replace\t%s\t%s\n", display(src->path).c_str(), display(dst->path).c_str());
-  return next_answer(run);
-}
-
-void on_error(DravikVfsJob*, GError* error, Run* run) {
-  run->failed = true;
-  std::printf("error\t%s:%d\t%s\n", g_quark_to_string(error->domain), error->code, escape(error->message).c_str());
-  std::fflush(stdout);
-}
-
-void on_percent(DravikVfsJob*, gdouble percent, Run*) {
-  std::printf("percent\t%.1f\n", percent);
-}
-
-void on_info_message(DravikVfsJob*, const gchar* message, Run*) {
-  std::printf("info-message\t%s\n", escape(message).c_str());
-}
-
-void on_new_files(DravikVfsJob*, GList* paths, Run*) {
-  std::printf("new-files");
-  for (GList* lp = paths; lp; lp = lp->next) std::printf("\t%s", display(static_cast<DravikVfsPath*>(lp->data)).c_str());
-  std::printf("\n");
-}
-
-gboolean on_infos_ready(DravikVfsJob*, GList* infos, Run*) {
-  std::printf("infos-ready\t%u\n", g_list_length(infos));
-  return FALSE;
-}
-
-void on_status_ready(DravikVfsJob*, guint64 size, guint files, guint folders, guint unreadable, Run*) {
-  std::printf("status-ready\t%" G_GUINT64_FORMAT "\t%u\t%u\t%u\n", size, files, folders, unreadable);
-  std::fflush(stdout);
-}
-
-void on_finished(DravikVfsJob*, Run* run) {
-  std::printf("finished\n");
-  std::fflush(stdout);
-  g_main_loop_quit(run->loop);
-}
+  std::deque<std::string> answers_;
+  bool failed_ = false;
+};
 
 // Options common to every subcommand: --answer=NICK (repeatable) and the
 // flags a subcommand asks for; the rest are the operands.
@@ -174,9 +156,7 @@ GList* paths_of(const std::vector<std::string>& texts, size_t first, size_t end,
 template <typename Start>
 int run_job(Args& args, Start start) {
   dravik_vfs_init();
-  Run run;
-  run.answers = args.answers;
-  run.loop = g_main_loop_new(nullptr, FALSE);
+  Printer printer(args.answers);
   kal::Error error;
   DravikVfsJob* job = start(error.out());
   int status = 0;
@@ -185,21 +165,10 @@ int run_job(Args& args, Start start) {
                 error ? escape(error.message()).c_str() : "no job");
     status = 1;
   } else {
-    g_signal_connect(job, "ask", G_CALLBACK(on_ask), &run);
-    g_signal_connect(job, "ask-replace", G_CALLBACK(on_ask_replace), &run);
-    g_signal_connect(job, "error", G_CALLBACK(on_error), &run);
-    g_signal_connect(job, "percent", G_CALLBACK(on_percent), &run);
-    g_signal_connect(job, "info-message", G_CALLBACK(on_info_message), &run);
-    g_signal_connect(job, "new-files", G_CALLBACK(on_new_files), &run);
-    g_signal_connect(job, "infos-ready", G_CALLBACK(on_infos_ready), &run);
-    if (g_signal_lookup("status-ready", G_OBJECT_TYPE(job)) != 0)
-      g_signal_connect(job, "status-ready", G_CALLBACK(on_status_ready), &run);
-    g_signal_connect(job, "finished", G_CALLBACK(on_finished), &run);
-    g_main_loop_run(run.loop);
+    kal::watch_job(job, &printer);
     g_object_unref(job);
-    status = run.failed ? 1 : 0;
+    status = printer.failed() ? 1 : 0;
   }
-  g_main_loop_unref(run.loop);
   std::fflush(stdout);
   dravik_vfs_shutdown();
   return status;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/dravik-internal-commands.h"
+#include "extensions/dravik-builtin-extensions.h"
 #include "tools/probe/probe.h"
 
 namespace kal::probe {
@@ -48,6 +50,10 @@ int usage_error(const char* name) {
 
 int main(int argc, char** argv) {
   setlocale(LC_ALL, "");
+  // Thumbnail commands start the image thumbnailer through this executable.
+  dravik_internal_commands_register();
+  // Its extension commands see the program's own extensions first.
+  dravik_builtin_extensions_register();
   if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
     kal::probe::print_help(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;

@@ -10,7 +10,7 @@
 #include "vfs/paths/dravik-vfs-enum-types.h"
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-local.h"
+#include "vfs/io/dravik-vfs-io-local-private.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
 #include "vfs/mime/dravik-vfs-mime-info.h"
 

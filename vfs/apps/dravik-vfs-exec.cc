@@ -1,14 +1,17 @@
 #include "vfs/apps/dravik-vfs-exec.h"
+#include "vfs/apps/dravik-vfs-exec-private.h"
 
 #include <glib/gi18n-lib.h>
 #include <string.h>
 #include <sys/wait.h>
 
 #include <string>
+#include <vector>
 
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
 #include "vfs/dravik-vfs-internal-commands.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"
 
@@ -16,15 +19,26 @@ extern char** environ;
 
 namespace {
 
-// Builds the shell text that g_shell_parse_argv splits, following the
-// quoting the command line itself opened so that substituted text can
-// always be inserted as one quoted piece: inside '...' or "..." the quote
-// is closed, the quoted text inserted and the quote reopened.
+// Builds the shell text of a command line, following the quoting the
+// command line itself opened so that substituted text can always be
+// inserted as one quoted piece: inside '...' or "..." the quote is closed,
+// the quoted text inserted and the quote reopened. With the shell's own
+// contexts on (a line for /bin/sh rather than g_shell_parse_argv), "$(...)"
+// and backquotes open new levels of quoting inside any of them, and text
+// inserted inside backquotes has its backslashes, backquotes and dollars
+// escaped once per level, since the shell strips one backslash per level
+// before it reads the inner command.
 class ShellText {
  public:
+  explicit ShellText(bool sh) : sh_(sh) {}
+
   // Literal command-line text (and environment values, which the user
   // wrote into the entry's environment on purpose).
   void literal(char c) {
+    if (sh_) {
+      sh_literal(c);
+      return;
+    }
     // The parser drops a comment up to the end of its line; a newline in
     // a name inserted there would end the comment early and turn the
     // rest of the name into command-line text.
@@ -33,26 +47,26 @@ class ShellText {
       if (c == '\n') comment_ = false;
       return;
     }
-    if (state_ == State::kNone && !escaped_ && c == '#' &&
+    if (top() == State::kNone && !escaped_ && c == '#' &&
         (text_.empty() || text_.back() == ' ' || text_.back() == '\n')) {
       text_ += c;
       comment_ = true;
       return;
     }
     text_ += c;
-    switch (state_) {
+    switch (top()) {
       case State::kNone:
         if (escaped_)
           escaped_ = false;
         else if (c == '\\')
           escaped_ = true;
         else if (c == '\'')
-          state_ = State::kSingle;
+          push(State::kSingle);
         else if (c == '"')
-          state_ = State::kDouble;
+          push(State::kDouble);
         break;
       case State::kSingle:
-        if (c == '\'') state_ = State::kNone;
+        if (c == '\'') pop();
         break;
       case State::kDouble:
         if (escaped_)
@@ -60,7 +74,9 @@ class ShellText {
         else if (c == '\\')
           escaped_ = true;
         else if (c == '"')
-          state_ = State::kNone;
+          pop();
+        break;
+      default:
         break;
     }
   }
@@ -71,39 +87,160 @@ class ShellText {
   // Shell text whose quoting is balanced (made of g_shell_quote pieces).
   void quoted(const std::string& shell_text) {
     if (shell_text.empty()) return;
+    std::string piece;
     if (comment_) {
       // Dropped by the parser with the comment, as long as no newline
       // ends the comment early.
       for (char c : shell_text)
-        if (c != '\n') text_ += c;
-      return;
+        if (c != '\n') piece += c;
+    } else {
+      // A pending backslash would escape our opening quote.
+      if (escaped_) {
+        text_.pop_back();
+        escaped_ = false;
+        raw_escaped_ = false;
+      }
+      switch (top()) {
+        case State::kSingle:
+          piece = '\'' + shell_text + '\'';
+          break;
+        case State::kDouble:
+          piece = '"' + shell_text + '"';
+          break;
+        default:
+          piece = shell_text;
+          break;
+      }
     }
-    // A pending backslash would escape our opening quote.
-    if (escaped_) {
-      text_.pop_back();
-      escaped_ = false;
+    for (int level = 0; level < backquotes_; ++level) {
+      std::string escaped;
+      for (char c : piece) {
+        if (c == '\\' || c == '`' || c == '$') escaped += '\\';
+        escaped += c;
+      }
+      piece.swap(escaped);
     }
-    switch (state_) {
-      case State::kNone:
-        text_ += shell_text;
-        break;
-      case State::kSingle:
-        text_ += '\'' + shell_text + '\'';
-        break;
-      case State::kDouble:
-        text_ += '"' + shell_text + '"';
-        break;
-    }
+    text_ += piece;
+    word_start_ = false;
+    dollar_ = false;
   }
 
   const std::string& str() const { return text_; }
 
  private:
-  enum class State { kNone, kSingle, kDouble };
+  // kNone is the line itself, kParen the inside of "$(...)" and
+  // kBackquote that of `...`; all three read words the same way.
+  enum class State { kNone, kSingle, kDouble, kParen, kBackquote };
+  struct Level {
+    State state;
+    int parens;  // open "(" inside a "$(...)"
+  };
+
+  State top() const { return levels_.back().state; }
+  void push(State state) {
+    levels_.push_back({state, 0});
+    if (state == State::kBackquote) ++backquotes_;
+  }
+  void pop() {
+    if (levels_.size() <= 1) return;
+    if (top() == State::kBackquote) --backquotes_;
+    levels_.pop_back();
+  }
+
+  static bool is_word_break(char c) { return strchr(" \t\n;&|()<>", c) != nullptr; }
+
+  void sh_literal(char c) {
+    text_ += c;
+    bool dollar = dollar_;
+    dollar_ = false;
+    bool word_start = word_start_;
+    word_start_ = false;
+
+    if (comment_) {
+      if (c == '\n') {
+        comment_ = false;
+        word_start_ = true;
+      }
+      return;
+    }
+    // Inside backquotes the shell first looks for the closing backquote,
+    // seeing only backslashes, whatever quotes lie between.
+    if (backquotes_ > 0) {
+      if (raw_escaped_) {
+        raw_escaped_ = false;
+      } else if (c == '\\') {
+        raw_escaped_ = true;
+      } else if (c == '`' && !escaped_) {
+        while (top() != State::kBackquote) pop();
+        pop();
+        return;
+      }
+    }
+    switch (top()) {
+      case State::kNone:
+      case State::kParen:
+      case State::kBackquote:
+        if (escaped_) {
+          escaped_ = false;
+        } else if (c == '\\') {
+          escaped_ = true;
+        } else if (c == '\'') {
+          push(State::kSingle);
+        } else if (c == '"') {
+          push(State::kDouble);
+        } else if (c == '`') {
+          push(State::kBackquote);
+          word_start_ = true;
+        } else if (c == '#' && word_start) {
+          comment_ = true;
+        } else if (c == '$') {
+          dollar_ = true;
+        } else if (c == '(' && dollar) {
+          push(State::kParen);
+          word_start_ = true;
+        } else if (c == '(' && top() == State::kParen) {
+          ++levels_.back().parens;
+          word_start_ = true;
+        } else if (c == ')' && top() == State::kParen) {
+          if (levels_.back().parens == 0)
+            pop();
+          else
+            --levels_.back().parens;
+        } else if (is_word_break(c)) {
+          word_start_ = true;
+        }
+        break;
+      case State::kSingle:
+        if (c == '\'') pop();
+        break;
+      case State::kDouble:
+        if (escaped_)
+          escaped_ = false;
+        else if (c == '\\')
+          escaped_ = true;
+        else if (c == '"')
+          pop();
+        else if (c == '`')
+          push(State::kBackquote);
+        else if (c == '$')
+          dollar_ = true;
+        else if (c == '(' && dollar) {
+          push(State::kParen);
+          word_start_ = true;
+        }
+        break;
+    }
+  }
+
   std::string text_;
-  State state_ = State::kNone;
+  std::vector<Level> levels_{{State::kNone, 0}};
+  const bool sh_;
   bool escaped_ = false;
   bool comment_ = false;
+  bool raw_escaped_ = false;  // a backslash seen by the backquote scan
+  bool dollar_ = false;
+  bool word_start_ = true;
+  int backquotes_ = 0;
 };
 
 std::string shell_quote(const gchar* text) {
@@ -111,9 +248,9 @@ std::string shell_quote(const gchar* text) {
   return quoted.get();
 }
 
-// The local file name of a path (a trash item's real file).
-bool local_name(DravikVfsPath* path, std::string* out, GError** error) {
-  kal::GChars name(_dravik_vfs_path_translate_dup_string(path, DRAVIK_VFS_PATH_SCHEME_FILE, error));
+// The local file name of a path (a trash item's real file), as a string.
+bool local_name_string(DravikVfsPath* path, std::string* out, GError** error) {
+  kal::GChars name(dravik_vfs_path_dup_local_name(path, error));
   if (!name) return false;
   *out = name.get();
   return true;
@@ -123,7 +260,7 @@ bool local_name(DravikVfsPath* path, std::string* out, GError** error) {
 // folder its real file lies in (the trash's own root has no file name).
 bool local_folder(DravikVfsPath* path, std::string* out, GError** error) {
   std::string file;
-  if (!local_name(path, &file, error)) return false;
+  if (!local_name_string(path, &file, error)) return false;
   kal::GChars folder(g_path_get_dirname(file.c_str()));
   *out = folder.get();
   return true;
@@ -160,13 +297,13 @@ bool expand_field_code(char code, GList* path_list, const gchar* icon, const gch
       return true;
     case 'f':
       if (first != nullptr) {
-        if (!local_name(first, &local, error)) return false;
+        if (!local_name_string(first, &local, error)) return false;
         *out = shell_quote(local.c_str());
       }
       return true;
     case 'F':
       for (GList* l = path_list; l != nullptr; l = l->next) {
-        if (!local_name(static_cast<DravikVfsPath*>(l->data), &local, error)) return false;
+        if (!local_name_string(static_cast<DravikVfsPath*>(l->data), &local, error)) return false;
         append_word(out, shell_quote(local.c_str()));
       }
       return true;
@@ -206,36 +343,28 @@ bool is_name_char(char c) {
 
 }  // namespace
 
-gboolean dravik_vfs_exec_parse(const gchar* exec, gboolean expand, GList* path_list, const gchar* icon,
-                               const gchar* name, const gchar* desktop_file, gboolean terminal, gint* argc,
-                               gchar*** argv, GError** error) {
-  kal_return_val_if_fail(exec != NULL, FALSE);
-  kal_return_val_if_fail(argv != NULL, FALSE);
-  kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
+gchar* dravik_vfs_exec_build_line(const gchar* line, guint flags, DravikVfsExecFieldFunc field, gpointer user_data,
+                                  GError** error) {
+  kal_return_val_if_fail(line != NULL, NULL);
+  kal_return_val_if_fail(field != NULL, NULL);
+  kal_return_val_if_fail(error == NULL || *error == NULL, NULL);
 
-  ShellText text;
-  if (terminal) {
-    gchar* program = nullptr;
-    gchar* option = nullptr;
-    if (dravik_vfs_terminal_emulator_argv(&program, &option)) {
-      // Quoted, so a terminal in a folder with blanks and an option with
-      // blanks stay one word each.
-      text.quoted(shell_quote(program) + " " + shell_quote(option) + " ");
-      g_free(program);
-      g_free(option);
-    }
-  }
-
-  for (const gchar* p = exec; *p != '\0'; ++p) {
+  const bool expand = (flags & DRAVIK_VFS_EXEC_EXPAND_ENVIRONMENT) != 0;
+  ShellText text((flags & DRAVIK_VFS_EXEC_SHELL_CONTEXTS) != 0);
+  for (const gchar* p = line; *p != '\0'; ++p) {
     if (*p == '%' && p[1] != '\0') {
       ++p;
       if (*p == '%') {
         text.literal('%');
         continue;
       }
-      std::string expansion;
-      if (!expand_field_code(*p, path_list, icon, name, desktop_file, &expansion, error)) return FALSE;
-      text.quoted(expansion);
+      GString* expansion = g_string_new(nullptr);
+      if (!field(*p, expansion, user_data, error)) {
+        g_string_free(expansion, TRUE);
+        return nullptr;
+      }
+      text.quoted(std::string(expansion->str, expansion->len));
+      g_string_free(expansion, TRUE);
     } else if (expand && *p == '$') {
       const gchar* q = p + 1;
       bool brace = *q == '{';
@@ -253,8 +382,64 @@ gboolean dravik_vfs_exec_parse(const gchar* exec, gboolean expand, GList* path_l
       text.literal(*p);
     }
   }
+  return g_strdup(text.str().c_str());
+}
 
-  return g_shell_parse_argv(text.str().c_str(), argc, argv, error);
+void dravik_vfs_exec_append_quoted(GString* out, const gchar* value) {
+  kal_return_if_fail(out != NULL);
+  kal_return_if_fail(value != NULL);
+  if (out->len > 0) g_string_append_c(out, ' ');
+  kal::GChars quoted(g_shell_quote(value));
+  g_string_append(out, quoted.get());
+}
+
+namespace {
+
+struct DesktopFields {
+  GList* path_list;
+  const gchar* icon;
+  const gchar* name;
+  const gchar* desktop_file;
+};
+
+gboolean desktop_field(gchar code, GString* out, gpointer user_data, GError** error) {
+  auto* fields = static_cast<DesktopFields*>(user_data);
+  std::string expansion;
+  if (!expand_field_code(code, fields->path_list, fields->icon, fields->name, fields->desktop_file, &expansion,
+                         error))
+    return FALSE;
+  g_string_append_len(out, expansion.data(), gssize(expansion.size()));
+  return TRUE;
+}
+
+}  // namespace
+
+gboolean dravik_vfs_exec_parse(const gchar* exec, gboolean expand, GList* path_list, const gchar* icon,
+                               const gchar* name, const gchar* desktop_file, gboolean terminal, gint* argc,
+                               gchar*** argv, GError** error) {
+  kal_return_val_if_fail(exec != NULL, FALSE);
+  kal_return_val_if_fail(argv != NULL, FALSE);
+  kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
+
+  DesktopFields fields{path_list, icon, name, desktop_file};
+  kal::GChars line(dravik_vfs_exec_build_line(exec, expand ? DRAVIK_VFS_EXEC_EXPAND_ENVIRONMENT : 0, desktop_field,
+                                              &fields, error));
+  if (!line) return FALSE;
+
+  std::string text;
+  if (terminal) {
+    gchar* program = nullptr;
+    gchar* option = nullptr;
+    if (dravik_vfs_terminal_emulator_argv(&program, &option)) {
+      // Quoted, so a terminal in a folder with blanks and an option with
+      // blanks stay one word each.
+      text = shell_quote(program) + " " + shell_quote(option) + " ";
+      g_free(program);
+      g_free(option);
+    }
+  }
+  text += line.get();
+  return g_shell_parse_argv(text.c_str(), argc, argv, error);
 }
 
 gchar* _dravik_vfs_exec_local_folder(DravikVfsPath* path, GError** error) {

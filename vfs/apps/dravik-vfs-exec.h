@@ -13,16 +13,35 @@
 
 G_BEGIN_DECLS
 
+typedef enum {
+  // "$NAME", "${NAME}" and backslash escapes are expanded while copying.
+  DRAVIK_VFS_EXEC_EXPAND_ENVIRONMENT = 1 << 0,
+  // The line is for /bin/sh: "$(...)", backquotes and the shell's comments
+  // are followed too, so a value inserted inside any of them stays one
+  // literal piece there.
+  DRAVIK_VFS_EXEC_SHELL_CONTEXTS = 1 << 1,
+} DravikVfsExecLineFlags;
+
+// Appends the shell text a "%" code stands for to out: balanced quoting
+// only (dravik_vfs_exec_append_quoted). FALSE with error stops the build.
+typedef gboolean (*DravikVfsExecFieldFunc)(gchar code, GString* out, gpointer user_data, GError** error);
+
+// Copies a command line, replacing each "%" code by field's text as one
+// literal piece of the quoting it stands in (closed, inserted, reopened);
+// "%%" is one "%", a final "%" stays. flags: DravikVfsExecLineFlags. A new
+// string, or NULL with error.
+gchar* dravik_vfs_exec_build_line(const gchar* line, guint flags, DravikVfsExecFieldFunc field, gpointer user_data,
+                                  GError** error);
+
+// Appends value shell-quoted, after a blank when out is not empty.
+void dravik_vfs_exec_append_quoted(GString* out, const gchar* value);
+
 // path_list is a GList of DravikVfsPath. expand turns on "$NAME", "${NAME}"
 // and backslash escapes. With terminal, the preferred terminal emulator
 // and its execute option come first (when one is found).
 gboolean dravik_vfs_exec_parse(const gchar* exec, gboolean expand, GList* path_list, const gchar* icon,
                                const gchar* name, const gchar* desktop_file, gboolean terminal, gint* argc,
                                gchar*** argv, GError** error);
-
-// The local folder holding a path's file (for a trashed item, the folder of
-// its real file), or NULL with an error; NULL without one for the root.
-gchar* _dravik_vfs_exec_local_folder(DravikVfsPath* path, GError** error);
 
 // Starts argv asynchronously with envp (NULL: the process's own) less its
 // DESKTOP_STARTUP_ID and DISPLAY* entries, plus the screen's DISPLAY.
@@ -34,8 +53,5 @@ gboolean dravik_vfs_exec_on_screen(GdkScreen* screen, const gchar* working_direc
 // status 0; otherwise G_FILE_ERROR_FAILED with its standard error text
 // (trimmed, trailing dots removed) or "Unknown error".
 gboolean dravik_vfs_exec_sync(gchar** argv, GError** error);
-
-// The environment dravik_vfs_exec_on_screen passes on (new array).
-gchar** _dravik_vfs_exec_environment(GdkScreen* screen, gchar** envp);
 
 G_END_DECLS

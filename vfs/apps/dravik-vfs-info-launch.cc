@@ -8,11 +8,13 @@
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
 #include "config/velk-rc.h"
+#include "vfs/apps/dravik-vfs-exec-private.h"
 #include "vfs/apps/dravik-vfs-exec.h"
-#include "vfs/apps/dravik-vfs-info-launch.h"
+#include "vfs/apps/dravik-vfs-info-launch-private.h"
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 namespace {
 

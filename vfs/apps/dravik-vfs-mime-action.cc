@@ -1,4 +1,5 @@
 #include "vfs/apps/dravik-vfs-mime-action.h"
+#include "vfs/apps/dravik-vfs-mime-action-private.h"
 
 #include "config/kal-check.h"
 #include "vfs/dravik-vfs-init.h"

@@ -23,7 +23,4 @@ struct _DravikVfsMimeAction {
 
 GType dravik_vfs_mime_action_get_type(void) G_GNUC_CONST;
 
-DravikVfsMimeAction* _dravik_vfs_mime_action_new(const gchar* command, const gchar* name, const gchar* icon,
-                                                 DravikVfsMimeHandlerFlags flags);
-
 G_END_DECLS

@@ -8,6 +8,7 @@
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
 #include "config/velk-rc.h"
+#include "vfs/apps/dravik-vfs-mime-action-private.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 
@@ -62,13 +63,14 @@ std::string expand_word(const gchar* word) {
   return out;
 }
 
-// Whether the program a desktop file names is there (an internal command
-// always is).
-bool program_exists(const gchar* path, const gchar* test) {
-  gchar** argv = nullptr;
-  if (!g_shell_parse_argv(test, nullptr, &argv, nullptr)) return true;
-  kal::GStrv words(argv);
-  std::string word = expand_word(argv[0]);
+// Whether the program a desktop file's TryExec (or command) starts with is
+// there, after its variables are expanded: an internal command, an existing
+// file, or a program found in PATH. A test that is no command line passes;
+// a missing program is logged.
+bool desktop_program_found_or_warn(const gchar* path, const gchar* test) {
+  kal::GStrv words;
+  if (!g_shell_parse_argv(test, nullptr, kal::out(words), nullptr)) return true;
+  std::string word = expand_word(words.get()[0]);
   if (dravik_vfs_is_internal_command(word.c_str())) return true;
   if (g_file_test(word.c_str(), G_FILE_TEST_EXISTS)) return true;
   kal::GChars found(g_find_program_in_path(word.c_str()));
@@ -171,7 +173,7 @@ DravikVfsMimeApplication* dravik_vfs_mime_application_new_from_file_virtual(cons
 
     const gchar* test = velk_rc_read_entry_untranslated(rc, "TryExec", nullptr);
     if (test == nullptr) test = command;
-    if (test != nullptr && !program_exists(path, test)) {
+    if (test != nullptr && !desktop_program_found_or_warn(path, test)) {
       velk_rc_close(rc);
       return nullptr;
     }

@@ -1,9 +1,11 @@
 #include "vfs/apps/dravik-vfs-mime-handler.h"
+#include "vfs/apps/dravik-vfs-mime-handler-private.h"
 
 #include <glib/gi18n-lib.h>
 #include <string.h>
 
 #include "config/kal-check.h"
+#include "vfs/apps/dravik-vfs-exec-private.h"
 #include "vfs/apps/dravik-vfs-exec.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/paths/dravik-vfs-path.h"

@@ -61,9 +61,4 @@ gboolean dravik_vfs_mime_handler_exec_with_env(DravikVfsMimeHandler* mime_handle
 gboolean dravik_vfs_mime_handler_execute(DravikVfsMimeHandler* mime_handler, GdkScreen* screen, GList* path_list,
                                          gchar** envp, GError** error);
 
-// The argument vector and working directory one run would use (the test
-// and probe view of dravik_vfs_mime_handler_execute, which starts nothing).
-gboolean _dravik_vfs_mime_handler_build_argv(DravikVfsMimeHandler* mime_handler, GList* path_list, gint* argc,
-                                             gchar*** argv, gchar** working_directory, GError** error);
-
 G_END_DECLS

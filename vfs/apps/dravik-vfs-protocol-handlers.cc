@@ -1,4 +1,5 @@
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"
+#include "vfs/apps/dravik-vfs-protocol-handlers-private.h"
 
 #include <glib/gi18n-lib.h>
 #include <string.h>

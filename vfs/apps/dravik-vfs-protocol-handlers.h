@@ -40,11 +40,5 @@ gboolean dravik_vfs_compose_mail(GdkScreen* screen, const gchar* const* attachme
 // Internal steps, shared with the probe and the tests.
 const gchar* dravik_vfs_protocol_handler_option(const gchar* program, const gchar* category);
 gchar* dravik_vfs_find_protocol_program(const gchar* name);
-// The argument vector dravik_vfs_run_protocol_handler would start (NULL
-// when it would fail), and its working directory. With attachments, only
-// those are attached (the URI's own "attach" is ignored either way).
-gchar** _dravik_vfs_protocol_handler_argv(const gchar* handler, const gchar* uri,
-                                          const gchar* const* attachment_uris, gchar** working_directory,
-                                          GError** error);
 
 G_END_DECLS

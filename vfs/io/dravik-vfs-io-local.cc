@@ -5,7 +5,7 @@
 // changes it: entries are read and examined through the folder's descriptor
 // (fdopendir, fstatat, faccessat), which also saves the path walk for every
 // entry.
-#include "vfs/io/dravik-vfs-io-local.h"
+#include "vfs/io/dravik-vfs-io-local-private.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -22,9 +22,11 @@
 #include <vector>
 
 #include "config/velk-rc.h"
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/mime/dravik-vfs-mime-database-private.h"
-#include "vfs/mime/dravik-vfs-mime-resources.h"
+#include "vfs/mime/dravik-vfs-mime-resources-private.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 namespace {
 
@@ -82,15 +84,14 @@ bool is_executable_type(DravikVfsMimeDatabase* database, DravikVfsMimeInfo* info
 // Launchers in an applications folder of the data directories are the
 // installed programs; anywhere else only an executable file may run.
 bool in_applications_folder(const gchar* absolute) {
-  gchar** dirs = _dravik_vfs_mime_data_dirs();
+  kal::GStrv dirs(_dravik_vfs_mime_data_dirs());
   bool found = false;
-  for (gchar** dir = dirs; dir != nullptr && *dir != nullptr && !found; ++dir) {
+  for (gchar** dir = dirs.get(); dir != nullptr && *dir != nullptr && !found; ++dir) {
     std::string prefix(*dir);
     while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
     prefix += "/applications/";
     found = g_str_has_prefix(absolute, prefix.c_str());
   }
-  g_strfreev(dirs);
   return found;
 }
 
@@ -263,10 +264,8 @@ gchar* _dravik_vfs_io_local_get_metadata(DravikVfsPath* path, gint metadata, GEr
     _dravik_vfs_set_g_error_not_supported(error);
     return nullptr;
   }
-  gchar* filename = dravik_vfs_path_dup_string(path);
-  gchar* target = g_file_read_link(filename, error);
-  g_free(filename);
-  return target;
+  kal::GChars filename(dravik_vfs_path_dup_string(path));
+  return g_file_read_link(filename.get(), error);
 }
 
 namespace {

@@ -1,12 +1,13 @@
-#include "vfs/io/dravik-vfs-io-scandir.h"
+#include "vfs/io/dravik-vfs-io-scandir-private.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-local.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-local-private.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,34 +10,48 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "config/kal-holders.h"
 #include "config/velk-utils.h"
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-local.h"
+#include "vfs/io/dravik-vfs-io-local-private.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
 #include "vfs/io/dravik-vfs-monitor.h"
 #include "vfs/dravik-vfs-util-private.h"
-#include "vfs/io/dravik-vfs-xfer.h"
+#include "vfs/io/dravik-vfs-xfer-private.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 namespace {
 
 struct Trash {
-  gchar* top_dir;
-  gchar* trash_dir;
-  time_t mtime;
-  gboolean empty;
+  kal::GChars top_dir;
+  kal::GChars trash_dir;
+  time_t mtime = 0;
+  gboolean empty = TRUE;
+};
+
+// The trash table and the timer that polls it, from _init to _shutdown;
+// under trash_lock.
+struct TrashState {
+  std::vector<Trash> table;
+  kal::Source poll_timer;
 };
 
 GMutex trash_lock;
-Trash* trash_table = nullptr;
-guint trash_table_size = 0;
-guint trash_timer_id = 0;
+TrashState* trash_state = nullptr;
+
+// Lock held.
+guint table_size() { return trash_state != nullptr ? guint(trash_state->table.size()) : 0; }
+const gchar* trash_dir_of(guint trash_id) { return trash_state->table[trash_id].trash_dir.get(); }
 
 void set_invalid_resource(DravikVfsPath* path, GError** error) {
-  gchar* uri = dravik_vfs_path_dup_uri(path);
+  kal::GChars uri(dravik_vfs_path_dup_uri(path));
   g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
-              _("The URI \"%s\" does not refer to a valid resource in the trash"), uri);
-  g_free(uri);
+              _("The URI \"%s\" does not refer to a valid resource in the trash"), uri.get());
 }
 
 gboolean is_dot_component(const gchar* name) {
@@ -47,10 +61,9 @@ gboolean is_dot_component(const gchar* name) {
 // Whether a file name holds "." or ".." components (which would let it
 // point somewhere else than it says).
 gboolean has_dot_components(const gchar* filename) {
-  gchar** parts = g_strsplit(filename, "/", -1);
+  kal::GStrv parts(g_strsplit(filename, "/", -1));
   gboolean found = FALSE;
-  for (gchar** p = parts; *p != nullptr && !found; ++p) found = is_dot_component(*p);
-  g_strfreev(parts);
+  for (gchar** p = parts.get(); *p != nullptr && !found; ++p) found = is_dot_component(*p);
   return found;
 }
 
@@ -59,37 +72,30 @@ gboolean rescan_timeout(gpointer) {
   return TRUE;
 }
 
-gchar* files_dir(guint trash_id) {
-  return g_build_filename(trash_table[trash_id].trash_dir, "files", nullptr);
-}
+gchar* files_dir(guint trash_id) { return g_build_filename(trash_dir_of(trash_id), "files", nullptr); }
 
 gchar* info_file_name(guint trash_id, const gchar* file_id) {
-  gchar* name = g_strconcat(file_id, ".trashinfo", nullptr);
-  gchar* result = g_build_filename(trash_table[trash_id].trash_dir, "info", name, nullptr);
-  g_free(name);
-  return result;
+  kal::GChars name(g_strconcat(file_id, ".trashinfo", nullptr));
+  return g_build_filename(trash_dir_of(trash_id), "info", name.get(), nullptr);
 }
 
 // Removes the record of a first-level item; the item itself is not touched.
 gboolean remove_record(guint trash_id, const gchar* file_id) {
-  gchar* record = info_file_name(trash_id, file_id);
-  gboolean ok = unlink(record) == 0 || errno == ENOENT;
-  g_free(record);
-  return ok;
+  kal::GChars record(info_file_name(trash_id, file_id));
+  return unlink(record.get()) == 0 || errno == ENOENT;
 }
 
 // A value of a record. The key-file reader hands back a value it could not
 // decode (a stray backslash) together with its error: such a value is no
 // answer, or a restore would go to a place the record does not name.
 gchar* record_string(GKeyFile* key_file, const gchar* key, GError** error) {
-  GError* err = nullptr;
-  gchar* value = g_key_file_get_string(key_file, "Trash Info", key, &err);
-  if (err != nullptr) {
-    g_free(value);
-    g_propagate_error(error, err);
+  kal::Error err;
+  kal::GChars value(g_key_file_get_string(key_file, "Trash Info", key, err.out()));
+  if (err) {
+    g_propagate_error(error, err.release());
     return nullptr;
   }
-  return value;
+  return value.release();
 }
 
 // fsync, where the file system has it (some refuse it for folders or
@@ -104,11 +110,8 @@ gboolean flush_to_disk(int fd) {
 // A folder we may not open for reading cannot be flushed; its entry was
 // still written.
 gboolean flush_folder_to_disk(const gchar* folder) {
-  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return TRUE;
-  gboolean ok = flush_to_disk(fd);
-  close(fd);
-  return ok;
+  kal::Fd fd(open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return !fd || flush_to_disk(fd.get());
 }
 
 enum class Direction { WITHIN, OUT_OF, BELOW_TRASHED, INTO };
@@ -123,21 +126,19 @@ Direction direction_of(DravikVfsPath* source_path, DravikVfsPath* target_path) {
 
 // Makes the record and the "files" folder for a file about to go into the
 // trash, and gives the trash path it will have.
-DravikVfsPath* prepare_entry(DravikVfsPath* source_path, guint* trash_id, gchar** file_id, GError** error) {
-  if (!_dravik_vfs_io_trash_new_trashinfo_file(source_path, trash_id, file_id, error)) return nullptr;
-  gchar* files = files_dir(*trash_id);
-  if (mkdir(files, 0700) < 0 && errno != EEXIST) {
+DravikVfsPath* prepare_entry(DravikVfsPath* source_path, guint* trash_id, kal::GChars* file_id, GError** error) {
+  if (!_dravik_vfs_io_trash_new_trashinfo_file(source_path, trash_id, kal::out(*file_id), error)) return nullptr;
+  kal::GChars files(files_dir(*trash_id));
+  if (mkdir(files.get(), 0700) < 0 && errno != EEXIST) {
     int serrno = errno;
-    gchar* display_name = g_filename_display_name(files);
-    _dravik_vfs_set_g_error_from_errno_format(error, serrno, _("Failed to create directory \"%s\""), display_name);
-    g_free(display_name);
-    g_free(files);
-    remove_record(*trash_id, *file_id);
-    g_free(*file_id);
+    kal::GChars display_name(g_filename_display_name(files.get()));
+    _dravik_vfs_set_g_error_from_errno_format(error, serrno, _("Failed to create directory \"%s\""),
+                                              display_name.get());
+    remove_record(*trash_id, file_id->get());
+    file_id->reset();
     return nullptr;
   }
-  g_free(files);
-  return _dravik_vfs_io_trash_path_new(*trash_id, *file_id, nullptr);
+  return _dravik_vfs_io_trash_path_new(*trash_id, file_id->get(), nullptr);
 }
 
 // A failed move or copy into the trash takes its record back. The "files"
@@ -154,77 +155,61 @@ void drop_entry(guint trash_id, const gchar* file_id) {
 template <typename PutFn>
 gboolean put_into_trash(DravikVfsPath* source_path, DravikVfsPath** target_path_return, PutFn put, GError** error) {
   guint trash_id;
-  gchar* file_id;
-  DravikVfsPath* entry = prepare_entry(source_path, &trash_id, &file_id, error);
-  if (entry == nullptr) return FALSE;
-  if (!put(entry, error)) {
-    drop_entry(trash_id, file_id);
-    dravik_vfs_path_unref(entry);
-    g_free(file_id);
+  kal::GChars file_id;
+  auto entry = kal::adopt(prepare_entry(source_path, &trash_id, &file_id, error));
+  if (!entry) return FALSE;
+  if (!put(entry.get(), error)) {
+    drop_entry(trash_id, file_id.get());
     return FALSE;
   }
-  g_free(file_id);
   _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CHANGED, _dravik_vfs_path_trash_root);
-  if (target_path_return)
-    *target_path_return = entry;
-  else
-    dravik_vfs_path_unref(entry);
+  if (target_path_return) *target_path_return = entry.release();
   return TRUE;
 }
 
 }  // namespace
 
 void _dravik_vfs_io_trash_init(void) {
-  g_mutex_lock(&trash_lock);
-  trash_table_size = 1;
-  trash_table = g_new0(Trash, 1);
-  trash_table[0].top_dir = g_strdup(velk_get_homedir());
-  trash_table[0].trash_dir = g_build_filename(g_get_user_data_dir(), "Trash", nullptr);
-  trash_table[0].mtime = 0;
-  trash_table[0].empty = TRUE;
-  g_mutex_unlock(&trash_lock);
+  kal::MutexLock lock(&trash_lock);
+  delete trash_state;
+  trash_state = new TrashState();
+  Trash home;
+  home.top_dir.reset(g_strdup(velk_get_homedir()));
+  home.trash_dir.reset(g_build_filename(g_get_user_data_dir(), "Trash", nullptr));
+  trash_state->table.push_back(std::move(home));
 }
 
 void _dravik_vfs_io_trash_shutdown(void) {
-  g_mutex_lock(&trash_lock);
-  if (trash_timer_id != 0) g_source_remove(trash_timer_id);
-  trash_timer_id = 0;
-  for (guint n = 0; n < trash_table_size; ++n) {
-    g_free(trash_table[n].top_dir);
-    g_free(trash_table[n].trash_dir);
-  }
-  g_free(trash_table);
-  trash_table = nullptr;
-  trash_table_size = 0;
-  g_mutex_unlock(&trash_lock);
+  // The poll timer goes with the table.
+  kal::MutexLock lock(&trash_lock);
+  delete std::exchange(trash_state, nullptr);
 }
 
 gchar* _dravik_vfs_io_trash_get_top_dir(guint trash_id, GError** error) {
-  g_mutex_lock(&trash_lock);
-  gchar* result = trash_id < trash_table_size ? g_strdup(trash_table[trash_id].top_dir) : nullptr;
-  g_mutex_unlock(&trash_lock);
+  gchar* result;
+  {
+    kal::MutexLock lock(&trash_lock);
+    result = trash_id < table_size() ? g_strdup(trash_state->table[trash_id].top_dir.get()) : nullptr;
+  }
   if (result == nullptr) _dravik_vfs_set_g_error_from_errno(error, ENOENT);
   return result;
 }
 
 gchar* _dravik_vfs_io_trash_get_trash_dir(guint trash_id, GError** error) {
-  g_mutex_lock(&trash_lock);
-  gchar* result = trash_id < trash_table_size ? g_strdup(trash_table[trash_id].trash_dir) : nullptr;
-  g_mutex_unlock(&trash_lock);
+  gchar* result;
+  {
+    kal::MutexLock lock(&trash_lock);
+    result = trash_id < table_size() ? g_strdup(trash_dir_of(trash_id)) : nullptr;
+  }
   if (result == nullptr) _dravik_vfs_set_g_error_from_errno(error, ENOENT);
   return result;
 }
 
 DravikVfsPath* _dravik_vfs_io_trash_path_new(guint trash_id, const gchar* file_id, const gchar* relative_path) {
-  gchar* name = g_strdup_printf("%u-%s", trash_id, file_id);
-  DravikVfsPath* path = _dravik_vfs_path_child(_dravik_vfs_path_trash_root, name);
-  g_free(name);
-  if (relative_path != nullptr && *relative_path != '\0') {
-    DravikVfsPath* below = _dravik_vfs_path_new_relative(path, relative_path);
-    dravik_vfs_path_unref(path);
-    path = below;
-  }
-  return path;
+  kal::GChars name(g_strdup_printf("%u-%s", trash_id, file_id));
+  auto item = kal::adopt(_dravik_vfs_path_child(_dravik_vfs_path_trash_root, name.get()));
+  if (relative_path == nullptr || *relative_path == '\0') return item.release();
+  return _dravik_vfs_path_new_relative(item.get(), relative_path);
 }
 
 gboolean _dravik_vfs_io_trash_path_parse(DravikVfsPath* path, guint* trash_id_return, gchar** file_id_return,
@@ -235,10 +220,10 @@ gboolean _dravik_vfs_io_trash_path_parse(DravikVfsPath* path, guint* trash_id_re
   }
 
   // Walk up to the first-level item, collecting the names below it.
-  GPtrArray* below = g_ptr_array_new();
+  std::vector<const gchar*> below;
   DravikVfsPath* item = path;
   while (dravik_vfs_path_get_parent(item) != nullptr && !dravik_vfs_path_is_root(dravik_vfs_path_get_parent(item))) {
-    g_ptr_array_add(below, const_cast<gchar*>(dravik_vfs_path_get_name(item)));
+    below.push_back(dravik_vfs_path_get_name(item));
     item = dravik_vfs_path_get_parent(item);
   }
 
@@ -247,10 +232,8 @@ gboolean _dravik_vfs_io_trash_path_parse(DravikVfsPath* path, guint* trash_id_re
   while (g_ascii_isdigit(*p)) ++p;
   gboolean valid = p > name && *p == '-' && p[1] != '\0' && !is_dot_component(p + 1) && p - name < 10;
   // "." and ".." below an item would resolve outside of it.
-  for (guint n = 0; valid && n < below->len; ++n)
-    valid = !is_dot_component(static_cast<const gchar*>(g_ptr_array_index(below, n)));
+  for (size_t n = 0; valid && n < below.size(); ++n) valid = !is_dot_component(below[n]);
   if (!valid) {
-    g_ptr_array_free(below, TRUE);
     set_invalid_resource(path, error);
     return FALSE;
   }
@@ -258,200 +241,165 @@ gboolean _dravik_vfs_io_trash_path_parse(DravikVfsPath* path, guint* trash_id_re
   if (trash_id_return) *trash_id_return = (guint)g_ascii_strtoull(name, nullptr, 10);
   if (file_id_return) *file_id_return = g_strdup(p + 1);
   if (relative_path_return) {
-    if (below->len == 0) {
+    if (below.empty()) {
       *relative_path_return = nullptr;
     } else {
-      GString* relative = g_string_new(nullptr);
-      for (guint n = below->len; n > 0; --n) {
-        if (relative->len > 0) g_string_append_c(relative, '/');
-        g_string_append(relative, static_cast<const gchar*>(g_ptr_array_index(below, n - 1)));
+      std::string relative;
+      for (size_t n = below.size(); n > 0; --n) {
+        if (!relative.empty()) relative += '/';
+        relative += below[n - 1];
       }
-      *relative_path_return = g_string_free(relative, FALSE);
+      *relative_path_return = g_strdup(relative.c_str());
     }
   }
-  g_ptr_array_free(below, TRUE);
   return TRUE;
 }
 
 gchar* _dravik_vfs_io_trash_path_resolve(DravikVfsPath* path, GError** error) {
   guint trash_id;
-  gchar* file_id;
-  gchar* relative_path;
-  if (!_dravik_vfs_io_trash_path_parse(path, &trash_id, &file_id, &relative_path, error)) return nullptr;
-  gchar* trash_dir = _dravik_vfs_io_trash_get_trash_dir(trash_id, error);
-  gchar* result = nullptr;
-  if (trash_dir != nullptr) result = g_build_filename(trash_dir, "files", file_id, relative_path, nullptr);
-  g_free(trash_dir);
-  g_free(file_id);
-  g_free(relative_path);
-  return result;
+  kal::GChars file_id, relative_path;
+  if (!_dravik_vfs_io_trash_path_parse(path, &trash_id, kal::out(file_id), kal::out(relative_path), error))
+    return nullptr;
+  kal::GChars trash_dir(_dravik_vfs_io_trash_get_trash_dir(trash_id, error));
+  if (!trash_dir) return nullptr;
+  return g_build_filename(trash_dir.get(), "files", file_id.get(), relative_path.get(), nullptr);
 }
 
 gboolean _dravik_vfs_io_trash_new_trashinfo_file(DravikVfsPath* path, guint* trash_id_return,
                                                  gchar** file_id_return, GError** error) {
-  gchar* trash_dir = _dravik_vfs_io_trash_get_trash_dir(0, error);
-  if (trash_dir == nullptr) return FALSE;
-  gchar* info_dir = g_build_filename(trash_dir, "info", nullptr);
-  gchar* files = g_build_filename(trash_dir, "files", nullptr);
+  kal::GChars trash_dir(_dravik_vfs_io_trash_get_trash_dir(0, error));
+  if (!trash_dir) return FALSE;
+  kal::GChars info_dir(g_build_filename(trash_dir.get(), "info", nullptr));
+  kal::GChars files(g_build_filename(trash_dir.get(), "files", nullptr));
   const gchar* name = dravik_vfs_path_get_name(path);
-  gboolean ok = FALSE;
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
-  gchar* candidate = g_strdup_printf("%s/%s.trashinfo", info_dir, name);
+  kal::GChars candidate(g_strdup_printf("%s/%s.trashinfo", info_dir.get(), name));
   for (guint n = 1;; ) {
-    int fd = open(candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == ENOENT) {
-      if (!velk_mkdirhier(info_dir, 0700, error)) break;
-      fd = open(candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    auto next_candidate = [&] { candidate.reset(g_strdup_printf("%s/%s$%u.trashinfo", info_dir.get(), name, n++)); };
+    kal::Fd fd(open(candidate.get(), flags, 0600));
+    if (!fd && errno == ENOENT) {
+      if (!velk_mkdirhier(info_dir.get(), 0700, error)) return FALSE;
+      fd.reset(open(candidate.get(), flags, 0600));
     }
-    if (fd < 0 && errno == EEXIST) {
-      g_free(candidate);
-      candidate = g_strdup_printf("%s/%s$%u.trashinfo", info_dir, name, n++);
+    if (!fd && errno == EEXIST) {
+      next_candidate();
       continue;
     }
-    gchar* display_name = g_filename_display_name(candidate);
-    if (fd < 0) {
-      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_IO, _("Failed to open \"%s\" for writing"), display_name);
-      g_free(display_name);
-      break;
+    kal::GChars display_name(g_filename_display_name(candidate.get()));
+    if (!fd) {
+      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_IO, _("Failed to open \"%s\" for writing"), display_name.get());
+      return FALSE;
     }
 
-    gchar* base = g_path_get_basename(candidate);
-    base[strlen(base) - strlen(".trashinfo")] = '\0';
+    kal::GChars base(g_path_get_basename(candidate.get()));
+    base.get()[strlen(base.get()) - strlen(".trashinfo")] = '\0';
 
     // The id must be free in "files" too: an entry there without a record
     // (left by another program) must never be replaced or removed.
-    gchar* entry = g_build_filename(files, base, nullptr);
+    kal::GChars entry(g_build_filename(files.get(), base.get(), nullptr));
     struct stat st;
-    gboolean taken = lstat(entry, &st) == 0;
-    g_free(entry);
-    if (taken) {
-      close(fd);
-      unlink(candidate);
-      g_free(base);
-      g_free(display_name);
-      g_free(candidate);
-      candidate = g_strdup_printf("%s/%s$%u.trashinfo", info_dir, name, n++);
+    if (lstat(entry.get(), &st) == 0) {
+      fd.reset();
+      unlink(candidate.get());
+      next_candidate();
       continue;
     }
 
     struct stat record_stat;
-    time_t when = fstat(fd, &record_stat) == 0 ? record_stat.st_mtime : time(nullptr);
+    time_t when = fstat(fd.get(), &record_stat) == 0 ? record_stat.st_mtime : time(nullptr);
     struct tm tm;
     localtime_r(&when, &tm);
     gchar date[64];
     strftime(date, sizeof(date), "%Y-%m-%dT%H:%M:%S", &tm);
-    gchar* uri = dravik_vfs_path_dup_uri(path);
+    kal::GChars uri(dravik_vfs_path_dup_uri(path));
     // The URI without its leading "file://": the escaped absolute name.
-    gchar* text = g_strdup_printf("[Trash Info]\nPath=%s\nDeletionDate=%s\n", uri + strlen("file://"), date);
-    g_free(uri);
-    size_t length = strlen(text);
-    gboolean written = write(fd, text, length) == (ssize_t)length;
-    g_free(text);
+    kal::GChars text(
+        g_strdup_printf("[Trash Info]\nPath=%s\nDeletionDate=%s\n", uri.get() + strlen("file://"), date));
+    size_t length = strlen(text.get());
+    gboolean written = write(fd.get(), text.get(), length) == (ssize_t)length;
     // The record reaches the disk, and its name the folder, before the
     // file moves into the trash: after a crash no trashed file is left
     // without the record of where it came from.
-    if (written && !flush_to_disk(fd)) written = FALSE;
-    if (close(fd) < 0) written = FALSE;
-    if (written && !flush_folder_to_disk(info_dir)) written = FALSE;
+    if (written && !flush_to_disk(fd.get())) written = FALSE;
+    if (!fd.close()) written = FALSE;
+    if (written && !flush_folder_to_disk(info_dir.get())) written = FALSE;
     if (!written) {
-      unlink(candidate);
-      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_IO, _("Failed to open \"%s\" for writing"), display_name);
-      g_free(display_name);
-      g_free(base);
-      break;
+      unlink(candidate.get());
+      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_IO, _("Failed to open \"%s\" for writing"), display_name.get());
+      return FALSE;
     }
-    g_free(display_name);
     if (trash_id_return) *trash_id_return = 0;
-    if (file_id_return)
-      *file_id_return = base;
-    else
-      g_free(base);
-    ok = TRUE;
-    break;
+    if (file_id_return) *file_id_return = base.release();
+    return TRUE;
   }
-  g_free(candidate);
-  g_free(files);
-  g_free(info_dir);
-  g_free(trash_dir);
-  return ok;
 }
 
 gboolean _dravik_vfs_io_trash_get_trash_info(DravikVfsPath* path, gchar** original_path_return,
                                              gchar** deletion_date_return, GError** error) {
   guint trash_id;
-  gchar* file_id;
-  gchar* relative_path;
-  if (!_dravik_vfs_io_trash_path_parse(path, &trash_id, &file_id, &relative_path, error)) return FALSE;
+  kal::GChars file_id, relative_path;
+  if (!_dravik_vfs_io_trash_path_parse(path, &trash_id, kal::out(file_id), kal::out(relative_path), error))
+    return FALSE;
 
   gboolean ok = FALSE;
-  gchar* top_dir = _dravik_vfs_io_trash_get_top_dir(trash_id, error);
-  gchar* record = nullptr;
-  GKeyFile* key_file = g_key_file_new();
-  if (top_dir != nullptr) {
-    g_mutex_lock(&trash_lock);
-    record = info_file_name(trash_id, file_id);
-    g_mutex_unlock(&trash_lock);
-    ok = g_key_file_load_from_file(key_file, record, G_KEY_FILE_NONE, error);
+  kal::GChars top_dir(_dravik_vfs_io_trash_get_top_dir(trash_id, error));
+  auto key_file = kal::adopt(g_key_file_new());
+  if (top_dir) {
+    kal::GChars record;
+    {
+      kal::MutexLock lock(&trash_lock);
+      record.reset(info_file_name(trash_id, file_id.get()));
+    }
+    ok = g_key_file_load_from_file(key_file.get(), record.get(), G_KEY_FILE_NONE, error);
   }
   if (ok && original_path_return != nullptr) {
     ok = FALSE;
-    gchar* value = record_string(key_file, "Path", error);
-    gchar* original = value ? _dravik_vfs_unescape_uri_string(value, -1, "/", FALSE, error) : nullptr;
-    if (original != nullptr && (*original == '\0' || has_dot_components(original))) {
+    kal::GChars value(record_string(key_file.get(), "Path", error));
+    kal::GChars original(value ? _dravik_vfs_unescape_uri_string(value.get(), -1, "/", FALSE, error) : nullptr);
+    if (original && (*original.get() == '\0' || has_dot_components(original.get()))) {
       // Such a record could send a restore anywhere; refuse it.
-      gchar* display_name = g_filename_display_name(original);
+      kal::GChars display_name(g_filename_display_name(original.get()));
       g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
-                  _("The trash record of \"%s\" names an invalid original location \"%s\""), file_id,
-                  display_name);
-      g_free(display_name);
-      g_clear_pointer(&original, g_free);
+                  _("The trash record of \"%s\" names an invalid original location \"%s\""), file_id.get(),
+                  display_name.get());
+      original.reset();
     }
-    if (original != nullptr) {
-      gchar* absolute =
-          g_path_is_absolute(original) ? g_strdup(original) : g_build_filename(top_dir, original, nullptr);
-      if (relative_path != nullptr) {
-        gchar* joined = g_build_filename(absolute, relative_path, nullptr);
-        g_free(absolute);
-        absolute = joined;
-      }
-      *original_path_return = absolute;
+    if (original) {
+      kal::GChars absolute(g_path_is_absolute(original.get()) ? g_strdup(original.get())
+                                                             : g_build_filename(top_dir.get(), original.get(), nullptr));
+      if (relative_path) absolute.reset(g_build_filename(absolute.get(), relative_path.get(), nullptr));
+      *original_path_return = absolute.release();
       ok = TRUE;
     }
-    g_free(original);
-    g_free(value);
   }
   if (ok && deletion_date_return != nullptr) {
-    *deletion_date_return = record_string(key_file, "DeletionDate", error);
+    *deletion_date_return = record_string(key_file.get(), "DeletionDate", error);
     if (*deletion_date_return == nullptr) {
       ok = FALSE;
       if (original_path_return) g_clear_pointer(original_path_return, g_free);
     }
   }
-  g_key_file_free(key_file);
-  g_free(record);
-  g_free(top_dir);
-  g_free(file_id);
-  g_free(relative_path);
   return ok;
 }
 
 DravikVfsInfo* _dravik_vfs_io_trash_get_info(DravikVfsPath* path, GError** error, gboolean fast) {
   if (dravik_vfs_path_is_root(path)) {
     _dravik_vfs_io_trash_ensure_polling();
-    g_mutex_lock(&trash_lock);
     time_t mtime = 0;
     gboolean empty = TRUE;
-    for (guint n = 0; n < trash_table_size; ++n) {
-      mtime = MAX(mtime, trash_table[n].mtime);
-      empty = empty && trash_table[n].empty;
+    {
+      kal::MutexLock lock(&trash_lock);
+      for (guint n = 0; n < table_size(); ++n) {
+        mtime = MAX(mtime, trash_state->table[n].mtime);
+        empty = empty && trash_state->table[n].empty;
+      }
     }
-    g_mutex_unlock(&trash_lock);
 
     // The record is made by the local back end (which owns the way records
     // are allocated) from the home folder, then rewritten field by field.
-    DravikVfsPath* home = dravik_vfs_path_get_for_home();
-    DravikVfsInfo* info = _dravik_vfs_io_local_get_info(home, velk_get_homedir(), error, TRUE);
-    dravik_vfs_path_unref(home);
+    auto home = kal::adopt(dravik_vfs_path_get_for_home());
+    DravikVfsInfo* info = _dravik_vfs_io_local_get_info(home.get(), velk_get_homedir(), error, TRUE);
     if (info == nullptr) return nullptr;
     if (info->display_name != dravik_vfs_path_get_name(info->path)) g_free(info->display_name);
     info->display_name = g_strdup(_("Trash"));
@@ -464,9 +412,8 @@ DravikVfsInfo* _dravik_vfs_io_trash_get_info(DravikVfsPath* path, GError** error
     info->gid = getgid();
     info->size = empty ? 0 : 4096;
     info->atime = info->mtime = info->ctime = (gint64)mtime;
-    DravikVfsMimeDatabase* database = dravik_vfs_mime_database_get_default();
-    DravikVfsMimeInfo* directory = dravik_vfs_mime_database_get_info(database, "inode/directory");
-    g_object_unref(database);
+    auto database = kal::adopt(dravik_vfs_mime_database_get_default());
+    DravikVfsMimeInfo* directory = dravik_vfs_mime_database_get_info(database.get(), "inode/directory");
     if (info->mime_info) dravik_vfs_mime_info_unref(info->mime_info);
     info->mime_info = directory;
     g_free(info->custom_icon);
@@ -474,22 +421,19 @@ DravikVfsInfo* _dravik_vfs_io_trash_get_info(DravikVfsPath* path, GError** error
     return info;
   }
 
-  gchar* filename = _dravik_vfs_io_trash_path_resolve(path, error);
-  if (filename == nullptr) return nullptr;
-  DravikVfsInfo* info = _dravik_vfs_io_local_get_info(path, filename, error, fast);
-  g_free(filename);
+  kal::GChars filename(_dravik_vfs_io_trash_path_resolve(path, error));
+  if (!filename) return nullptr;
+  DravikVfsInfo* info = _dravik_vfs_io_local_get_info(path, filename.get(), error, fast);
   if (info == nullptr) return nullptr;
 
   DravikVfsPath* parent = dravik_vfs_path_get_parent(path);
   if (parent != nullptr && dravik_vfs_path_is_root(parent) &&
       strcmp(info->display_name, dravik_vfs_path_get_name(path)) == 0) {
-    gchar* original = nullptr;
-    if (_dravik_vfs_io_trash_get_trash_info(path, &original, nullptr, nullptr)) {
-      gchar* base = g_path_get_basename(original);
+    kal::GChars original;
+    if (_dravik_vfs_io_trash_get_trash_info(path, kal::out(original), nullptr, nullptr)) {
+      kal::GChars base(g_path_get_basename(original.get()));
       if (info->display_name != dravik_vfs_path_get_name(info->path)) g_free(info->display_name);
-      info->display_name = g_filename_display_name(base);
-      g_free(base);
-      g_free(original);
+      info->display_name = g_filename_display_name(base.get());
     }
   }
   return info;
@@ -499,17 +443,15 @@ gchar* _dravik_vfs_io_trash_get_metadata(DravikVfsPath* path, gint metadata, GEr
   gchar* result = nullptr;
   switch (metadata) {
     case 0: {
-      gchar* filename = _dravik_vfs_io_trash_path_resolve(path, error);
-      if (filename != nullptr) result = g_file_read_link(filename, error);
-      g_free(filename);
-      return result;
+      kal::GChars filename(_dravik_vfs_io_trash_path_resolve(path, error));
+      return filename ? g_file_read_link(filename.get(), error) : nullptr;
     }
     case 64:
       _dravik_vfs_io_trash_get_trash_info(path, &result, nullptr, error);
       return result;
     case 65: {
-      gchar* original = nullptr;
-      if (_dravik_vfs_io_trash_get_trash_info(path, &original, &result, error)) g_free(original);
+      kal::GChars original;
+      _dravik_vfs_io_trash_get_trash_info(path, kal::out(original), &result, error);
       return result;
     }
     default:
@@ -521,19 +463,17 @@ gchar* _dravik_vfs_io_trash_get_metadata(DravikVfsPath* path, gint metadata, GEr
 GList* _dravik_vfs_io_trash_listdir(DravikVfsPath* path, gboolean follow_links, GList** folders_return,
                                     GError** error) {
   if (!dravik_vfs_path_is_root(path)) {
-    gchar* filename = _dravik_vfs_io_trash_path_resolve(path, error);
-    if (filename == nullptr) return nullptr;
-    GList* list = _dravik_vfs_io_local_list_paths(path, filename, follow_links, folders_return, error);
-    g_free(filename);
-    return list;
+    kal::GChars filename(_dravik_vfs_io_trash_path_resolve(path, error));
+    if (!filename) return nullptr;
+    return _dravik_vfs_io_local_list_paths(path, filename.get(), follow_links, folders_return, error);
   }
 
   _dravik_vfs_io_trash_rescan();
   GList* list = nullptr;
-  g_mutex_lock(&trash_lock);
-  for (guint trash_id = 0; trash_id < trash_table_size; ++trash_id) {
-    gchar* files = files_dir(trash_id);
-    DIR* dir = opendir(files);
+  kal::MutexLock lock(&trash_lock);
+  for (guint trash_id = 0; trash_id < table_size(); ++trash_id) {
+    kal::GChars files(files_dir(trash_id));
+    DIR* dir = opendir(files.get());
     if (dir != nullptr) {
       struct dirent* entry;
       while ((entry = readdir(dir)) != nullptr) {
@@ -555,17 +495,15 @@ GList* _dravik_vfs_io_trash_listdir(DravikVfsPath* path, gboolean follow_links, 
       }
       closedir(dir);
     }
-    g_free(files);
   }
-  g_mutex_unlock(&trash_lock);
   return list;
 }
 
 GList* _dravik_vfs_io_trash_list_infos(DravikVfsPath* path, GError** error) {
-  GError* err = nullptr;
-  GList* paths = _dravik_vfs_io_trash_listdir(path, TRUE, nullptr, &err);
-  if (err != nullptr) {
-    g_propagate_error(error, err);
+  kal::Error err;
+  GList* paths = _dravik_vfs_io_trash_listdir(path, TRUE, nullptr, err.out());
+  if (err) {
+    g_propagate_error(error, err.release());
     return nullptr;
   }
   GList* infos = nullptr;
@@ -627,59 +565,52 @@ gboolean _dravik_vfs_io_trash_copy_file(DravikVfsPath* source_path, DravikVfsPat
 
 gboolean _dravik_vfs_io_trash_remove(DravikVfsPath* path, GError** error) {
   guint trash_id;
-  gchar* file_id;
-  gchar* relative_path;
-  if (!_dravik_vfs_io_trash_path_parse(path, &trash_id, &file_id, &relative_path, error)) return FALSE;
-  gchar* trash_dir = _dravik_vfs_io_trash_get_trash_dir(trash_id, error);
-  if (trash_dir == nullptr) {
-    g_free(file_id);
-    g_free(relative_path);
+  kal::GChars file_id, relative_path;
+  if (!_dravik_vfs_io_trash_path_parse(path, &trash_id, kal::out(file_id), kal::out(relative_path), error))
     return FALSE;
-  }
-  gchar* filename = g_build_filename(trash_dir, "files", file_id, relative_path, nullptr);
-  gboolean ok = remove(filename) == 0 || errno == ENOENT;
+  kal::GChars trash_dir(_dravik_vfs_io_trash_get_trash_dir(trash_id, error));
+  if (!trash_dir) return FALSE;
+  kal::GChars filename(g_build_filename(trash_dir.get(), "files", file_id.get(), relative_path.get(), nullptr));
+  gboolean ok = remove(filename.get()) == 0 || errno == ENOENT;
   if (!ok) _dravik_vfs_set_g_error_from_errno(error, errno);
-  g_free(filename);
-  g_free(trash_dir);
 
-  if (ok && relative_path == nullptr) {
-    g_mutex_lock(&trash_lock);
-    remove_record(trash_id, file_id);
-    g_mutex_unlock(&trash_lock);
+  if (ok && !relative_path) {
+    {
+      kal::MutexLock lock(&trash_lock);
+      remove_record(trash_id, file_id.get());
+    }
     _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CHANGED, _dravik_vfs_path_trash_root);
   }
-  g_free(file_id);
-  g_free(relative_path);
   return ok;
 }
 
 void _dravik_vfs_io_trash_rescan(void) {
   gboolean changed = FALSE;
-  g_mutex_lock(&trash_lock);
-  if (trash_table == nullptr) {
-    g_mutex_unlock(&trash_lock);
-    return;
-  }
-  if (trash_timer_id == 0) trash_timer_id = g_timeout_add(5000, rescan_timeout, nullptr);
-  for (guint n = 0; n < trash_table_size; ++n) {
-    gchar* files = files_dir(n);
-    struct stat st;
-    time_t mtime = lstat(files, &st) == 0 ? st.st_mtime : 0;
-    if (mtime != trash_table[n].mtime) {
-      trash_table[n].mtime = mtime;
-      trash_table[n].empty = _dravik_vfs_io_local_folder_is_empty(files);
-      changed = TRUE;
+  {
+    kal::MutexLock lock(&trash_lock);
+    if (trash_state == nullptr) return;
+    if (!trash_state->poll_timer) trash_state->poll_timer = kal::Source(g_timeout_add(5000, rescan_timeout, nullptr));
+    for (guint n = 0; n < table_size(); ++n) {
+      Trash& trash = trash_state->table[n];
+      kal::GChars files(files_dir(n));
+      struct stat st;
+      time_t mtime = lstat(files.get(), &st) == 0 ? st.st_mtime : 0;
+      if (mtime != trash.mtime) {
+        trash.mtime = mtime;
+        trash.empty = _dravik_vfs_io_local_folder_is_empty(files.get());
+        changed = TRUE;
+      }
     }
-    g_free(files);
   }
-  g_mutex_unlock(&trash_lock);
   if (changed) _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CHANGED, _dravik_vfs_path_trash_root);
 }
 
 void _dravik_vfs_io_trash_ensure_polling(void) {
-  g_mutex_lock(&trash_lock);
-  gboolean polling = trash_timer_id != 0;
-  g_mutex_unlock(&trash_lock);
+  gboolean polling;
+  {
+    kal::MutexLock lock(&trash_lock);
+    polling = trash_state != nullptr && trash_state->poll_timer;
+  }
   if (!polling) _dravik_vfs_io_trash_rescan();
 }
 

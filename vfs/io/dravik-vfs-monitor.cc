@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 #include "vfs/dravik-vfs-init.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 namespace {
 
@@ -246,16 +248,12 @@ gboolean read_inotify(DravikVfsMonitor* monitor, gboolean from_watch) {
 
 gboolean inotify_watch_cb(GIOChannel*, GIOCondition condition, gpointer data) {
   auto* monitor = static_cast<DravikVfsMonitor*>(data);
-  gboolean keep = TRUE;
-  g_mutex_lock(&monitor->lock);
+  kal::MutexLock lock(&monitor->lock);
   if (condition & (G_IO_ERR | G_IO_HUP | G_IO_NVAL)) {
     shutdown_inotify(monitor, FALSE);
-    keep = FALSE;
-  } else if (!read_inotify(monitor, TRUE)) {
-    keep = FALSE;
+    return FALSE;
   }
-  g_mutex_unlock(&monitor->lock);
-  return keep;
+  return read_inotify(monitor, TRUE);
 }
 
 gboolean deliver_notifications(gpointer data) {
@@ -324,16 +322,13 @@ gboolean slist_table_remove(GHashTable* table, gconstpointer key, gpointer value
 DravikVfsMonitorHandle* add_watch(DravikVfsMonitor* monitor, DravikVfsPath* path,
                                   DravikVfsMonitorCallback callback, gpointer user_data,
                                   gboolean directory) {
-  gchar* filename = nullptr;
+  kal::GChars filename;
   if (dravik_vfs_path_get_scheme(path) == DRAVIK_VFS_PATH_SCHEME_FILE) {
-    filename = dravik_vfs_path_dup_string(path);
-    if (g_str_has_prefix(filename, "/proc/") || g_str_has_prefix(filename, "/dev/")) {
-      g_free(filename);
-      return nullptr;
-    }
+    filename.reset(dravik_vfs_path_dup_string(path));
+    if (g_str_has_prefix(filename.get(), "/proc/") || g_str_has_prefix(filename.get(), "/dev/")) return nullptr;
   }
 
-  g_mutex_lock(&monitor->lock);
+  kal::MutexLock lock(&monitor->lock);
   auto* handle = g_new0(DravikVfsMonitorHandle, 1);
   handle->callback = callback;
   handle->user_data = user_data;
@@ -342,10 +337,10 @@ DravikVfsMonitorHandle* add_watch(DravikVfsMonitor* monitor, DravikVfsPath* path
   handle->wd = -1;
   handle->id = ++monitor->handle_counter;
 
-  if (monitor->inotify_fd >= 0 && filename != nullptr && monitor->inotify_state == 1) {
+  if (monitor->inotify_fd >= 0 && filename && monitor->inotify_state == 1) {
     // A second watch on the same file gets the same descriptor from the
     // kernel; all handles on it receive its news.
-    handle->wd = inotify_add_watch(monitor->inotify_fd, filename, kWatchMask);
+    handle->wd = inotify_add_watch(monitor->inotify_fd, filename.get(), kWatchMask);
     if (handle->wd >= 0) slist_table_add(monitor->handles_by_wd, GINT_TO_POINTER(handle->wd), handle);
   }
 
@@ -353,8 +348,6 @@ DravikVfsMonitorHandle* add_watch(DravikVfsMonitor* monitor, DravikVfsPath* path
   g_hash_table_insert(monitor->handles_by_id, GUINT_TO_POINTER(handle->id), handle);
   g_hash_table_add(monitor->handle_set, handle);
   slist_table_add(monitor->handles_by_path, handle->path, handle);
-  g_mutex_unlock(&monitor->lock);
-  g_free(filename);
   return handle;
 }
 
@@ -433,16 +426,13 @@ GType dravik_vfs_monitor_get_type(void) {
 }
 
 DravikVfsMonitor* dravik_vfs_monitor_get_default(void) {
-  g_mutex_lock(&default_monitor_lock);
+  kal::MutexLock lock(&default_monitor_lock);
   if (default_monitor == nullptr) {
     default_monitor = static_cast<DravikVfsMonitor*>(g_object_new(DRAVIK_VFS_TYPE_MONITOR, nullptr));
     g_object_add_weak_pointer(G_OBJECT(default_monitor), reinterpret_cast<gpointer*>(&default_monitor));
-  } else {
-    g_object_ref(default_monitor);
+    return default_monitor;
   }
-  DravikVfsMonitor* monitor = default_monitor;
-  g_mutex_unlock(&default_monitor_lock);
-  return monitor;
+  return DRAVIK_VFS_MONITOR(g_object_ref(default_monitor));
 }
 
 DravikVfsMonitorHandle* dravik_vfs_monitor_add_directory(DravikVfsMonitor* monitor,
@@ -506,7 +496,7 @@ void dravik_vfs_monitor_feed(DravikVfsMonitor* monitor, DravikVfsMonitorEvent ev
   kal_return_if_fail(event == DRAVIK_VFS_MONITOR_EVENT_CHANGED || event == DRAVIK_VFS_MONITOR_EVENT_CREATED || event == DRAVIK_VFS_MONITOR_EVENT_DELETED);
   kal_return_if_fail(path != NULL);
 
-  g_mutex_lock(&monitor->lock);
+  kal::MutexLock lock(&monitor->lock);
   auto* own = static_cast<GSList*>(g_hash_table_lookup(monitor->handles_by_path, path));
   for (GSList* l = own; l != nullptr; l = l->next)
     queue_notification(monitor, static_cast<DravikVfsMonitorHandle*>(l->data)->id, TRUE, event,
@@ -520,15 +510,12 @@ void dravik_vfs_monitor_feed(DravikVfsMonitor* monitor, DravikVfsMonitorEvent ev
         queue_notification(monitor, handle->id, TRUE, event, dravik_vfs_path_get_name(path));
     }
   }
-  g_mutex_unlock(&monitor->lock);
 }
 
 void dravik_vfs_monitor_wait(DravikVfsMonitor* monitor) {
   kal_return_if_fail(DRAVIK_VFS_IS_MONITOR (monitor));
-  g_mutex_lock(&monitor->lock);
-  while (g_atomic_int_get(&monitor->notifications_timer_id) != 0)
-    g_cond_wait(&monitor->cond, &monitor->lock);
-  g_mutex_unlock(&monitor->lock);
+  kal::MutexLock lock(&monitor->lock);
+  while (g_atomic_int_get(&monitor->notifications_timer_id) != 0) g_cond_wait(&monitor->cond, &monitor->lock);
 }
 
 DravikVfsPath* dravik_vfs_monitor_handle_get_path(const DravikVfsMonitorHandle* handle) {

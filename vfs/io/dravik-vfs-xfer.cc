@@ -1,8 +1,9 @@
-#include "vfs/io/dravik-vfs-xfer.h"
+#include "vfs/io/dravik-vfs-xfer-private.h"
 
 #include <fcntl.h>
 #include <glib/gi18n-lib.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -10,10 +11,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-local-private.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 namespace {
 
@@ -24,33 +29,34 @@ constexpr gsize kNameSize = 4097;
 constexpr size_t kCopyChunk = 8 * 1024 * 1024;
 
 // The local file name of a path (a trash path names its file inside the
-// trash).
-gboolean local_name(DravikVfsPath* path, gchar* buffer, GError** error) {
-  if (dravik_vfs_path_get_scheme(path) == DRAVIK_VFS_PATH_SCHEME_TRASH) {
-    gchar* resolved = _dravik_vfs_io_trash_path_resolve(path, error);
-    if (resolved == nullptr) return FALSE;
-    if (strlen(resolved) >= kNameSize) {
-      g_free(resolved);
-      g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, _("Path too long to fit into buffer"));
-      return FALSE;
-    }
-    strcpy(buffer, resolved);
-    g_free(resolved);
-    return TRUE;
+// trash) in a buffer of kNameSize bytes; a longer name fails as
+// dravik_vfs_path_to_string does.
+gboolean local_name_in_buffer(DravikVfsPath* path, gchar* buffer, GError** error) {
+  kal::GChars name(dravik_vfs_path_dup_local_name(path, error));
+  if (!name) return FALSE;
+  if (strlen(name.get()) >= kNameSize) {
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, _("Path too long to fit into buffer"));
+    return FALSE;
   }
-  return dravik_vfs_path_to_string(path, buffer, kNameSize, error) >= 0;
+  strcpy(buffer, name.get());
+  return TRUE;
 }
 
 // "<text about "file"> (<system text>)", the code from errno.
 void set_error_with_file(GError** error, int serrno, const gchar* format, const gchar* filename) {
-  gchar* display_name = g_filename_display_name(filename);
-  gchar* message = g_strdup_printf(format, display_name);
-  g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(serrno), "%s (%s)", message, g_strerror(serrno));
-  g_free(message);
-  g_free(display_name);
+  kal::GChars display_name(g_filename_display_name(filename));
+  kal::GChars message(g_strdup_printf(format, display_name.get()));
+  g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(serrno), "%s (%s)", message.get(), g_strerror(serrno));
 }
 
-gboolean write_all(int fd, const char* data, size_t length, DravikVfsIOOpsProgressFunc progress,
+// The source's own file information (a link is not followed).
+gboolean lstat_source(const gchar* source, struct stat* st, GError** error) {
+  if (lstat(source, st) == 0) return TRUE;
+  set_error_with_file(error, errno, _("Failed to determine file info for \"%s\""), source);
+  return FALSE;
+}
+
+gboolean write_with_progress(int fd, const char* data, size_t length, DravikVfsIOOpsProgressFunc progress,
                    gpointer user_data, gboolean* stopped, int* serrno) {
   while (length > 0) {
     ssize_t n = write(fd, data, length);
@@ -115,43 +121,36 @@ DataResult copy_data(int fd_in, int fd_out, const struct stat& source_stat, Drav
   }
 
   size_t buffer_size = MAX(8 * (size_t)MAX(source_stat.st_blksize, 512), (size_t)256 * 1024);
-  char* buffer = static_cast<char*>(g_malloc(buffer_size));
-  DataResult result = DataResult::OK;
+  kal::GMem<char> buffer(static_cast<char*>(g_malloc(buffer_size)));
   for (;;) {
-    ssize_t n = read(fd_in, buffer, buffer_size);
+    ssize_t n = read(fd_in, buffer.get(), buffer_size);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) {
-        if (progress && !progress(0, user_data)) {
-          result = DataResult::STOPPED;
-          break;
-        }
+        if (progress && !progress(0, user_data)) return DataResult::STOPPED;
         continue;
       }
       *serrno = errno;
-      result = DataResult::READ_FAILED;
-      break;
+      return DataResult::READ_FAILED;
     }
-    if (!write_all(fd_out, buffer, n, progress, user_data, &stopped, serrno)) {
-      result = stopped ? DataResult::STOPPED : DataResult::WRITE_FAILED;
-      break;
-    }
+    if (!write_with_progress(fd_out, buffer.get(), n, progress, user_data, &stopped, serrno))
+      return stopped ? DataResult::STOPPED : DataResult::WRITE_FAILED;
   }
-  g_free(buffer);
-  return result;
+  return DataResult::OK;
 }
 
-gboolean copy_regular(const gchar* source, const gchar* target, DravikVfsIOOpsProgressFunc progress,
+// SHOWN is the name messages give the target: the target itself, or the
+// file a temporary copy is about to replace.
+gboolean copy_regular(const gchar* source, const gchar* target, const gchar* shown, DravikVfsIOOpsProgressFunc progress,
                       gpointer user_data, GError** error) {
-  int fd_in = open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd_in < 0) {
+  kal::Fd fd_in(open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd_in) {
     set_error_with_file(error, errno, _("Failed to open \"%s\" for reading"), source);
     return FALSE;
   }
   struct stat source_stat;
-  if (fstat(fd_in, &source_stat) < 0) {
+  if (fstat(fd_in.get(), &source_stat) < 0) {
     set_error_with_file(error, errno, _("Failed to determine file info for \"%s\""), source);
-    close(fd_in);
     return FALSE;
   }
 
@@ -161,29 +160,27 @@ gboolean copy_regular(const gchar* source, const gchar* target, DravikVfsIOOpsPr
   mode_t mode = source_stat.st_mode & 07777;
   struct statvfs fs;
   if ((mode & 0600) != 0600 &&
-      (source_stat.st_uid != real_uid || (fstatvfs(fd_in, &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)))
+      (source_stat.st_uid != real_uid || (fstatvfs(fd_in.get(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)))
     mode |= 0600;
 
-  int fd_out = open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd_out < 0) {
+  kal::Fd fd_out(open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!fd_out) {
     int serrno = errno;
     if (serrno == EISDIR || serrno == EMLINK) serrno = EEXIST;
     if (serrno == EEXIST) {
-      gchar* display_name = g_filename_display_name(target);
-      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_EXIST, _("The file \"%s\" already exists"), display_name);
-      g_free(display_name);
+      kal::GChars display_name(g_filename_display_name(shown));
+      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_EXIST, _("The file \"%s\" already exists"), display_name.get());
     } else {
-      set_error_with_file(error, serrno, _("Failed to open \"%s\" for writing"), target);
+      set_error_with_file(error, serrno, _("Failed to open \"%s\" for writing"), shown);
     }
-    close(fd_in);
     return FALSE;
   }
 
   // Read-ahead advice only pays for files that need more than one step.
-  if (source_stat.st_size > (off_t)(1024 * 1024)) posix_fadvise(fd_in, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (source_stat.st_size > (off_t)(1024 * 1024)) posix_fadvise(fd_in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   int serrno = 0;
-  DataResult result = copy_data(fd_in, fd_out, source_stat, progress, user_data, &serrno);
+  DataResult result = copy_data(fd_in.get(), fd_out.get(), source_stat, progress, user_data, &serrno);
   if (result == DataResult::OK) {
     // Stamp the copy with the source's times (whole seconds) only once
     // all of its data is there.
@@ -192,15 +189,15 @@ gboolean copy_regular(const gchar* source, const gchar* target, DravikVfsIOOpsPr
     times[0].tv_nsec = 0;
     times[1].tv_sec = source_stat.st_mtim.tv_sec;
     times[1].tv_nsec = 0;
-    futimens(fd_out, times);
+    futimens(fd_out.get(), times);
   }
   // A failed close can be the first report of data that never reached the
   // disk (network file systems, quotas): it fails the copy like a write.
-  if (close(fd_out) < 0 && result == DataResult::OK) {
+  if (!fd_out.close() && result == DataResult::OK) {
     serrno = errno;
     result = DataResult::WRITE_FAILED;
   }
-  close(fd_in);
+  fd_in.reset();
 
   if (result == DataResult::OK) return TRUE;
 
@@ -217,7 +214,7 @@ gboolean copy_regular(const gchar* source, const gchar* target, DravikVfsIOOpsPr
       set_error_with_file(error, serrno, _("Failed to read data from \"%s\""), source);
       break;
     default:
-      set_error_with_file(error, serrno, _("Failed to write data to \"%s\""), target);
+      set_error_with_file(error, serrno, _("Failed to write data to \"%s\""), shown);
       break;
   }
   return FALSE;
@@ -259,19 +256,12 @@ gchar* duplicate_name(const gchar* base, guint n, gboolean link) {
 
 }  // namespace
 
-gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPath* target_path,
-                                        DravikVfsIOOpsProgressFunc progress, gpointer user_data, gboolean merge,
-                                        GError** error) {
-  gchar source[kNameSize];
-  gchar target[kNameSize];
-  if (!local_name(source_path, source, error) || !local_name(target_path, target, error)) return FALSE;
+namespace {
 
-  struct stat source_stat;
-  if (lstat(source, &source_stat) < 0) {
-    set_error_with_file(error, errno, _("Failed to determine file info for \"%s\""), source);
-    return FALSE;
-  }
-
+// Makes one item at TARGET from SOURCE (examined in SOURCE_STAT); SHOWN is
+// the name messages give the target.
+gboolean copy_item(const gchar* source, const struct stat& source_stat, const gchar* target, const gchar* shown,
+                   DravikVfsIOOpsProgressFunc progress, gpointer user_data, gboolean merge, GError** error) {
   if (S_ISDIR(source_stat.st_mode)) {
     struct stat target_stat;
     // An existing folder is merged into; a symbolic link to one is not
@@ -281,21 +271,20 @@ gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPat
       // The target is the source folder under another name (a symbolic
       // link or bind mount above it): merging it into itself would let a
       // move delete the items it "copied" onto themselves.
-      gchar* display_name = g_filename_display_name(target);
+      kal::GChars display_name(g_filename_display_name(shown));
       g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("The folder \"%s\" is the source folder itself"),
-                  display_name);
-      g_free(display_name);
+                  display_name.get());
       return FALSE;
     }
     if (!reuse) {
       if (mkdir(target, (source_stat.st_mode & 07777) | 0600) < 0) {
-        set_error_with_file(error, errno, _("Failed to create directory \"%s\""), target);
+        set_error_with_file(error, errno, _("Failed to create directory \"%s\""), shown);
         return FALSE;
       }
     }
   } else if (S_ISFIFO(source_stat.st_mode)) {
     if (mkfifo(target, source_stat.st_mode & 07777) < 0) {
-      set_error_with_file(error, errno, _("Failed to create named fifo \"%s\""), target);
+      set_error_with_file(error, errno, _("Failed to create named fifo \"%s\""), shown);
       return FALSE;
     }
   } else if (S_ISLNK(source_stat.st_mode)) {
@@ -307,11 +296,11 @@ gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPat
     }
     content[length] = '\0';
     if (symlink(content, target) < 0) {
-      set_error_with_file(error, errno, _("Failed to create symbolic link \"%s\""), target);
+      set_error_with_file(error, errno, _("Failed to create symbolic link \"%s\""), shown);
       return FALSE;
     }
   } else if (S_ISREG(source_stat.st_mode)) {
-    return copy_regular(source, target, progress, user_data, error);
+    return copy_regular(source, target, shown, progress, user_data, error);
   } else {
     g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("Special files cannot be copied"));
     return FALSE;
@@ -321,15 +310,162 @@ gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPat
   return TRUE;
 }
 
+// A name beside TARGET that nobody can guess: ".kalmora-" and twelve
+// random letters and digits, in a buffer of kNameSize bytes.
+gboolean temporary_name(const gchar* target, gchar* buffer, GError** error) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr int kRandomLength = 12;
+  const gchar* slash = strrchr(target, '/');
+  size_t folder_length = slash != nullptr ? (size_t)(slash - target) : 0;
+  const char prefix[] = "/.kalmora-";
+  if (slash == nullptr || folder_length + sizeof(prefix) - 1 + kRandomLength >= kNameSize) {
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, _("Path too long to fit into buffer"));
+    return FALSE;
+  }
+  guint8 random[kRandomLength];
+  if (getrandom(random, sizeof(random), 0) != (ssize_t)sizeof(random)) {
+    for (guint8& r : random) r = (guint8)g_random_int();
+  }
+  memcpy(buffer, target, folder_length);
+  gchar* p = buffer + folder_length;
+  memcpy(p, prefix, sizeof(prefix) - 1);
+  p += sizeof(prefix) - 1;
+  for (guint8 r : random) *p++ = letters[r % (sizeof(letters) - 1)];
+  *p = '\0';
+  return TRUE;
+}
+
+// Replaces whatever is at TARGET with an item `make` creates, without ever
+// leaving the name empty or half-written: the item is made under a
+// temporary name in the target's folder (created exclusively, so a name
+// somebody else took is passed over) and renamed over the target only once
+// it is complete. A failure or a stop removes the temporary item and leaves
+// the target as it was.
+template <typename MakeFn>
+gboolean replace_with(const gchar* target, gboolean new_is_folder, MakeFn make, GError** error) {
+  struct stat target_stat;
+  // rename() puts a file over a file (or link) atomically, not over a
+  // folder: a folder at the target has to go first, which only an empty
+  // one may. Test that before any data is copied.
+  gboolean target_is_folder = lstat(target, &target_stat) == 0 && S_ISDIR(target_stat.st_mode);
+  if (target_is_folder && !new_is_folder && !_dravik_vfs_io_local_folder_is_empty(target)) {
+    set_error_with_file(error, ENOTEMPTY, _("Failed to remove \"%s\""), target);
+    return FALSE;
+  }
+
+  gchar temporary[kNameSize];
+  for (guint attempt = 0;; ++attempt) {
+    if (!temporary_name(target, temporary, error)) return FALSE;
+    kal::Error err;
+    if (make(temporary, err.out())) break;
+    // Only an existing name is tried again; what `make` failed to create
+    // is not ours to remove.
+    if (!g_error_matches(err.get(), G_FILE_ERROR, G_FILE_ERROR_EXIST) || attempt >= 100) {
+      g_propagate_error(error, err.release());
+      return FALSE;
+    }
+  }
+
+  // The new item is whole: now the (empty) folder may go.
+  if (target_is_folder && !new_is_folder && rmdir(target) < 0 && errno != ENOENT) {
+    int serrno = errno;
+    unlink(temporary);
+    set_error_with_file(error, serrno, _("Failed to remove \"%s\""), target);
+    return FALSE;
+  }
+  if (rename(temporary, target) < 0) {
+    int serrno = errno;
+    if (new_is_folder)
+      rmdir(temporary);
+    else
+      unlink(temporary);
+    set_error_with_file(error, serrno, _("Failed to replace \"%s\""), target);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                        DravikVfsIOOpsProgressFunc progress, gpointer user_data, gboolean merge,
+                                        GError** error) {
+  gchar source[kNameSize];
+  gchar target[kNameSize];
+  if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
+    return FALSE;
+
+  struct stat source_stat;
+  if (!lstat_source(source, &source_stat, error)) return FALSE;
+  return copy_item(source, source_stat, target, target, progress, user_data, merge, error);
+}
+
+gboolean _dravik_vfs_io_local_xfer_replace(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                           DravikVfsIOOpsProgressFunc progress, gpointer user_data,
+                                           GError** error) {
+  gchar source[kNameSize];
+  gchar target[kNameSize];
+  if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
+    return FALSE;
+
+  struct stat source_stat;
+  if (!lstat_source(source, &source_stat, error)) return FALSE;
+  if (S_ISDIR(source_stat.st_mode)) {
+    // A folder is made before its items are copied into it one by one (and,
+    // in a move, their sources removed as they go): it cannot wait under
+    // another name until it is whole, so it replaces the old item at once.
+    struct stat target_stat;
+    if (lstat(target, &target_stat) == 0 && !S_ISDIR(target_stat.st_mode) && unlink(target) < 0 && errno != ENOENT) {
+      set_error_with_file(error, errno, _("Failed to remove \"%s\""), target);
+      return FALSE;
+    }
+    return copy_item(source, source_stat, target, target, progress, user_data, TRUE, error);
+  }
+  return replace_with(target, FALSE,
+                      [&](const gchar* temporary, GError** err) -> gboolean {
+                        return copy_item(source, source_stat, temporary, target, progress, user_data, FALSE, err);
+                      },
+                      error);
+}
+
+gboolean _dravik_vfs_io_local_xfer_replace_link(DravikVfsPath* source_path, DravikVfsPath* target_path,
+                                                GError** error) {
+  gchar source[kNameSize];
+  gchar target[kNameSize];
+  if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
+    return FALSE;
+  struct stat source_stat;
+  if (!lstat_source(source, &source_stat, error)) return FALSE;
+  return replace_with(target, FALSE,
+                      [&](const gchar* temporary, GError** err) -> gboolean {
+                        if (symlink(source, temporary) == 0) return TRUE;
+                        set_error_with_file(err, errno, _("Failed to create symbolic link \"%s\""), target);
+                        return FALSE;
+                      },
+                      error);
+}
+
+gboolean _dravik_vfs_io_local_replace_with_empty_file(const gchar* target, GError** error) {
+  return replace_with(target, FALSE,
+                      [&](const gchar* temporary, GError** err) -> gboolean {
+                        kal::Fd fd(open(temporary, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666));
+                        const bool made = static_cast<bool>(fd);
+                        if (made && fd.close()) return TRUE;
+                        int serrno = errno;
+                        if (made) unlink(temporary);
+                        set_error_with_file(err, serrno, _("Failed to open \"%s\" for writing"), target);
+                        return FALSE;
+                      },
+                      error);
+}
+
 gboolean _dravik_vfs_io_local_xfer_link(DravikVfsPath* source_path, DravikVfsPath* target_path, GError** error) {
   gchar source[kNameSize];
   gchar target[kNameSize];
-  if (!local_name(source_path, source, error) || !local_name(target_path, target, error)) return FALSE;
-  struct stat source_stat;
-  if (lstat(source, &source_stat) < 0) {
-    set_error_with_file(error, errno, _("Failed to determine file info for \"%s\""), source);
+  if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
     return FALSE;
-  }
+  struct stat source_stat;
+  if (!lstat_source(source, &source_stat, error)) return FALSE;
   if (symlink(source, target) < 0) {
     set_error_with_file(error, errno, _("Failed to create symbolic link \"%s\""), target);
     return FALSE;
@@ -339,29 +475,24 @@ gboolean _dravik_vfs_io_local_xfer_link(DravikVfsPath* source_path, DravikVfsPat
 
 DravikVfsPath* _dravik_vfs_io_local_xfer_next_path(DravikVfsPath* source_path, DravikVfsPath* target_directory_path,
                                                    guint n, gboolean link, GError** error) {
-  gchar* name = g_filename_to_utf8(dravik_vfs_path_get_name(source_path), -1, nullptr, nullptr, error);
-  if (name == nullptr) return nullptr;
+  kal::GChars name(g_filename_to_utf8(dravik_vfs_path_get_name(source_path), -1, nullptr, nullptr, error));
+  if (!name) return nullptr;
 
-  gchar* base = nullptr;
+  kal::GChars base;
   if (!link) {
     static const gchar* const prefixes[] = {N_("copy of %s"), N_("another copy of %s"), N_("third copy of %s")};
     for (const gchar* templ : prefixes) {
-      base = match_template(name, _(templ), FALSE);
-      if (base != nullptr) break;
+      base.reset(match_template(name.get(), _(templ), FALSE));
+      if (base) break;
     }
-    if (base == nullptr) base = match_template(name, ngettext("%uth copy of %s", "%uth copy of %s", 4), TRUE);
+    if (!base) base.reset(match_template(name.get(), ngettext("%uth copy of %s", "%uth copy of %s", 4), TRUE));
   }
-  if (base == nullptr) base = g_strdup(name);
-  g_free(name);
+  if (!base) base = std::move(name);
 
-  gchar* utf8_name = duplicate_name(base, n, link);
-  g_free(base);
-  gchar* filename = g_filename_from_utf8(utf8_name, -1, nullptr, nullptr, error);
-  g_free(utf8_name);
-  if (filename == nullptr) return nullptr;
-  DravikVfsPath* path = _dravik_vfs_path_child(target_directory_path, filename);
-  g_free(filename);
-  return path;
+  kal::GChars utf8_name(duplicate_name(base.get(), n, link));
+  kal::GChars filename(g_filename_from_utf8(utf8_name.get(), -1, nullptr, nullptr, error));
+  if (!filename) return nullptr;
+  return _dravik_vfs_path_child(target_directory_path, filename.get());
 }
 
 namespace {
@@ -379,22 +510,17 @@ gboolean make_at_target(DravikVfsPath* source_path, DravikVfsPath* target_path, 
       return FALSE;
     }
     for (guint n = 1;; ++n) {
-      DravikVfsPath* path = _dravik_vfs_io_local_xfer_next_path(source_path, folder, n, link, error);
-      if (path == nullptr) return FALSE;
-      GError* err = nullptr;
-      if (make(path, FALSE, &err)) {
-        if (target_path_return)
-          *target_path_return = path;
-        else
-          dravik_vfs_path_unref(path);
+      auto path = kal::adopt(_dravik_vfs_io_local_xfer_next_path(source_path, folder, n, link, error));
+      if (!path) return FALSE;
+      kal::Error err;
+      if (make(path.get(), FALSE, err.out())) {
+        if (target_path_return) *target_path_return = path.release();
         return TRUE;
       }
-      dravik_vfs_path_unref(path);
-      if (!g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_EXIST) || n == G_MAXUINT) {
-        g_propagate_error(error, err);
+      if (!g_error_matches(err.get(), G_FILE_ERROR, G_FILE_ERROR_EXIST) || n == G_MAXUINT) {
+        g_propagate_error(error, err.release());
         return FALSE;
       }
-      g_error_free(err);
     }
   }
   if (!make(target_path, TRUE, error)) return FALSE;
@@ -446,7 +572,8 @@ int rename_noreplace(const gchar* source, const gchar* target) {
 gboolean _dravik_vfs_io_local_move_file(DravikVfsPath* source_path, DravikVfsPath* target_path, GError** error) {
   gchar source[kNameSize];
   gchar target[kNameSize];
-  if (!local_name(source_path, source, error) || !local_name(target_path, target, error)) return FALSE;
+  if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
+    return FALSE;
   if (rename_noreplace(source, target) < 0) {
     _dravik_vfs_set_g_error_from_errno(error, errno);
     return FALSE;
@@ -456,7 +583,7 @@ gboolean _dravik_vfs_io_local_move_file(DravikVfsPath* source_path, DravikVfsPat
 
 gboolean _dravik_vfs_io_local_rename(DravikVfsInfo* info, const gchar* name, GError** error) {
   gchar oldname[kNameSize];
-  if (!local_name(info->path, oldname, error)) return FALSE;
+  if (!local_name_in_buffer(info->path, oldname, error)) return FALSE;
 
   auto set_display_name = [info](const gchar* display_name) {
     if (info->display_name != dravik_vfs_path_get_name(info->path)) g_free(info->display_name);
@@ -470,24 +597,18 @@ gboolean _dravik_vfs_io_local_rename(DravikVfsInfo* info, const gchar* name, GEr
     return TRUE;
   }
 
-  gchar* filename = g_filename_from_utf8(name, -1, nullptr, nullptr, error);
-  if (filename == nullptr) return FALSE;
+  kal::GChars filename(g_filename_from_utf8(name, -1, nullptr, nullptr, error));
+  if (!filename) return FALSE;
   DravikVfsPath* parent = dravik_vfs_path_get_parent(info->path);
   if (parent == nullptr) {
-    g_free(filename);
     _dravik_vfs_set_g_error_not_supported(error);
     return FALSE;
   }
-  DravikVfsPath* new_path = _dravik_vfs_path_child(parent, filename);
-  g_free(filename);
+  auto new_path = kal::adopt(_dravik_vfs_path_child(parent, filename.get()));
   gchar newname[kNameSize];
-  if (!local_name(new_path, newname, error)) {
-    dravik_vfs_path_unref(new_path);
-    return FALSE;
-  }
+  if (!local_name_in_buffer(new_path.get(), newname, error)) return FALSE;
   if (rename_noreplace(oldname, newname) < 0) {
     _dravik_vfs_set_g_error_from_errno(error, errno);
-    dravik_vfs_path_unref(new_path);
     return FALSE;
   }
 
@@ -499,14 +620,12 @@ gboolean _dravik_vfs_io_local_rename(DravikVfsInfo* info, const gchar* name, GEr
     info->flags &= ~DRAVIK_VFS_FILE_FLAGS_HIDDEN;
   // The display name may point into the old path: copy it before the old
   // path goes.
-  DravikVfsPath* old_path = info->path;
-  info->path = new_path;
-  dravik_vfs_path_unref(old_path);
+  auto old_path = kal::adopt(std::exchange(info->path, new_path.release()));
 
   if (info->type == DRAVIK_VFS_FILE_TYPE_REGULAR) {
-    DravikVfsMimeDatabase* database = dravik_vfs_mime_database_get_default();
-    DravikVfsMimeInfo* mime_info = dravik_vfs_mime_database_get_info_for_file(database, newname, info->display_name);
-    g_object_unref(database);
+    auto database = kal::adopt(dravik_vfs_mime_database_get_default());
+    DravikVfsMimeInfo* mime_info =
+        dravik_vfs_mime_database_get_info_for_file(database.get(), newname, info->display_name);
     if (mime_info != nullptr) {
       if (info->mime_info) dravik_vfs_mime_info_unref(info->mime_info);
       info->mime_info = mime_info;

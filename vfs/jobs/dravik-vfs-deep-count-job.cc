@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "config/kal-check.h"
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
+#include "vfs/jobs/dravik-vfs-job-private.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 struct DravikVfsDeepCountJobState;
 

@@ -1,4 +1,4 @@
-#include "vfs/jobs/dravik-vfs-io-jobs.h"
+#include "vfs/jobs/dravik-vfs-io-jobs-private.h"
 
 #include <fcntl.h>
 #include <glib/gi18n-lib.h>
@@ -9,12 +9,15 @@
 #include <cstring>
 
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-local.h"
-#include "vfs/io/dravik-vfs-io-ops.h"
-#include "vfs/io/dravik-vfs-io-scandir.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-local-private.h"
+#include "vfs/io/dravik-vfs-io-ops-private.h"
+#include "vfs/io/dravik-vfs-io-scandir-private.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
+#include "vfs/jobs/dravik-vfs-job-private.h"
 #include "vfs/jobs/dravik-vfs-job-starters.h"
 #include "vfs/io/dravik-vfs-monitor.h"
+#include "vfs/io/dravik-vfs-xfer-private.h"
+#include "vfs/thumbs/dravik-vfs-thumb-factory-private.h"
 #include "vfs/dravik-vfs-util-private.h"
 
 namespace {
@@ -184,12 +187,19 @@ gboolean _dravik_vfs_io_jobs_create(DravikVfsJob* job, GValue* param_values, gui
         DravikVfsJobResponse response =
             _dravik_vfs_job_ask_overwrite(job, _("The file \"%s\" already exists"), display_name);
         g_free(display_name);
-        if (response != DRAVIK_VFS_JOB_RESPONSE_YES) break;
-        if (!_dravik_vfs_io_ops_remove(path, DRAVIK_VFS_IO_OPS_IGNORE_ENOENT, error)) {
+        // A cancel that came with the answer replaces nothing.
+        if (response != DRAVIK_VFS_JOB_RESPONSE_YES || cancelled(job)) break;
+        // The old file keeps its name until the empty one is made beside it.
+        filename = dravik_vfs_path_dup_string(path);
+        gboolean replaced = _dravik_vfs_io_local_replace_with_empty_file(filename, error);
+        g_free(filename);
+        if (!replaced) {
           _dravik_vfs_job_set_total_paths(job, nullptr);
           return FALSE;
         }
-        continue;
+        _dravik_vfs_thumbnail_remove_for_path(path);
+        _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CREATED, path);
+        break;
       }
       gchar* message = g_strdup_printf(_("Failed to create empty file \"%s\""), display_name);
       DravikVfsJobResponse response = _dravik_vfs_job_ask_skip(job, "%s: %s", message, g_strerror(serrno));
@@ -230,9 +240,10 @@ gboolean _dravik_vfs_io_jobs_link(DravikVfsJob* job, GValue* param_values, guint
       }
       DravikVfsJobResponse response = _dravik_vfs_job_ask_overwrite(job, "%s", err->message);
       g_error_free(err);
-      if (response != DRAVIK_VFS_JOB_RESPONSE_YES) break;
+      // A cancel that came with the answer replaces nothing.
+      if (response != DRAVIK_VFS_JOB_RESPONSE_YES || cancelled(job)) break;
       // The target may be the very file the link is to point at (through
-      // another name): removing it would leave a link to nothing.
+      // another name): replacing it would leave a link to nothing.
       if (_dravik_vfs_io_ops_same_file(source, target)) {
         gchar* display_name = dravik_vfs_path_dup_display_name(target);
         g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
@@ -241,10 +252,9 @@ gboolean _dravik_vfs_io_jobs_link(DravikVfsJob* job, GValue* param_values, guint
         ok = FALSE;
         break;
       }
-      if (!_dravik_vfs_io_ops_remove(target, DRAVIK_VFS_IO_OPS_IGNORE_ENOENT, error)) {
-        ok = FALSE;
-        break;
-      }
+      // The old item keeps its name until the link is made beside it.
+      if (!_dravik_vfs_io_ops_replace_link(source, target, error)) ok = FALSE;
+      break;
     }
   }
   _dravik_vfs_job_set_total_paths(job, nullptr);

@@ -1,12 +1,15 @@
 #include "vfs/jobs/dravik-vfs-job.h"
+#include "vfs/jobs/dravik-vfs-job-private.h"
 
 #include <gdk/gdk.h>
 #include <glib/gi18n-lib.h>
 #include <gobject/gvaluecollector.h>
 
 #include <cstring>
+#include <utility>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 #include "vfs/io/dravik-vfs-monitor.h"
 
 // One queued emission: the signal and a copy of its arguments, the job in
@@ -121,10 +124,8 @@ guint collect_values(DravikVfsJob* job, guint signal_id, va_list* var_args, GVal
 
 gboolean job_source_ready(JobSource* source) {
   DravikVfsJobPrivate* priv = source->job->priv;
-  g_mutex_lock(&job_mutex);
-  gboolean ready = !priv->running || priv->notify_queue != nullptr || priv->pending != nullptr;
-  g_mutex_unlock(&job_mutex);
-  return ready;
+  kal::MutexLock lock(&job_mutex);
+  return !priv->running || priv->notify_queue != nullptr || priv->pending != nullptr;
 }
 
 gboolean job_source_prepare(GSource* source, gint* timeout) {
@@ -173,10 +174,12 @@ gboolean dravik_vfs_job_source_dispatch(GSource* gsource, GSourceFunc, gpointer)
   DravikVfsJobPrivate* priv = job->priv;
 
   for (;;) {
-    g_mutex_lock(&job_mutex);
-    DravikVfsJobNotify* notify = priv->notify_queue;
-    if (notify) priv->notify_queue = notify->next;
-    g_mutex_unlock(&job_mutex);
+    DravikVfsJobNotify* notify;
+    {
+      kal::MutexLock lock(&job_mutex);
+      notify = priv->notify_queue;
+      if (notify) priv->notify_queue = notify->next;
+    }
     if (!notify) break;
     gdk_threads_enter();
     g_signal_emitv(notify->values, notify->signal_id, notify->signal_detail, nullptr);
@@ -184,9 +187,11 @@ gboolean dravik_vfs_job_source_dispatch(GSource* gsource, GSourceFunc, gpointer)
     notify_free(notify);
   }
 
-  g_mutex_lock(&job_mutex);
-  gboolean running = priv->running;
-  g_mutex_unlock(&job_mutex);
+  gboolean running;
+  {
+    kal::MutexLock lock(&job_mutex);
+    running = priv->running;
+  }
   if (!running) {
     gdk_threads_enter();
     g_signal_emit(job, job_signals[FINISHED], 0);
@@ -194,10 +199,11 @@ gboolean dravik_vfs_job_source_dispatch(GSource* gsource, GSourceFunc, gpointer)
     return FALSE;
   }
 
-  g_mutex_lock(&job_mutex);
-  DravikVfsJobEmission* emission = priv->pending;
-  priv->pending = nullptr;
-  g_mutex_unlock(&job_mutex);
+  DravikVfsJobEmission* emission;
+  {
+    kal::MutexLock lock(&job_mutex);
+    emission = std::exchange(priv->pending, nullptr);
+  }
   if (emission) {
     gdk_threads_enter();
     if (emission->return_type != G_TYPE_NONE) {
@@ -210,10 +216,9 @@ gboolean dravik_vfs_job_source_dispatch(GSource* gsource, GSourceFunc, gpointer)
       g_signal_emitv(emission->values, emission->signal_id, emission->signal_detail, nullptr);
     }
     gdk_threads_leave();
-    g_mutex_lock(&job_mutex);
+    kal::MutexLock lock(&job_mutex);
     emission->pending = FALSE;
     g_cond_broadcast(&job_cond);
-    g_mutex_unlock(&job_mutex);
   }
   return TRUE;
 }
@@ -234,16 +239,12 @@ void dravik_vfs_job_execute(gpointer data, gpointer) {
   DravikVfsJob* job = DRAVIK_VFS_JOB(data);
   DRAVIK_VFS_JOB_GET_CLASS(job)->execute(job);
 
-  g_mutex_lock(&job_mutex);
-  DravikVfsJobNotify* notify = job->priv->notify_queue;
-  job->priv->notify_queue = nullptr;
-  while (notify) {
-    DravikVfsJobNotify* next = notify->next;
-    notify_free(notify);
-    notify = next;
+  {
+    kal::MutexLock lock(&job_mutex);
+    DravikVfsJobNotify* notify = std::exchange(job->priv->notify_queue, nullptr);
+    while (notify) notify_free(std::exchange(notify, notify->next));
+    job->priv->running = FALSE;
   }
-  job->priv->running = FALSE;
-  g_mutex_unlock(&job_mutex);
   // The job may be gone as soon as the main loop sees the end of the body.
   g_main_context_wakeup(nullptr);
 }
@@ -346,9 +347,10 @@ DravikVfsJob* dravik_vfs_job_launch(DravikVfsJob* job) {
   reinterpret_cast<JobSource*>(source)->job = DRAVIK_VFS_JOB(g_object_ref(job));
   ++jobs_running;
 
-  g_mutex_lock(&job_mutex);
-  job->priv->running = TRUE;
-  g_mutex_unlock(&job_mutex);
+  {
+    kal::MutexLock lock(&job_mutex);
+    job->priv->running = TRUE;
+  }
 
   g_thread_pool_push(job_pool, job, nullptr);
   g_source_attach(source, nullptr);
@@ -376,21 +378,22 @@ void _dravik_vfs_job_notify(DravikVfsJob* job, guint signal_id, GQuark signal_de
 void _dravik_vfs_job_notify_valist(DravikVfsJob* job, guint signal_id, GQuark signal_detail, va_list var_args) {
   va_list args;
   va_copy(args, var_args);
-  g_mutex_lock(&job_mutex);
-  DravikVfsJobNotify* notify = job->priv->notify_queue;
-  while (notify && (notify->signal_id != signal_id || notify->signal_detail != signal_detail))
-    notify = notify->next;
-  if (notify) {
-    free_values(notify->values, notify->n_values);
-  } else {
-    notify = g_new0(DravikVfsJobNotify, 1);
-    notify->signal_id = signal_id;
-    notify->signal_detail = signal_detail;
-    notify->next = job->priv->notify_queue;
-    job->priv->notify_queue = notify;
+  {
+    kal::MutexLock lock(&job_mutex);
+    DravikVfsJobNotify* notify = job->priv->notify_queue;
+    while (notify && (notify->signal_id != signal_id || notify->signal_detail != signal_detail))
+      notify = notify->next;
+    if (notify) {
+      free_values(notify->values, notify->n_values);
+    } else {
+      notify = g_new0(DravikVfsJobNotify, 1);
+      notify->signal_id = signal_id;
+      notify->signal_detail = signal_detail;
+      notify->next = job->priv->notify_queue;
+      job->priv->notify_queue = notify;
+    }
+    notify->n_values = collect_values(job, signal_id, &args, &notify->values, nullptr);
   }
-  notify->n_values = collect_values(job, signal_id, &args, &notify->values, nullptr);
-  g_mutex_unlock(&job_mutex);
   va_end(args);
 }
 
@@ -412,11 +415,12 @@ void _dravik_vfs_job_emit_valist(DravikVfsJob* job, guint signal_id, GQuark sign
   emission.pending = TRUE;
   va_end(args);
 
-  g_mutex_lock(&job_mutex);
-  job->priv->pending = &emission;
-  g_main_context_wakeup(nullptr);
-  while (emission.pending) g_cond_wait(&job_cond, &job_mutex);
-  g_mutex_unlock(&job_mutex);
+  {
+    kal::MutexLock lock(&job_mutex);
+    job->priv->pending = &emission;
+    g_main_context_wakeup(nullptr);
+    while (emission.pending) g_cond_wait(&job_cond, &job_mutex);
+  }
 
   free_values(emission.values, emission.n_values);
 }

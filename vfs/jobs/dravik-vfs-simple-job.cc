@@ -1,3 +1,4 @@
+#include "vfs/jobs/dravik-vfs-job-private.h"
 #include "vfs/jobs/dravik-vfs-simple-job.h"
 
 #include <gobject/gvaluecollector.h>

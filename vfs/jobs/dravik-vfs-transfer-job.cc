@@ -6,11 +6,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-ops.h"
-#include "vfs/io/dravik-vfs-io-scandir.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-ops-private.h"
+#include "vfs/io/dravik-vfs-io-scandir-private.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
+#include "vfs/jobs/dravik-vfs-job-private.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 // One collected item; a folder's children are its items.
 struct DravikVfsTransferNode {
@@ -107,88 +112,84 @@ gboolean target_inside_source(DravikVfsPath* source, DravikVfsPath* target) {
   if (dravik_vfs_path_get_scheme(source) != DRAVIK_VFS_PATH_SCHEME_FILE ||
       dravik_vfs_path_get_scheme(target) != DRAVIK_VFS_PATH_SCHEME_FILE)
     return FALSE;
-  gchar* source_name = dravik_vfs_path_dup_string(source);
+  kal::GChars source_name(dravik_vfs_path_dup_string(source));
   struct stat source_stat;
-  gboolean is_folder = lstat(source_name, &source_stat) == 0 && S_ISDIR(source_stat.st_mode);
-  g_free(source_name);
-  if (!is_folder) return FALSE;
+  if (lstat(source_name.get(), &source_stat) != 0 || !S_ISDIR(source_stat.st_mode)) return FALSE;
 
-  gboolean inside = FALSE;
   DravikVfsPath* parent = dravik_vfs_path_get_parent(target);
   if (parent == nullptr) return FALSE;
-  gchar* parent_name = dravik_vfs_path_dup_string(parent);
-  gchar* real = realpath(parent_name, nullptr);
-  g_free(parent_name);
+  kal::GChars parent_name(dravik_vfs_path_dup_string(parent));
+  char* real = realpath(parent_name.get(), nullptr);
   if (real == nullptr) return FALSE;
-  gchar* walk = g_strdup(real);
+  std::string walk = real;
   free(real);
   for (;;) {
     struct stat st;
-    if (stat(walk, &st) == 0 && st.st_dev == source_stat.st_dev && st.st_ino == source_stat.st_ino) {
-      inside = TRUE;
-      break;
-    }
-    if (strcmp(walk, "/") == 0) break;
-    gchar* up = g_path_get_dirname(walk);
-    g_free(walk);
-    walk = up;
+    if (stat(walk.c_str(), &st) == 0 && st.st_dev == source_stat.st_dev && st.st_ino == source_stat.st_ino)
+      return TRUE;
+    if (walk == "/") return FALSE;
+    walk = kal::GChars(g_path_get_dirname(walk.c_str())).get();
   }
-  g_free(walk);
-  return inside;
 }
 
 void set_same_file_error(GError** error, DravikVfsPath* source, DravikVfsPath* target) {
-  gchar* source_name = dravik_vfs_path_dup_display_name(source);
-  gchar* target_name = dravik_vfs_path_dup_display_name(target);
+  kal::GChars source_name(dravik_vfs_path_dup_display_name(source));
+  kal::GChars target_name(dravik_vfs_path_dup_display_name(target));
   g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
-              _("Cannot replace \"%s\" with \"%s\": they are the same file"), target_name, source_name);
-  g_free(target_name);
-  g_free(source_name);
+              _("Cannot replace \"%s\" with \"%s\": they are the same file"), target_name.get(), source_name.get());
 }
 
 gboolean dravik_vfs_transfer_job_copy(DravikVfsTransferJob* job, DravikVfsTransferNode* node,
                                       DravikVfsPath* explicit_target, DravikVfsPath* target_folder, GList** new_files,
                                       GError** error) {
   DravikVfsJob* base = DRAVIK_VFS_JOB(job);
-  GError* pending = nullptr;
+  kal::Error pending;
 
-  for (gboolean first = TRUE; node != nullptr && !cancelled(job) && pending == nullptr;
-       node = node->next, first = FALSE) {
-    DravikVfsPath* target = (first && explicit_target != nullptr)
-                                ? dravik_vfs_path_ref(explicit_target)
-                                : _dravik_vfs_path_child(target_folder, dravik_vfs_path_get_name(node->source_path));
+  for (gboolean first = TRUE; node != nullptr && !cancelled(job) && !pending; node = node->next, first = FALSE) {
+    auto target = (first && explicit_target != nullptr)
+                      ? kal::ref(explicit_target)
+                      : kal::adopt(_dravik_vfs_path_child(target_folder, dravik_vfs_path_get_name(node->source_path)));
 
     DravikVfsPath* shown =
-        dravik_vfs_path_get_scheme(target) == DRAVIK_VFS_PATH_SCHEME_TRASH ? node->source_path : target;
-    gchar* display_name = g_filename_display_name(dravik_vfs_path_get_name(shown));
-    _dravik_vfs_job_info_message(base, display_name);
-    g_free(display_name);
+        dravik_vfs_path_get_scheme(target.get()) == DRAVIK_VFS_PATH_SCHEME_TRASH ? node->source_path : target.get();
+    kal::GChars display_name(g_filename_display_name(dravik_vfs_path_get_name(shown)));
+    _dravik_vfs_job_info_message(base, display_name.get());
 
     for (;;) {
-      GError* err = nullptr;
-      DravikVfsPath* made = nullptr;
+      kal::Error err;
+      kal::Ref<DravikVfsPath> made;
       gboolean skip = FALSE;
 
       // The copy attempt, with the replace question for existing targets.
       for (;;) {
         if (cancelled(job)) {
-          set_cancelled_error(&err);
+          set_cancelled_error(err.out());
           break;
         }
-        if (_dravik_vfs_io_ops_copy_file(node->source_path, target, &made, dravik_vfs_transfer_job_progress, job,
-                                         &err))
+        if (_dravik_vfs_io_ops_copy_file(node->source_path, target.get(), kal::out(made),
+                                         dravik_vfs_transfer_job_progress, job, err.out()))
           break;
-        if (!g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_EXIST)) break;
-        g_clear_error(&err);
-        DravikVfsJobResponse response = _dravik_vfs_job_ask_replace(base, node->source_path, target);
+        if (!g_error_matches(err.get(), G_FILE_ERROR, G_FILE_ERROR_EXIST)) break;
+        err.reset();
+        DravikVfsJobResponse response = _dravik_vfs_job_ask_replace(base, node->source_path, target.get());
         if (response == DRAVIK_VFS_JOB_RESPONSE_YES) {
-          // The target may be the source under another name: removing it
-          // would destroy the only copy.
-          if (_dravik_vfs_io_ops_same_file(node->source_path, target)) {
-            set_same_file_error(&err, node->source_path, target);
+          // A cancel that came with the answer replaces nothing.
+          if (cancelled(job)) {
+            set_cancelled_error(err.out());
             break;
           }
-          if (!_dravik_vfs_io_ops_remove(target, DRAVIK_VFS_IO_OPS_IGNORE_ENOENT, &err)) break;
+          // The target may be the source under another name: replacing it
+          // would destroy the only copy.
+          if (_dravik_vfs_io_ops_same_file(node->source_path, target.get())) {
+            set_same_file_error(err.out(), node->source_path, target.get());
+            break;
+          }
+          // Never removed first: the old item keeps its name until the new
+          // one is complete, and stays when the copy fails or is cancelled.
+          if (_dravik_vfs_io_ops_replace_file(node->source_path, target.get(), dravik_vfs_transfer_job_progress, job,
+                                              err.out()))
+            made = kal::ref(target.get());
+          break;
         } else if (response == DRAVIK_VFS_JOB_RESPONSE_NO) {
           skip = TRUE;
           break;
@@ -197,56 +198,45 @@ gboolean dravik_vfs_transfer_job_copy(DravikVfsTransferJob* job, DravikVfsTransf
 
       if (skip) break;
 
-      if (err == nullptr) {
+      if (!err) {
         if (node->children != nullptr) {
-          GError* child_error = nullptr;
-          dravik_vfs_transfer_job_copy(job, node->children, nullptr, made, nullptr, &child_error);
+          kal::Error child_error;
+          dravik_vfs_transfer_job_copy(job, node->children, nullptr, made.get(), nullptr, child_error.out());
           node_free(node->children);
           node->children = nullptr;
-          if (child_error != nullptr) {
-            dravik_vfs_path_unref(made);
-            pending = child_error;
+          if (child_error) {
+            pending = std::move(child_error);
             break;
           }
         }
-        if (new_files != nullptr)
-          *new_files = g_list_prepend(*new_files, made);
-        else
-          dravik_vfs_path_unref(made);
+        if (new_files != nullptr) *new_files = g_list_prepend(*new_files, made.release());
 
         // A move removes its source only now that the copy is complete.
         if (job->move) {
           for (;;) {
-            GError* remove_error = nullptr;
-            if (_dravik_vfs_io_ops_remove(node->source_path, DRAVIK_VFS_IO_OPS_IGNORE_ENOENT, &remove_error))
+            kal::Error remove_error;
+            if (_dravik_vfs_io_ops_remove(node->source_path, DRAVIK_VFS_IO_OPS_IGNORE_ENOENT, remove_error.out()))
               break;
-            if (g_error_matches(remove_error, G_FILE_ERROR, G_FILE_ERROR_FAILED)) {
-              // A folder that still holds skipped items stays.
-              g_error_free(remove_error);
-              break;
-            }
-            DravikVfsJobResponse response = _dravik_vfs_job_ask_skip(base, "%s", remove_error->message);
-            g_error_free(remove_error);
+            // A folder that still holds skipped items stays.
+            if (g_error_matches(remove_error.get(), G_FILE_ERROR, G_FILE_ERROR_FAILED)) break;
+            DravikVfsJobResponse response = _dravik_vfs_job_ask_skip(base, "%s", remove_error.message());
             if (response != DRAVIK_VFS_JOB_RESPONSE_RETRY) break;
           }
         }
         break;
       }
 
-      if (g_error_matches(err, G_FILE_ERROR, G_FILE_ERROR_NOSPC)) {
-        pending = err;
+      if (g_error_matches(err.get(), G_FILE_ERROR, G_FILE_ERROR_NOSPC)) {
+        pending = std::move(err);
         break;
       }
-      DravikVfsJobResponse response = _dravik_vfs_job_ask_skip(base, "%s", err->message);
-      g_error_free(err);
+      DravikVfsJobResponse response = _dravik_vfs_job_ask_skip(base, "%s", err.message());
       if (response != DRAVIK_VFS_JOB_RESPONSE_RETRY) break;
     }
-
-    dravik_vfs_path_unref(target);
   }
 
-  if (pending != nullptr) {
-    g_propagate_error(error, pending);
+  if (pending) {
+    g_propagate_error(error, pending.release());
     return FALSE;
   }
   return TRUE;
@@ -264,13 +254,13 @@ G_DEFINE_TYPE(DravikVfsTransferJob, dravik_vfs_transfer_job, DRAVIK_VFS_TYPE_INT
 static void dravik_vfs_transfer_job_execute(DravikVfsJob* base) {
   DravikVfsTransferJob* job = DRAVIK_VFS_TRANSFER_JOB(base);
   GList* new_files = nullptr;
-  GError* error = nullptr;
+  kal::Error error;
 
   _dravik_vfs_job_info_message(base, _("Collecting files..."));
 
   GList* sp = job->source_node_list;
   GList* tp = job->target_path_list;
-  while (sp != nullptr && tp != nullptr && error == nullptr) {
+  while (sp != nullptr && tp != nullptr && !error) {
     DravikVfsTransferNode* node = static_cast<DravikVfsTransferNode*>(sp->data);
     DravikVfsPath* target = static_cast<DravikVfsPath*>(tp->data);
     GList* sp_next = sp->next;
@@ -278,15 +268,13 @@ static void dravik_vfs_transfer_job_execute(DravikVfsJob* base) {
 
     gboolean drop = FALSE;
     if (target_inside_source(node->source_path, target)) {
-      gchar* display_name = dravik_vfs_path_dup_display_name(node->source_path);
-      GError* inside_error = nullptr;
-      g_set_error(&inside_error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
+      kal::GChars display_name(dravik_vfs_path_dup_display_name(node->source_path));
+      kal::Error inside_error;
+      g_set_error(inside_error.out(), G_FILE_ERROR, G_FILE_ERROR_INVAL,
                   job->move ? _("Cannot move the folder \"%s\" into itself")
                             : _("Cannot copy the folder \"%s\" into itself"),
-                  display_name);
-      g_free(display_name);
-      _dravik_vfs_job_error(base, inside_error);
-      g_error_free(inside_error);
+                  display_name.get());
+      _dravik_vfs_job_error(base, inside_error.get());
       drop = TRUE;
     } else if (job->move) {
       DravikVfsPath* made = nullptr;
@@ -302,34 +290,25 @@ static void dravik_vfs_transfer_job_execute(DravikVfsJob* base) {
       job->source_node_list = g_list_delete_link(job->source_node_list, sp);
       job->target_path_list = g_list_delete_link(job->target_path_list, tp);
     } else {
-      dravik_vfs_transfer_job_collect(job, node, &error);
+      dravik_vfs_transfer_job_collect(job, node, error.out());
     }
     sp = sp_next;
     tp = tp_next;
   }
 
-  if (error != nullptr) {
-    report(base, error);
-    g_clear_error(&error);
+  if (error) {
+    report(base, error.get());
   } else {
-    GError* first_error = nullptr;
+    kal::Error first_error;
     sp = job->source_node_list;
     tp = job->target_path_list;
     for (; sp != nullptr && tp != nullptr && !cancelled(job); sp = sp->next, tp = tp->next) {
-      GError* err = nullptr;
+      kal::Error err;
       dravik_vfs_transfer_job_copy(job, static_cast<DravikVfsTransferNode*>(sp->data),
-                                   static_cast<DravikVfsPath*>(tp->data), nullptr, &new_files, &err);
-      if (err != nullptr) {
-        if (first_error == nullptr)
-          first_error = err;
-        else
-          g_error_free(err);
-      }
+                                   static_cast<DravikVfsPath*>(tp->data), nullptr, &new_files, err.out());
+      if (err && !first_error) first_error = std::move(err);
     }
-    if (first_error != nullptr) {
-      report(base, first_error);
-      g_error_free(first_error);
-    }
+    if (first_error) report(base, first_error.get());
   }
 
   if (!cancelled(job)) _dravik_vfs_job_new_files(base, new_files);

@@ -16,9 +16,11 @@
 #include "config/extra-resource.h"
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
+#include "config/kal-io.h"
 #include "config/velk-resource.h"
 #include "config/velk-utils.h"
 #include "vfs/apps/dravik-vfs-exec.h"
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/apps/dravik-vfs-mime-application.h"
@@ -27,7 +29,6 @@
 #include "vfs/mime/dravik-vfs-mime-list-file.h"
 #include "vfs/io/dravik-vfs-monitor.h"
 #include "vfs/paths/dravik-vfs-path.h"
-#include "vfs/dravik-vfs-util-private.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void add_list_entry(DravikVfsMimeDatabase* database, GHashTable* table, const st
 // of every other group go to OTHERS when it is not NULL.
 void parse_list_text(DravikVfsMimeDatabase* database, const std::string& text, const gchar* group, GHashTable* table,
                      std::string* others) {
-  _dravik_vfs_mime_list_parse(
+  dravik_vfs_mime_list_parse(
       text, group,
       [database, table](const std::string& type, std::vector<std::string>& ids) {
         add_list_entry(database, table, type, ids);
@@ -97,7 +98,7 @@ static void dravik_vfs_mime_database_read_list_file(DravikVfsMimeDatabase* datab
                                                     GHashTable* table, const gchar* group) {
   gchar filename[kMaxPath];
   if (dravik_vfs_path_to_string(path, filename, sizeof(filename), nullptr) < 0) return;
-  parse_list_text(database, _dravik_vfs_mime_list_read(filename), group, table, nullptr);
+  parse_list_text(database, dravik_vfs_mime_list_read(filename), group, table, nullptr);
 }
 
 static void dravik_vfs_mime_database_list_file_changed(DravikVfsMonitor*, DravikVfsMonitorHandle* handle,
@@ -314,7 +315,7 @@ bool write_file_atomically(const std::string& filename, const std::string& text,
     g_set_error_literal(error, G_FILE_ERROR, g_file_error_from_errno(saved), g_strerror(saved));
     return false;
   }
-  bool ok = _dravik_vfs_write_all(fd, text) && fsync(fd) == 0;
+  bool ok = kal::write_all(fd, text) && fsync(fd) == 0;
   int saved = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -342,7 +343,7 @@ bool write_file_atomically(const std::string& filename, const std::string& text,
 static void dravik_vfs_mime_database_write_default_entry(gpointer key, gpointer value, gpointer user_data) {
   auto* out = static_cast<std::string*>(user_data);
   const gchar* type = dravik_vfs_mime_info_get_name(static_cast<DravikVfsMimeInfo*>(key));
-  if (!_dravik_vfs_mime_type_name_is_valid(type, strlen(type))) return;
+  if (!dravik_vfs_mime_type_name_is_valid(type, strlen(type))) return;
   kal::GChars ids(g_strjoinv(";", static_cast<gchar**>(value)));
   *out += type;
   *out += '=';
@@ -358,7 +359,7 @@ gboolean dravik_vfs_mime_database_set_default_application(DravikVfsMimeDatabase*
   kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
 
   const gchar* type = dravik_vfs_mime_info_get_name(info);
-  if (!_dravik_vfs_mime_type_name_is_valid(type, strlen(type))) {
+  if (!dravik_vfs_mime_type_name_is_valid(type, strlen(type))) {
     g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("Invalid MIME type \"%s\""), type);
     return FALSE;
   }
@@ -455,7 +456,7 @@ DravikVfsMimeApplication* dravik_vfs_mime_database_add_application(DravikVfsMime
     return nullptr;
   }
   const gchar* type = dravik_vfs_mime_info_get_name(info);
-  if (!_dravik_vfs_mime_type_name_is_valid(type, strlen(type))) {
+  if (!dravik_vfs_mime_type_name_is_valid(type, strlen(type))) {
     g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, _("Invalid MIME type \"%s\""), type);
     return nullptr;
   }

@@ -3,6 +3,7 @@
 // is guarded by `lock`; the *_locked steps expect it held.
 #pragma once
 
+#include "config/kal-holders.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
 #include "vfs/mime/dravik-vfs-mime-provider.h"
 
@@ -70,15 +71,9 @@ G_END_DECLS
 namespace kal {
 
 // Holds the database's lock for a scope.
-class MimeDatabaseLocker {
+class MimeDatabaseLocker : public MutexLock {
  public:
-  explicit MimeDatabaseLocker(DravikVfsMimeDatabase* database) : lock_(&database->lock) { g_mutex_lock(lock_); }
-  ~MimeDatabaseLocker() { g_mutex_unlock(lock_); }
-  MimeDatabaseLocker(const MimeDatabaseLocker&) = delete;
-  MimeDatabaseLocker& operator=(const MimeDatabaseLocker&) = delete;
-
- private:
-  GMutex* lock_;
+  explicit MimeDatabaseLocker(DravikVfsMimeDatabase* database) : MutexLock(&database->lock) {}
 };
 
 }  // namespace kal

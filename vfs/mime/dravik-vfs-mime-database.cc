@@ -16,7 +16,7 @@
 #include "vfs/mime/dravik-vfs-mime-cache.h"
 #include "vfs/mime/dravik-vfs-mime-database-private.h"
 #include "vfs/mime/dravik-vfs-mime-legacy.h"
-#include "vfs/mime/dravik-vfs-mime-resources.h"
+#include "vfs/mime/dravik-vfs-mime-resources-private.h"
 
 G_DEFINE_TYPE(DravikVfsMimeDatabase, dravik_vfs_mime_database, G_TYPE_OBJECT)
 
@@ -148,16 +148,13 @@ static void dravik_vfs_mime_database_init(DravikVfsMimeDatabase* database) {
 }
 
 DravikVfsMimeDatabase* dravik_vfs_mime_database_get_default(void) {
-  g_mutex_lock(&default_lock);
+  kal::MutexLock lock(&default_lock);
   if (default_database == nullptr) {
     default_database = DRAVIK_VFS_MIME_DATABASE(g_object_new(DRAVIK_VFS_TYPE_MIME_DATABASE, nullptr));
     g_object_add_weak_pointer(G_OBJECT(default_database), reinterpret_cast<gpointer*>(&default_database));
-  } else {
-    g_object_ref(default_database);
+    return default_database;
   }
-  DravikVfsMimeDatabase* database = default_database;
-  g_mutex_unlock(&default_lock);
-  return database;
+  return DRAVIK_VFS_MIME_DATABASE(g_object_ref(default_database));
 }
 
 // The providers never change once the database is built, so their

@@ -7,7 +7,7 @@
 
 #include "config/kal-check.h"
 #include "vfs/mime/dravik-vfs-mime-parser.h"
-#include "vfs/mime/dravik-vfs-mime-resources.h"
+#include "vfs/mime/dravik-vfs-mime-resources-private.h"
 
 // One allocation: the counters and caches first, the name inline at the end.
 struct _DravikVfsMimeInfo {

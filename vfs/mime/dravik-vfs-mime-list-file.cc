@@ -1,3 +1,4 @@
+#include "config/kal-io.h"
 #include "vfs/mime/dravik-vfs-mime-list-file.h"
 
 #include <errno.h>
@@ -9,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "vfs/dravik-vfs-util-private.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void parse_entry(const char* line, const char* end, const DravikVfsMimeListEntry
   if (value == end || !is_value_char(*value)) return;
   const char* value_end = value;
   while (value_end < end && is_value_char(*value_end)) ++value_end;
-  if (!_dravik_vfs_mime_type_name_is_valid(p, gsize(equals - p))) return;
+  if (!dravik_vfs_mime_type_name_is_valid(p, gsize(equals - p))) return;
 
   std::vector<std::string> ids;
   for (const char* start = value; start < value_end;) {
@@ -86,7 +86,7 @@ void set_error_from_errno(GError** error, int serrno) {
 
 }  // namespace
 
-gboolean _dravik_vfs_mime_type_name_is_valid(const gchar* name, gsize length) {
+gboolean dravik_vfs_mime_type_name_is_valid(const gchar* name, gsize length) {
   const gchar* end = name + length;
   const gchar* slash = static_cast<const gchar*>(memchr(name, '/', length));
   if (slash == nullptr || slash == name || slash + 1 == end) return FALSE;
@@ -96,8 +96,8 @@ gboolean _dravik_vfs_mime_type_name_is_valid(const gchar* name, gsize length) {
   return length <= 255;
 }
 
-void _dravik_vfs_mime_list_parse(const std::string& text, const gchar* group, const DravikVfsMimeListEntryFunc& entry,
-                                 std::string* others) {
+void dravik_vfs_mime_list_parse(const std::string& text, const gchar* group, const DravikVfsMimeListEntryFunc& entry,
+                                std::string* others) {
   // Lines are taken whole, however long: the tail of a long line taken as a
   // line of its own could pass for an entry or a heading.
   bool in_table = true;  // before the first heading
@@ -118,7 +118,7 @@ void _dravik_vfs_mime_list_parse(const std::string& text, const gchar* group, co
   }
 }
 
-std::string _dravik_vfs_mime_list_read(const gchar* filename) {
+std::string dravik_vfs_mime_list_read(const gchar* filename) {
   int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::string();
   struct stat st;
@@ -154,7 +154,7 @@ MimeListFileLock::MimeListFileLock(const std::string& filename) {
     fd_ = fd;
     break;
   }
-  text_ = fd_ >= 0 ? read_fd(fd_) : _dravik_vfs_mime_list_read(target_.c_str());
+  text_ = fd_ >= 0 ? read_fd(fd_) : dravik_vfs_mime_list_read(target_.c_str());
 }
 
 MimeListFileLock::~MimeListFileLock() {
@@ -182,7 +182,7 @@ bool MimeListFileLock::replace(const std::string& text, GError** error, bool* no
       // Not ours to give: the file becomes the writer's, as any rewrite would.
     }
   }
-  bool ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) && _dravik_vfs_write_all(fd, text) && fsync(fd) == 0;
+  bool ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) && kal::write_all(fd, text) && fsync(fd) == 0;
   int saved = errno;
   if (close(fd) != 0 && ok) {
     ok = false;

@@ -20,7 +20,7 @@
 // can carry: "media/subtype" with the characters type names may hold, at
 // most 255 bytes. Anything else (blanks, newlines, "=", a second "/") would
 // break the file's lines or file another type's applications under it.
-gboolean _dravik_vfs_mime_type_name_is_valid(const gchar* name, gsize length);
+gboolean dravik_vfs_mime_type_name_is_valid(const gchar* name, gsize length);
 
 // Receives one entry of a table group: the type name as written and its
 // desktop ids (never empty).
@@ -34,11 +34,11 @@ using DravikVfsMimeListEntryFunc = std::function<void(const std::string& type, s
 // Other lines of those are skipped. The lines of every other group, its
 // heading included, are appended to OTHERS (when not NULL) as they were,
 // each ended by a newline.
-void _dravik_vfs_mime_list_parse(const std::string& text, const gchar* group, const DravikVfsMimeListEntryFunc& entry,
-                                 std::string* others);
+void dravik_vfs_mime_list_parse(const std::string& text, const gchar* group, const DravikVfsMimeListEntryFunc& entry,
+                                std::string* others);
 
 // The whole text of FILENAME; "" when it cannot be read.
-std::string _dravik_vfs_mime_list_read(const gchar* filename);
+std::string dravik_vfs_mime_list_read(const gchar* filename);
 
 namespace kal {
 

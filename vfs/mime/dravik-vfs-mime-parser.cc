@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "vfs/mime/dravik-vfs-mime-resources.h"
+#include "vfs/mime/dravik-vfs-mime-resources-private.h"
 
 namespace {
 

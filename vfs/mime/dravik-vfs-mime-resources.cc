@@ -1,5 +1,5 @@
 // Configuration services of the MIME code.
-#include "vfs/mime/dravik-vfs-mime-resources.h"
+#include "vfs/mime/dravik-vfs-mime-resources-private.h"
 
 #include "config/extra-resource.h"
 #include "config/velk-utils.h"

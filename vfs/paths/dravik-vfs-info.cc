@@ -1,14 +1,17 @@
 // File information records.
 #include "vfs/paths/dravik-vfs-info.h"
+#include "vfs/paths/dravik-vfs-info-private.h"
 
 #include <glib/gi18n-lib.h>
 #include <string.h>
 
 #include "config/kal-check.h"
+#include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-local.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
-#include "vfs/io/dravik-vfs-xfer.h"
+#include "vfs/io/dravik-vfs-io-local-private.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
+#include "vfs/io/dravik-vfs-xfer-private.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 G_DEFINE_BOXED_TYPE(DravikVfsInfo, dravik_vfs_info, dravik_vfs_info_ref, dravik_vfs_info_unref)
 
@@ -24,10 +27,8 @@ DravikVfsInfo* _dravik_vfs_info_new_for_path_any(DravikVfsPath* path, gboolean f
   kal_return_val_if_fail(error == NULL || *error == NULL, NULL);
   if (dravik_vfs_path_get_scheme(path) == DRAVIK_VFS_PATH_SCHEME_TRASH)
     return _dravik_vfs_io_trash_get_info(path, error, fast);
-  gchar* filename = dravik_vfs_path_dup_string(path);
-  DravikVfsInfo* info = _dravik_vfs_io_local_get_info(path, filename, error, fast);
-  g_free(filename);
-  return info;
+  kal::GChars filename(dravik_vfs_path_dup_string(path));
+  return _dravik_vfs_io_local_get_info(path, filename.get(), error, fast);
 }
 
 DravikVfsInfo* dravik_vfs_info_ref(DravikVfsInfo* info) {
@@ -66,26 +67,20 @@ const gchar* dravik_vfs_info_get_custom_icon(const DravikVfsInfo* info) {
 
 gboolean dravik_vfs_info_get_free_space(const DravikVfsInfo* info, guint64* free_space_return) {
   kal_return_val_if_fail(info != NULL, FALSE);
-  DravikVfsPath* path = _dravik_vfs_path_translate(info->path, DRAVIK_VFS_PATH_SCHEME_FILE, nullptr);
-  if (path == nullptr) return FALSE;
-  gboolean ok = _dravik_vfs_io_local_get_free_space(path, free_space_return);
-  dravik_vfs_path_unref(path);
-  return ok;
+  auto path = kal::adopt(_dravik_vfs_path_translate(info->path, DRAVIK_VFS_PATH_SCHEME_FILE, nullptr));
+  return path && _dravik_vfs_io_local_get_free_space(path.get(), free_space_return);
 }
 
 gboolean dravik_vfs_info_set_custom_icon(DravikVfsInfo* info, const gchar* custom_icon, GError** error) {
   kal_return_val_if_fail(info != NULL, FALSE);
   kal_return_val_if_fail(custom_icon != NULL, FALSE);
   kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
-  gchar* filename = _dravik_vfs_path_translate_dup_string(info->path, DRAVIK_VFS_PATH_SCHEME_FILE, error);
-  if (filename == nullptr) return FALSE;
-  gboolean ok = _dravik_vfs_desktop_file_set_value(filename, "Icon", custom_icon, error);
-  g_free(filename);
-  if (ok) {
-    g_free(info->custom_icon);
-    info->custom_icon = g_strdup(custom_icon);
-  }
-  return ok;
+  kal::GChars filename(dravik_vfs_path_dup_local_name(info->path, error));
+  if (!filename) return FALSE;
+  if (!_dravik_vfs_desktop_file_set_value(filename.get(), "Icon", custom_icon, error)) return FALSE;
+  g_free(info->custom_icon);
+  info->custom_icon = g_strdup(custom_icon);
+  return TRUE;
 }
 
 gchar* dravik_vfs_info_get_metadata(const DravikVfsInfo* info, DravikVfsMetadata metadata, GError** error) {

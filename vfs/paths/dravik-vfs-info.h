@@ -62,7 +62,6 @@ DravikVfsInfo* dravik_vfs_info_new_for_path(DravikVfsPath* path, GError** error)
 // Fast mode: the type from the directory entry, no access checks, no
 // content sniffing, no desktop-entry parsing.
 DravikVfsInfo* dravik_vfs_info_new_for_path_fast(DravikVfsPath* path, GError** error);
-DravikVfsInfo* _dravik_vfs_info_new_for_path_any(DravikVfsPath* path, gboolean fast, GError** error);
 
 DravikVfsInfo* dravik_vfs_info_ref(DravikVfsInfo* info);
 void dravik_vfs_info_unref(DravikVfsInfo* info);

@@ -1,4 +1,5 @@
 #include "vfs/paths/dravik-vfs-path.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 #include <errno.h>
 #include <glib/gi18n-lib.h>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "config/kal-check.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
 
 // A node is one allocation: the three words below, then the name, padded
 // with NULs to whole 32-bit words (at least one NUL), so that two names can
@@ -200,10 +201,10 @@ void _dravik_vfs_path_init(void) {
   g_return_if_fail(home_components == nullptr);
 
   const gchar* home = g_get_home_dir();
-  gchar** parts = g_strsplit(home != nullptr ? home : "/", "/", -1);
+  kal::GStrv parts(g_strsplit(home != nullptr ? home : "/", "/", -1));
   guint n = 1;
   gsize bytes = 0;
-  for (gchar** p = parts; *p != nullptr; ++p) {
+  for (gchar** p = parts.get(); *p != nullptr; ++p) {
     if (**p == '\0') continue;
     ++n;
     bytes += align_up(node_size(strlen(*p)), sizeof(gpointer));
@@ -217,7 +218,7 @@ void _dravik_vfs_path_init(void) {
   home_components[0] = init_node(pos, 1, nullptr, "/", 1);
   pos += root_bytes;
   guint i = 1;
-  for (gchar** p = parts; *p != nullptr; ++p) {
+  for (gchar** p = parts.get(); *p != nullptr; ++p) {
     if (**p == '\0') continue;
     gsize length = strlen(*p);
     home_components[i] = init_node(pos, 1, home_components[i - 1], *p, length);
@@ -225,7 +226,6 @@ void _dravik_vfs_path_init(void) {
     ++i;
   }
   n_home_components = n;
-  g_strfreev(parts);
 
   _dravik_vfs_path_trash_root = init_node(g_malloc(node_size(1)), 1 | DRAVIK_VFS_PATH_SCHEME_TRASH,
                                           nullptr, "/", 1);
@@ -269,12 +269,12 @@ DravikVfsPath* dravik_vfs_path_new(const gchar* identifier, GError** error) {
   kal_return_val_if_fail(error == NULL || *error == NULL, nullptr);
 
   DravikVfsPath* base = home_components[0];
-  gchar* filename = nullptr;
+  kal::GChars filename;
   if (identifier[0] == '/') {
-    filename = dravik_vfs_canonicalize_filename(identifier);
+    filename.reset(dravik_vfs_canonicalize_filename(identifier));
   } else {
-    filename = g_filename_from_uri(identifier, nullptr, nullptr);
-    if (filename == nullptr) {
+    filename.reset(g_filename_from_uri(identifier, nullptr, nullptr));
+    if (!filename) {
       if (strncmp(identifier, "trash:", 6) != 0) {
         set_bad_uri(error, identifier);
         return nullptr;
@@ -282,15 +282,13 @@ DravikVfsPath* dravik_vfs_path_new(const gchar* identifier, GError** error) {
       const gchar* rest = identifier + 6;
       while (*rest == '/') ++rest;
       if (*rest == '\0') return dravik_vfs_path_ref(_dravik_vfs_path_trash_root);
-      gchar* file_uri = g_strconcat("file:/", rest, nullptr);
-      filename = g_filename_from_uri(file_uri, nullptr, nullptr);
-      g_free(file_uri);
-      if (filename == nullptr) {
+      kal::GChars file_uri(g_strconcat("file:/", rest, nullptr));
+      filename.reset(g_filename_from_uri(file_uri.get(), nullptr, nullptr));
+      if (!filename) {
         set_bad_uri(error, identifier);
         return nullptr;
       }
-      if (!trash_relative_is_safe(filename)) {
-        g_free(filename);
+      if (!trash_relative_is_safe(filename.get())) {
         g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
                     _("The URI \"%s\" does not refer to a valid resource in the trash"), identifier);
         return nullptr;
@@ -299,7 +297,7 @@ DravikVfsPath* dravik_vfs_path_new(const gchar* identifier, GError** error) {
     }
   }
 
-  const gchar* s = filename;
+  const gchar* s = filename.get();
   while (*s == '/') ++s;
   if (base == home_components[0]) {
     // Paths at or below the home folder share its nodes.
@@ -313,9 +311,7 @@ DravikVfsPath* dravik_vfs_path_new(const gchar* identifier, GError** error) {
       s += length;
     }
   }
-  DravikVfsPath* path = _dravik_vfs_path_new_relative(base, s);
-  g_free(filename);
-  return path;
+  return _dravik_vfs_path_new_relative(base, s);
 }
 
 DravikVfsPath* dravik_vfs_path_get_for_home(void) {
@@ -485,11 +481,9 @@ DravikVfsPath* _dravik_vfs_path_translate(DravikVfsPath* path, DravikVfsPathSche
                                           GError** error) {
   if (scheme_of(path) == scheme) return dravik_vfs_path_ref(path);
   if (scheme_of(path) == DRAVIK_VFS_PATH_SCHEME_TRASH && scheme == DRAVIK_VFS_PATH_SCHEME_FILE) {
-    gchar* filename = _dravik_vfs_io_trash_path_resolve(path, error);
-    if (filename == nullptr) return nullptr;
-    DravikVfsPath* result = dravik_vfs_path_new(filename, error);
-    g_free(filename);
-    return result;
+    kal::GChars filename(_dravik_vfs_io_trash_path_resolve(path, error));
+    if (!filename) return nullptr;
+    return dravik_vfs_path_new(filename.get(), error);
   }
   g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_INVAL, g_strerror(EINVAL));
   return nullptr;
@@ -501,11 +495,14 @@ gchar* _dravik_vfs_path_translate_dup_string(DravikVfsPath* path, DravikVfsPathS
     if (scheme_of(path) == DRAVIK_VFS_PATH_SCHEME_FILE) return dravik_vfs_path_dup_string(path);
     return _dravik_vfs_io_trash_path_resolve(path, error);
   }
-  DravikVfsPath* translated = _dravik_vfs_path_translate(path, scheme, error);
-  if (translated == nullptr) return nullptr;
-  gchar* result = dravik_vfs_path_dup_string(translated);
-  dravik_vfs_path_unref(translated);
-  return result;
+  auto translated = kal::adopt(_dravik_vfs_path_translate(path, scheme, error));
+  if (!translated) return nullptr;
+  return dravik_vfs_path_dup_string(translated.get());
+}
+
+gchar* dravik_vfs_path_dup_local_name(DravikVfsPath* path, GError** error) {
+  kal_return_val_if_fail(path != NULL, nullptr);
+  return _dravik_vfs_path_translate_dup_string(path, DRAVIK_VFS_PATH_SCHEME_FILE, error);
 }
 
 gchar* dravik_vfs_canonicalize_filename(const gchar* filename) {
@@ -564,9 +561,8 @@ DravikVfsPathList* dravik_vfs_path_list_from_string(const gchar* text, GError** 
     const gchar* content_end = end;
     while (content_end > start && is_space(content_end[-1])) --content_end;
     if (content_end - start >= 2) {
-      gchar* identifier = g_strndup(start, content_end - start);
-      DravikVfsPath* path = dravik_vfs_path_new(identifier, error);
-      g_free(identifier);
+      kal::GChars identifier(g_strndup(start, content_end - start));
+      DravikVfsPath* path = dravik_vfs_path_new(identifier.get(), error);
       if (path == nullptr) {
         dravik_vfs_path_list_free(list);
         return nullptr;

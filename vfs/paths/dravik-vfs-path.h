@@ -62,6 +62,10 @@ gssize dravik_vfs_path_to_uri(const DravikVfsPath* path, gchar* buffer, gsize bu
                               GError** error);
 gchar* dravik_vfs_path_dup_uri(const DravikVfsPath* path) G_GNUC_MALLOC;
 gchar* dravik_vfs_path_dup_display_name(const DravikVfsPath* path) G_GNUC_MALLOC;
+// The absolute file name of the file where it really is: a trash path gives
+// the item's file inside the trash folder. NULL with a file error when
+// there is none (the trash root, an unknown trash).
+gchar* dravik_vfs_path_dup_local_name(DravikVfsPath* path, GError** error) G_GNUC_MALLOC;
 
 gchar* dravik_vfs_canonicalize_filename(const gchar* filename) G_GNUC_MALLOC;
 
@@ -72,29 +76,6 @@ DravikVfsPathList* dravik_vfs_path_list_append(DravikVfsPathList* list, DravikVf
 DravikVfsPathList* dravik_vfs_path_list_prepend(DravikVfsPathList* list, DravikVfsPath* path);
 DravikVfsPathList* dravik_vfs_path_list_copy(DravikVfsPathList* list);
 void dravik_vfs_path_list_free(DravikVfsPathList* list);
-
-// For the layer's own use.
-
-// The child named NAME without argument checks; shared home nodes are
-// reused.
-DravikVfsPath* _dravik_vfs_path_child(DravikVfsPath* parent, const gchar* name);
-// Appends the components of a relative file name below PARENT.
-DravikVfsPath* _dravik_vfs_path_new_relative(DravikVfsPath* parent, const gchar* relative_path);
-void _dravik_vfs_path_set_type_hint(DravikVfsPath* path, guint d_type);
-guint _dravik_vfs_path_get_type_hint(const DravikVfsPath* path);
-
-// The same file in the other scheme (a trash path to the local file of the
-// trashed item), or NULL with G_FILE_ERROR_INVAL.
-DravikVfsPath* _dravik_vfs_path_translate(DravikVfsPath* path, DravikVfsPathScheme scheme,
-                                          GError** error);
-gchar* _dravik_vfs_path_translate_dup_string(DravikVfsPath* path, DravikVfsPathScheme scheme,
-                                             GError** error);
-
-extern DravikVfsPath* _dravik_vfs_path_trash_root;
-
-// Called by dravik_vfs_init / dravik_vfs_shutdown only.
-void _dravik_vfs_path_init(void);
-void _dravik_vfs_path_shutdown(void);
 
 G_END_DECLS
 

@@ -1,4 +1,5 @@
 #include "vfs/thumbs/dravik-vfs-thumb-factory.h"
+#include "vfs/thumbs/dravik-vfs-thumb-factory-private.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -22,8 +23,11 @@
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/mime/dravik-vfs-mime-info.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 #include "vfs/paths/dravik-vfs-path.h"
+#include "vfs/thumbs/dravik-vfs-thumb-jpeg-private.h"
 #include "vfs/thumbs/dravik-vfs-thumb-jpeg.h"
+#include "vfs/thumbs/dravik-vfs-thumb-png.h"
 #include "widgets/ruk-md5.h"
 #include "widgets/ruk-pixbuf.h"
 
@@ -81,6 +85,8 @@ const BuiltinThumbnailer kBuiltinThumbnailers[] = {
 };
 constexpr const char* kFontThumbnailer = "kalmora-vfs-font-thumbnailer-1 -i %i -o %o -s %s";
 constexpr const char* kPixbufThumbnailer = "kalmora-vfs-pixbuf-thumbnailer-1 %s %i %o %h";
+// Larger images are read by the image thumbnailer in a process of its own.
+constexpr gint64 kInProcessPixelsMax = 100 * 1000 * 1000;
 
 const char* const kStandardFolders[] = {"normal", "large", "larger"};
 
@@ -312,7 +318,9 @@ std::string expand_environment(const gchar* text) {
   return out;
 }
 
-bool program_exists(const gchar* program) {
+// A thumbnailer's TryExec: an executable file, named absolutely or found in
+// PATH.
+bool try_exec_is_executable(const gchar* program) {
   if (g_path_is_absolute(program)) return g_file_test(program, G_FILE_TEST_IS_EXECUTABLE);
   kal::GChars found(g_find_program_in_path(program));
   return found != nullptr && g_file_test(found.get(), G_FILE_TEST_IS_EXECUTABLE);
@@ -337,7 +345,7 @@ void register_desktop_entries(GHashTable* scripts) {
     const gchar* type = velk_rc_read_entry_untranslated(rc, "Type", nullptr);
     const gchar* try_exec = velk_rc_read_entry_untranslated(rc, "TryExec", nullptr);
     const gchar* mime_types = velk_rc_read_entry_untranslated(rc, "MimeType", nullptr);
-    if (g_strcmp0(type, "X-Thumbnailer") == 0 && (try_exec == nullptr || program_exists(try_exec))) {
+    if (g_strcmp0(type, "X-Thumbnailer") == 0 && (try_exec == nullptr || try_exec_is_executable(try_exec))) {
       if (const gchar* c = velk_rc_read_entry_untranslated(rc, "X-Thumbnailer-Kalmora-Command-Exec", nullptr))
         command = c;
       else if (const gchar* e = velk_rc_read_entry_untranslated(rc, "X-Thumbnailer-Kalmora-Env-Exec", nullptr))
@@ -643,6 +651,21 @@ GdkPixbuf* dravik_vfs_thumb_factory_generate_thumbnail_wmeta_at(DravikVfsThumbFa
   }
   const gchar* target = output != nullptr ? output : temporary.get();
 
+  const gchar* mime =
+      info->mime_info != nullptr ? dravik_vfs_mime_info_get_name(info->mime_info) : nullptr;
+  const gchar* command =
+      mime != nullptr ? static_cast<const gchar*>(g_hash_table_lookup(factory->scripts, mime))
+                      : nullptr;
+  // Our own image thumbnailer does for JPEG and PNG images nothing that
+  // needs a process of its own: it decodes them with the JPEG and PNG
+  // libraries in bounded memory. Starting the program again (some fifty
+  // shared libraries) costs more than a photo's thumbnail at an eighth,
+  // so that work is done right here, in the caller's (the thumbnail
+  // worker's) thread; every other format still goes through the command,
+  // away from the image library's loaders.
+  const bool own_thumbnailer =
+      !factory->internal && command != nullptr && strcmp(command, kPixbufThumbnailer) == 0;
+
   kal::Ref<GdkPixbuf> pixbuf;
   bool finished_by_road = false;
   if (has_jpeg_name(uri)) {
@@ -653,15 +676,19 @@ GdkPixbuf* dravik_vfs_thumb_factory_generate_thumbnail_wmeta_at(DravikVfsThumbFa
       _dravik_vfs_thumb_jpeg_read_info(filename.get(), meta_record, record_length);
     pixbuf = kal::adopt(
         _dravik_vfs_thumb_jpeg_generate(filename.get(), width, height, !factory->internal, &meta));
+    // Without a preview: the image thumbnailer's own road, the whole photo
+    // decoded as an internal factory does.
+    if (!pixbuf && own_thumbnailer && strcmp(mime, "image/jpeg") == 0) {
+      meta.output = target;
+      pixbuf = kal::adopt(_dravik_vfs_thumb_jpeg_generate_in_process(filename.get(), width, height, &meta));
+    }
     finished_by_road = pixbuf && meta.output == nullptr;
   }
+  if (!pixbuf && own_thumbnailer && strcmp(mime, "image/png") == 0)
+    pixbuf = kal::adopt(_dravik_vfs_thumb_png_load_at_max_size(filename.get(), width, height,
+                                                               kInProcessPixelsMax));
 
   if (!pixbuf && !factory->internal) {
-    const gchar* mime =
-        info->mime_info != nullptr ? dravik_vfs_mime_info_get_name(info->mime_info) : nullptr;
-    const gchar* command =
-        mime != nullptr ? static_cast<const gchar*>(g_hash_table_lookup(factory->scripts, mime))
-                        : nullptr;
     if (command != nullptr) {
       std::vector<std::string> words;
       std::vector<gchar*> argv;

@@ -21,6 +21,17 @@ G_BEGIN_DECLS
 typedef struct _DravikVfsInfo DravikVfsInfo;
 typedef struct _DravikVfsPath DravikVfsPath;
 
+// What is known of an image file's pixels: the JPEG road fills the first
+// four words for photos, the thumbnail generator's probe width, height and
+// the valid flag. Attached to file objects under "dravik-vfs-image-meta-data".
+typedef struct {
+  gint32 width;
+  gint32 height;
+  gint32 samples_per_pixel;
+  gint32 bits_per_sample;
+  gint32 valid;
+} DravikVfsImageMetaData;
+
 #define DRAVIK_VFS_TYPE_THUMB_FACTORY (dravik_vfs_thumb_factory_get_type())
 #define DRAVIK_VFS_THUMB_FACTORY(obj) \
   (G_TYPE_CHECK_INSTANCE_CAST((obj), DRAVIK_VFS_TYPE_THUMB_FACTORY, DravikVfsThumbFactory))
@@ -99,14 +110,5 @@ gboolean dravik_vfs_thumb_factory_store_thumbnail(DravikVfsThumbFactory* factory
 // A new image that fits WIDTH x HEIGHT with its aspect ratio kept.
 GdkPixbuf* dravik_vfs_gdk_pixbuf_scale_ratio(GdkPixbuf* pixbuf, gint width,
                                              gint height) G_GNUC_MALLOC;
-
-// For the layer's own use.
-
-// Removes PATH's normal, large and larger thumbnails (moved or deleted
-// files); failure records stay.
-void _dravik_vfs_thumbnail_remove_for_path(const DravikVfsPath* path);
-// Whether a loaded thumbnail belongs to the source of URI at MTIME.
-gboolean _dravik_vfs_thumbnail_is_valid(GdkPixbuf* thumbnail, const gchar* uri,
-                                        const gchar* thumb_path, time_t mtime);
 
 G_END_DECLS

@@ -27,18 +27,6 @@ struct _DravikVfsThumbMeta {
   const DravikVfsInfo* info;
 };
 
-// Embedded (or, without USE_EMBEDDED, the whole decoded) image of the photo
-// at FILENAME, oriented and stored at optimal size; NULL when that gave
-// nothing at the wanted size.
-GdkPixbuf* _dravik_vfs_thumb_jpeg_generate(const gchar* filename, gint width, gint height,
-                                           gboolean use_embedded, DravikVfsThumbMeta* meta)
-    G_GNUC_MALLOC;
-// Fills RECORD (cleared to RECORD_LENGTH bytes, at most 20 filled) with
-// width, height, samples per pixel and bits per sample as 32-bit integers;
-// TRUE when a positive width and height were found.
-gboolean _dravik_vfs_thumb_jpeg_read_info(const gchar* filename, gpointer record,
-                                          gsize record_length);
-
 // Stores PIXBUF at WIDTH x HEIGHT into OUTPUT and, when it suits one, at an
 // extra size into the cache. EMBEDDED_FILE, when given, holds the JPEG the
 // pixbuf was decoded from; it is removed. *STORED tells whether OUTPUT was
@@ -52,14 +40,5 @@ GdkPixbuf* dravik_vfs_store_thumbnail_at_optimal_size(GdkPixbuf* pixbuf, DravikV
 // INFO's thumbnail into OUTPUT (nothing without OUTPUT: FALSE).
 gboolean dravik_vfs_thumb_store_thumbnail_at_size(gint width, GdkPixbuf* pixbuf, gint height,
                                                   const DravikVfsInfo* info, const gchar* output);
-
-// JPEG files carrying their source's identity (URI, size and mtime texts in
-// the Exif tags 0xA001 to 0xA003 of an APP1 segment before the first DQT).
-gboolean _dravik_vfs_thumb_jpeg_save(GdkPixbuf* pixbuf, const gchar* filename, GError** error,
-                                     const gchar* uri, const gchar* size, const gchar* mtime);
-gboolean _dravik_vfs_thumb_jpeg_write_identity(const gchar* filename, const gchar* uri,
-                                               const gchar* size, const gchar* mtime);
-gboolean _dravik_vfs_thumb_jpeg_identity_matches(const gchar* filename,
-                                                 const DravikVfsThumbMeta* meta);
 
 G_END_DECLS

@@ -1,4 +1,5 @@
 #include "vfs/users/dravik-vfs-group.h"
+#include "vfs/users/dravik-vfs-group-private.h"
 
 #include <grp.h>
 

@@ -26,7 +26,4 @@ gid_t dravik_vfs_group_get_id(DravikVfsGroup* group);
 // Owned by the group.
 const gchar* dravik_vfs_group_get_name(DravikVfsGroup* group);
 
-// For the user manager: a group object with only its id set.
-DravikVfsGroup* _dravik_vfs_group_new(gid_t id);
-
 G_END_DECLS

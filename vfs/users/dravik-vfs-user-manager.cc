@@ -1,4 +1,5 @@
 #include "vfs/users/dravik-vfs-user-manager.h"
+#include "vfs/users/dravik-vfs-user-manager-private.h"
 
 #include <gdk/gdk.h>
 #include <grp.h>
@@ -6,6 +7,8 @@
 
 #include "config/kal-check.h"
 #include "vfs/dravik-vfs-init.h"
+#include "vfs/users/dravik-vfs-group-private.h"
+#include "vfs/users/dravik-vfs-user-private.h"
 
 struct _DravikVfsUserManagerClass {
   GObjectClass __parent__;

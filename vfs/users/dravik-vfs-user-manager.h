@@ -40,7 +40,4 @@ DravikVfsUser* dravik_vfs_user_manager_get_user_by_id(DravikVfsUserManager* mana
 // order. Free with g_list_free_full (list, g_object_unref).
 GList* dravik_vfs_user_manager_get_all_groups(DravikVfsUserManager* manager);
 
-// Runs the periodic flush now (tests and the flush timer).
-void _dravik_vfs_user_manager_flush(DravikVfsUserManager* manager);
-
 G_END_DECLS

@@ -1,4 +1,5 @@
 #include "vfs/users/dravik-vfs-user.h"
+#include "vfs/users/dravik-vfs-user-private.h"
 
 #include <pwd.h>
 #include <string.h>

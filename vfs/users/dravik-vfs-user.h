@@ -35,10 +35,4 @@ const gchar* dravik_vfs_user_get_real_name(DravikVfsUser* user);
 // TRUE for the effective user of this process.
 gboolean dravik_vfs_user_is_me(DravikVfsUser* user);
 
-// For the user manager: a user object with only its id set.
-DravikVfsUser* _dravik_vfs_user_new(uid_t id);
-// The full name from a password entry's comment field (the text before the
-// first ",", "&" standing for the capitalised login name); NULL for none.
-gchar* _dravik_vfs_user_real_name_from_gecos(const gchar* gecos, const gchar* login) G_GNUC_MALLOC;
-
 G_END_DECLS

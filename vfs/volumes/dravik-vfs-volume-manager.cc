@@ -1,6 +1,7 @@
 #include "vfs/volumes/dravik-vfs-volume-manager.h"
 
 #include "config/kal-check.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 struct _DravikVfsVolumeManagerNone {
   DravikVfsVolumeManager __parent__;

@@ -1,7 +1,8 @@
 #include "vfs/volumes/dravik-vfs-volume.h"
+#include "vfs/volumes/dravik-vfs-volume-private.h"
 
 #include "config/kal-check.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
 #include "widgets/ruk-gtk-extensions.h"
 
 namespace {

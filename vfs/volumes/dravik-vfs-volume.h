@@ -62,8 +62,4 @@ gboolean dravik_vfs_volume_eject(DravikVfsVolume* volume, GtkWidget* window, GEr
 gboolean dravik_vfs_volume_mount(DravikVfsVolume* volume, GtkWidget* window, GError** error);
 gboolean dravik_vfs_volume_unmount(DravikVfsVolume* volume, GtkWidget* window, GError** error);
 
-// For back ends.
-void _dravik_vfs_volume_changed(DravikVfsVolume* volume);
-void _dravik_vfs_volume_pre_unmount(DravikVfsVolume* volume);
-
 G_END_DECLS

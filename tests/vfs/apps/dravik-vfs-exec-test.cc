@@ -11,6 +11,7 @@
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
 #include "tests/vfs/vfs-fixture.h"
+#include "vfs/apps/dravik-vfs-exec-private.h"
 #include "vfs/apps/dravik-vfs-exec.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"

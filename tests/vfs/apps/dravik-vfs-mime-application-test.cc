@@ -10,6 +10,7 @@
 #include "config/kal-holders.h"
 #include "tests/support/kal-test-env.h"
 #include "tests/vfs/vfs-fixture.h"
+#include "vfs/apps/dravik-vfs-mime-action-private.h"
 #include "vfs/apps/dravik-vfs-mime-application.h"
 #include "vfs/paths/dravik-vfs-path.h"
 

@@ -7,10 +7,11 @@
 
 #include "config/kal-holders.h"
 #include "tests/support/kal-test-env.h"
-#include "vfs/apps/dravik-vfs-info-launch.h"
+#include "vfs/apps/dravik-vfs-info-launch-private.h"
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/paths/dravik-vfs-path.h"
+#include "vfs/apps/dravik-vfs-protocol-handlers-private.h"
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"
 
 namespace {

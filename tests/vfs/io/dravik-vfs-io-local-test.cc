@@ -16,9 +16,10 @@
 #include "tests/vfs/vfs-fixture.h"
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/io/dravik-vfs-io-local.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-local-private.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
 #include "vfs/mime/dravik-vfs-mime-info.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 
 namespace {
 

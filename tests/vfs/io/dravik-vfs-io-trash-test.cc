@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "tests/vfs/jobs/dravik-vfs-job-test-util.h"
-#include "vfs/io/dravik-vfs-io-trash.h"
+#include "vfs/io/dravik-vfs-io-trash-private.h"
 #include "vfs/jobs/dravik-vfs-job-starters.h"
 #include "vfs/io/dravik-vfs-monitor.h"
 
@@ -156,6 +156,15 @@ TEST_F(Trash, TrashingWritesFreedesktopRecordsAndDuplicatesGetNumbers) {
   EXPECT_EQ(std::string(date).size(), 19u);
   g_free(original);
   g_free(date);
+
+  // Where the trashed file really is; the trash's own root has no file.
+  kal::Error error;
+  kal::GChars local(dravik_vfs_path_dup_local_name(item.get(), error.out()));
+  EXPECT_STREQ(local.get(), trash("files/my notes.txt$1").c_str()) << error.message();
+  EXPECT_EQ(kal::GChars(dravik_vfs_path_dup_local_name(root.get(), error.out())), nullptr);
+  EXPECT_TRUE(error);
+  kal::Ref<DravikVfsPath> plain = kal::adopt(kal::test::vpath(w("my notes.txt").c_str()));
+  EXPECT_STREQ(kal::GChars(dravik_vfs_path_dup_local_name(plain.get(), nullptr)).get(), w("my notes.txt").c_str());
 }
 
 // A crash between the two steps of trashing must never leave a trashed

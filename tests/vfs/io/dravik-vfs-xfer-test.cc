@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "tests/vfs/jobs/dravik-vfs-job-test-util.h"
-#include "vfs/io/dravik-vfs-io-ops.h"
-#include "vfs/io/dravik-vfs-io-scandir.h"
-#include "vfs/io/dravik-vfs-xfer.h"
+#include "vfs/io/dravik-vfs-io-ops-private.h"
+#include "vfs/io/dravik-vfs-io-scandir-private.h"
+#include "vfs/io/dravik-vfs-xfer-private.h"
 #include "widgets/ruk-md5.h"
 
 namespace {

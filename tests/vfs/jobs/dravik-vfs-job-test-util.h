@@ -15,6 +15,7 @@
 
 #include "tests/support/kal-test-env.h"
 #include "tests/vfs/vfs-fixture.h"
+#include "tools/support/kal-job-watch.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/jobs/dravik-vfs-job.h"
 #include "vfs/paths/dravik-vfs-path.h"
@@ -29,7 +30,7 @@ struct JobEvent {
   GQuark domain = 0;        // for "error"
 };
 
-class JobRecorder {
+class JobRecorder : public kal::JobListener {
  public:
   explicit JobRecorder(std::vector<DravikVfsJobResponse> answers = {}) : answers_(answers.begin(), answers.end()) {}
 
@@ -37,25 +38,10 @@ class JobRecorder {
   // loop until "finished" (or a generous timeout, which fails the test).
   void run(DravikVfsJob* job) {
     ASSERT_NE(job, nullptr);
-    loop_ = g_main_loop_new(nullptr, FALSE);
-    g_signal_connect(job, "ask", G_CALLBACK(on_ask), this);
-    if (replace_handler_) g_signal_connect(job, "ask-replace", G_CALLBACK(on_ask_replace), this);
-    g_signal_connect(job, "error", G_CALLBACK(on_error), this);
-    g_signal_connect(job, "percent", G_CALLBACK(on_percent), this);
-    g_signal_connect(job, "info-message", G_CALLBACK(on_info_message), this);
-    g_signal_connect(job, "new-files", G_CALLBACK(on_new_files), this);
-    g_signal_connect(job, "infos-ready", G_CALLBACK(on_infos_ready), this);
-    if (g_signal_lookup("status-ready", G_OBJECT_TYPE(job)) != 0)
-      g_signal_connect(job, "status-ready", G_CALLBACK(on_status_ready), this);
-    g_signal_connect(job, "finished", G_CALLBACK(on_finished), this);
-    guint timeout = g_timeout_add_seconds(60, on_timeout, this);
-    g_main_loop_run(loop_);
-    if (!timed_out_) g_source_remove(timeout);
-    g_main_loop_unref(loop_);
-    loop_ = nullptr;
+    bool finished = kal::watch_job(job, this, replace_handler_, 60);
     job_cancelled_ = dravik_vfs_job_cancelled(job);
     g_object_unref(job);
-    EXPECT_FALSE(timed_out_) << "job did not finish";
+    EXPECT_TRUE(finished) << "job did not finish";
   }
 
   // Without it the replace question reaches "ask" with its default text.
@@ -93,6 +79,47 @@ class JobRecorder {
     return out.str();
   }
 
+  DravikVfsJobResponse ask(const gchar* message, guint choices) override {
+    events_.push_back({"ask", message, choices});
+    return next();
+  }
+  DravikVfsJobResponse ask_replace(DravikVfsInfo* src, DravikVfsInfo* dst) override {
+    events_.push_back({"ask-replace", kal::job_path_text(src->path) + "\n" + kal::job_path_text(dst->path)});
+    return next();
+  }
+  void error(GError* error) override {
+    JobEvent e{"error", error->message};
+    e.code = error->code;
+    e.domain = error->domain;
+    events_.push_back(e);
+  }
+  void percent(gdouble percent) override {
+    percents.push_back(percent);
+    events_.push_back({"percent", std::to_string(percent)});
+  }
+  void info_message(const gchar* message) override { events_.push_back({"info-message", message}); }
+  void new_files(GList* paths) override {
+    std::string text;
+    for (GList* lp = paths; lp; lp = lp->next) {
+      if (!text.empty()) text += "\n";
+      text += kal::job_path_text(static_cast<DravikVfsPath*>(lp->data));
+    }
+    events_.push_back({"new-files", text});
+  }
+  void infos_ready(GList* infos) override {
+    events_.push_back({"infos-ready", std::to_string(g_list_length(infos))});
+  }
+  void status_ready(guint64 size_, guint files_, guint folders_, guint unreadable_) override {
+    size = size_;
+    files = files_;
+    folders = folders_;
+    unreadable = unreadable_;
+    status_reports++;
+    events_.push_back({"status-ready", std::to_string(size_) + " " + std::to_string(files_) + " " +
+                                           std::to_string(folders_) + " " + std::to_string(unreadable_)});
+  }
+  void finished() override { events_.push_back({"finished", ""}); }
+
  private:
   DravikVfsJobResponse next() {
     if (answers_.empty()) return DRAVIK_VFS_JOB_RESPONSE_CANCEL;
@@ -101,72 +128,8 @@ class JobRecorder {
     return r;
   }
 
-  static std::string path_text(DravikVfsPath* path) {
-    gchar* s = dravik_vfs_path_get_scheme(path) == DRAVIK_VFS_PATH_SCHEME_TRASH ? dravik_vfs_path_dup_uri(path)
-                                                                                 : dravik_vfs_path_dup_string(path);
-    std::string out = s;
-    g_free(s);
-    return out;
-  }
-
-  static guint on_ask(DravikVfsJob*, const gchar* message, guint choices, JobRecorder* self) {
-    self->events_.push_back({"ask", message, choices});
-    return self->next();
-  }
-  static guint on_ask_replace(DravikVfsJob*, DravikVfsInfo* src, DravikVfsInfo* dst, JobRecorder* self) {
-    self->events_.push_back({"ask-replace", path_text(src->path) + "\n" + path_text(dst->path)});
-    return self->next();
-  }
-  static void on_error(DravikVfsJob*, GError* error, JobRecorder* self) {
-    JobEvent e{"error", error->message};
-    e.code = error->code;
-    e.domain = error->domain;
-    self->events_.push_back(e);
-  }
-  static void on_percent(DravikVfsJob*, gdouble percent, JobRecorder* self) {
-    self->percents.push_back(percent);
-    self->events_.push_back({"percent", std::to_string(percent)});
-  }
-  static void on_info_message(DravikVfsJob*, const gchar* message, JobRecorder* self) {
-    self->events_.push_back({"info-message", message});
-  }
-  static void on_new_files(DravikVfsJob*, GList* paths, JobRecorder* self) {
-    std::string text;
-    for (GList* lp = paths; lp; lp = lp->next) {
-      if (!text.empty()) text += "\n";
-      text += path_text(static_cast<DravikVfsPath*>(lp->data));
-    }
-    self->events_.push_back({"new-files", text});
-  }
-  static gboolean on_infos_ready(DravikVfsJob*, GList* infos, JobRecorder* self) {
-    self->events_.push_back({"infos-ready", std::to_string(g_list_length(infos))});
-    return FALSE;
-  }
-  static void on_status_ready(DravikVfsJob*, guint64 size, guint files, guint folders, guint unreadable,
-                              JobRecorder* self) {
-    self->size = size;
-    self->files = files;
-    self->folders = folders;
-    self->unreadable = unreadable;
-    self->status_reports++;
-    self->events_.push_back({"status-ready", std::to_string(size) + " " + std::to_string(files) + " " +
-                                                 std::to_string(folders) + " " + std::to_string(unreadable)});
-  }
-  static void on_finished(DravikVfsJob*, JobRecorder* self) {
-    self->events_.push_back({"finished", ""});
-    g_main_loop_quit(self->loop_);
-  }
-  static gboolean on_timeout(gpointer data) {
-    auto* self = static_cast<JobRecorder*>(data);
-    self->timed_out_ = true;
-    g_main_loop_quit(self->loop_);
-    return FALSE;
-  }
-
   std::deque<DravikVfsJobResponse> answers_;
   std::vector<JobEvent> events_;
-  GMainLoop* loop_ = nullptr;
-  bool timed_out_ = false;
   bool replace_handler_ = true;
   bool job_cancelled_ = false;
 };

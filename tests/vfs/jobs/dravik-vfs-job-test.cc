@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "tests/vfs/jobs/dravik-vfs-job-test-util.h"
+#include "vfs/jobs/dravik-vfs-job-private.h"
 #include "vfs/jobs/dravik-vfs-job.h"
 
 namespace {

@@ -46,7 +46,7 @@ TEST(MimeListFile, OnlyTheTableGroupIsTheTableAndTheOthersStayAsRead) {
     SCOPED_TRACE(c.label);
     std::string entries;
     std::string others;
-    _dravik_vfs_mime_list_parse(
+    dravik_vfs_mime_list_parse(
         c.text, c.group,
         [&entries](const std::string& type, std::vector<std::string>& ids) {
           entries += type + "=";

@@ -7,6 +7,7 @@
 #include "tests/support/kal-test-env.h"
 #include "tests/vfs/vfs-fixture.h"
 #include "vfs/dravik-vfs-init.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 #include "vfs/paths/dravik-vfs-path.h"
 
 namespace {

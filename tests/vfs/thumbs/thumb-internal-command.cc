@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/dravik-internal-commands.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct InternalCommandDispatch {
       start = end + 1;
     }
     if (args.size() < 3 || args[1] != "--internal-command") return;
+    dravik_internal_commands_register();
     std::vector<char*> argv;
     for (size_t i = 2; i < args.size(); ++i) argv.push_back(args[i].data());
     argv.push_back(nullptr);

@@ -8,7 +8,9 @@
 
 #include "config/kal-holders.h"
 #include "tests/support/kal-test-env.h"
+#include "vfs/users/dravik-vfs-user-manager-private.h"
 #include "vfs/users/dravik-vfs-user-manager.h"
+#include "vfs/users/dravik-vfs-user-private.h"
 
 namespace {
 

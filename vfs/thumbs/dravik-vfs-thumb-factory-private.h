@@ -1,0 +1,16 @@
+// What the file-system layer's file operations ask of the thumbnail cache.
+#pragma once
+
+#include "vfs/thumbs/dravik-vfs-thumb-factory.h"
+
+G_BEGIN_DECLS
+
+// Removes PATH's normal, large and larger thumbnails (moved or deleted
+// files); failure records stay.
+void _dravik_vfs_thumbnail_remove_for_path(const DravikVfsPath* path);
+
+// Whether a loaded thumbnail belongs to the source of URI at MTIME.
+gboolean _dravik_vfs_thumbnail_is_valid(GdkPixbuf* thumbnail, const gchar* uri,
+                                        const gchar* thumb_path, time_t mtime);
+
+G_END_DECLS

@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 
 #include "app/core/dravik-options.h"
+#include "app/dialogs/dravik-preferences-dialog.h"
 #include "app/window/dravik-window.h"
 #include "config/kal-holders.h"
 #include "vfs/dravik-vfs-internal-commands.h"
@@ -45,9 +46,8 @@ void _dravik_seam_open_folder_in_new_process(DravikFile* folder, GdkScreen* scre
   dravik_vfs_spawn_on_screen(screen, nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr);
 }
 
-GtkWidget* _dravik_seam_preferences_dialog_new(GtkWindow*, GError** error) {
-  _dravik_seam_set_missing_error(error, _("The preferences dialog"));
-  return nullptr;
+GtkWidget* _dravik_seam_preferences_dialog_new(GtkWindow* parent, GError**) {
+  return dravik_preferences_dialog_new(parent);
 }
 
 gboolean _dravik_seam_show_renamer_dialog(GdkScreen*, DravikFile*, GList*, gboolean, gboolean, GError** error) {

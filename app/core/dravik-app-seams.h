@@ -34,8 +34,7 @@ void _dravik_seam_window_set_current_directory(GtkWindow* window, DravikFile* di
 // always-new-window flag, asked to open a folder elsewhere).
 void _dravik_seam_open_folder_in_new_process(DravikFile* folder, GdkScreen* screen);
 
-// The preferences dialog, not shown yet; NULL with the error while there
-// is none.
+// The preferences dialog, not shown yet (dravik_preferences_dialog_new).
 GtkWidget* _dravik_seam_preferences_dialog_new(GtkWindow* parent, GError** error);
 
 // Opens the bulk renamer on FILES (dravik_show_renamer_dialog); FALSE with

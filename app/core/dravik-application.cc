@@ -20,6 +20,8 @@
 #include "config/velk-utils.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/jobs/dravik-vfs-job-starters.h"
+#include "vfs/apps/dravik-vfs-protocol-handlers.h"
+#include "widgets/ruk-url-label.h"
 
 namespace {
 
@@ -233,6 +235,13 @@ DravikFile* file_for_name(const gchar* working_directory, const gchar* name, GEr
 
 gboolean open_folder_hook(DravikFile* folder, GdkScreen* screen, GError** error);
 
+// Links the user activates in the application's labels open by their
+// scheme, as every other address does.
+void open_url(GtkWidget* label, const gchar* url) {
+  if (!dravik_vfs_mime_open_URI(url, gtk_widget_get_screen(label)))
+    dravik_dialogs_show_error(label, nullptr, _("Failed to open \"%s\""), url);
+}
+
 }  // namespace
 
 G_DEFINE_TYPE(DravikApplication, dravik_application, G_TYPE_OBJECT)
@@ -254,6 +263,7 @@ static void dravik_application_init(DravikApplication* application) {
 
   // File objects open folders through the application.
   dravik_file_hooks_set_open_folder(open_folder_hook);
+  ruk_url_label_set_open_func(open_url);
 }
 
 static void dravik_application_finalize(GObject* object) {
@@ -286,6 +296,8 @@ static void dravik_application_finalize(GObject* object) {
   // Uninstall the folder hook unless another part has put its own there.
   DravikFileOpenFolderFunc installed = dravik_file_hooks_set_open_folder(nullptr);
   if (installed != open_folder_hook) dravik_file_hooks_set_open_folder(installed);
+  RukUrlLabelOpenFunc opener = ruk_url_label_set_open_func(nullptr);
+  if (opener != open_url) ruk_url_label_set_open_func(opener);
 
   g_object_unref(application->preferences);
   G_OBJECT_CLASS(dravik_application_parent_class)->finalize(object);

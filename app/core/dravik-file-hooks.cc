@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "app/dialogs/dravik-chooser-dialog.h"
+
 namespace {
 
 DravikFileOpenFolderFunc open_folder_func = nullptr;
@@ -29,9 +31,8 @@ gboolean _dravik_file_hooks_open_folder(DravikFile* folder, GdkScreen* screen, G
 
 gboolean _dravik_file_hooks_show_chooser(gpointer parent, DravikFile* file, gboolean open, GError** error) {
   if (show_chooser_func == nullptr) {
-    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NOSYS,
-                        _("No application is set to open this file and no chooser is available"));
-    return FALSE;
+    dravik_show_chooser_dialog(parent, file, open);
+    return TRUE;
   }
   return show_chooser_func(parent, file, open, error);
 }

@@ -1,8 +1,9 @@
 // What file objects need of the parts of the application that sit above
 // them: a window (or a new process) for a folder, and the "Open With"
 // chooser. Those parts install their function here when they start; until
-// one is installed the call fails with an error that names what is
-// missing, so a launch never crashes for want of it.
+// a folder opener is installed opening a folder fails with an error that
+// names what is missing. Without a chooser of its own installed (tests put
+// a recording one there), the "Open With" dialog is shown.
 #pragma once
 
 #include <gtk/gtk.h>

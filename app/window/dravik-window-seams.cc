@@ -8,6 +8,7 @@
 
 #include "app/core/dravik-app-seams.h"
 #include "app/core/dravik-dialogs.h"
+#include "app/dialogs/dravik-chooser-dialog.h"
 #include "config/kal-holders.h"
 
 namespace {
@@ -219,8 +220,8 @@ gchar* _dravik_seam_show_create_dialog(GtkWidget* parent, const gchar*, const gc
   return nullptr;
 }
 
-void _dravik_seam_show_chooser_dialog(GtkWidget* parent, DravikFile*, gboolean) {
-  show_missing(parent, _("The application chooser"));
+void _dravik_seam_show_chooser_dialog(GtkWidget* parent, DravikFile* file, gboolean open) {
+  dravik_show_chooser_dialog(parent, file, open);
 }
 
 void _dravik_seam_show_properties(GtkWindow* parent, DravikFile*) {

@@ -522,8 +522,19 @@ GdkPixbuf* file_thumbnail(DravikIconFactory* self, DravikFile* file, gint width,
   // is made): scaled up.
   if (gdk_pixbuf_get_width(pixbuf) < width / 3 * 2 && gdk_pixbuf_get_height(pixbuf) < height / 3 * 2) {
     GdkPixbuf* scaled = dravik_gdk_pixbuf_scale_ratio(pixbuf, width, height);
-    g_object_unref(pixbuf);
-    pixbuf = scaled;
+    if (scaled != nullptr) {
+      // Still the file's thumbnail, for whoever asks the copy.
+      const Quarks& q = quarks();
+      auto* path = static_cast<DravikVfsPath*>(g_object_get_qdata(G_OBJECT(pixbuf), q.source_path));
+      auto* time = g_object_get_qdata(G_OBJECT(pixbuf), q.source_time);
+      if (path != nullptr && time != nullptr) {
+        g_object_set_qdata_full(G_OBJECT(scaled), q.source_path, dravik_vfs_path_ref(path),
+                                reinterpret_cast<GDestroyNotify>(dravik_vfs_path_unref));
+        g_object_set_qdata_full(G_OBJECT(scaled), q.source_time, g_memdup2(time, sizeof(gint64)), g_free);
+      }
+      g_object_unref(pixbuf);
+      pixbuf = scaled;
+    }
   }
   return pixbuf;
 }

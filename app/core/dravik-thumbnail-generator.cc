@@ -92,8 +92,12 @@ void process(Private* p, Request* r) {
   dravik_file_deferred_reload_load(&r->target_reload);
   const DravikVfsInfo* info = reloaded != nullptr ? reloaded : r->info;
   if (info->type != DRAVIK_VFS_FILE_TYPE_REGULAR && info->type != DRAVIK_VFS_FILE_TYPE_DIRECTORY) return;
-  // Files that nobody but the request holds any more are not worked on.
-  const gint holders = g_atomic_int_get(&G_OBJECT(r->file)->ref_count);
+  // Results that nobody would see are not worked for: the target has no
+  // holder but the request. (A source other than the target, such as the
+  // file of a larger thumbnail that a smaller one is made from, is held by
+  // the request alone: judged by its own count, such a request would never
+  // be served and its icon ordered again at every redraw.)
+  const gint holders = g_atomic_int_get(&G_OBJECT(r->target)->ref_count);
   if (holders <= (r->file == r->target ? 2 : 1)) return;
 
   const bool wants = (r->flags & REQUEST_WANTS_THUMBNAIL) != 0;

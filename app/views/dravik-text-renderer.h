@@ -43,7 +43,7 @@ struct _DravikTextRenderer {
   // Made for `widget`, whose font the metrics below come from.
   PangoLayout* layout;
   GtkWidget* widget;  // referenced
-  // The text was set without a copy (a static string of a model).
+  // The text is the built-in empty string, not a copy to free.
   gboolean text_static;
   gchar* text;  // never NULL
   // Pixels, from the widget style's font.

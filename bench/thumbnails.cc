@@ -1,8 +1,8 @@
 // Thumbnails of a fresh cache, side by side with gdk-pixbuf-thumbnailer:
 // camera-size JPEGs with an embedded Exif preview, the same without, and
 // PNGs, each set thumbnailed at the normal size by the thumbnail factory
-// and by one gdk-pixbuf-thumbnailer run per file (at the nice value the
-// factory gives its thumbnailer programs).
+// and by one gdk-pixbuf-thumbnailer run per file, both at the nice value
+// the factory gives its thumbnailer programs.
 //
 //   bench-thumbnails [--count N]
 //
@@ -11,6 +11,8 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,18 +86,38 @@ bool make_set(Set& set, const std::string& dir, const std::vector<std::string>& 
 
 double seconds_since(gint64 start) { return double(g_get_monotonic_time() - start) / 1e6; }
 
-double run_factory(const Set& set, DravikVfsThumbFactory* factory, int* made) {
-  *made = 0;
+struct FactoryRun {
+  const Set* set;
+  DravikVfsThumbFactory* factory;
+  int made = 0;
+  double seconds = 0;
+};
+
+// As the application's thumbnail worker does: a thread of its own at the
+// thumbnailers' nice value (what the factory does in the calling thread
+// runs at the priority a separate thumbnailer would).
+gpointer factory_thread(gpointer data) {
+  auto* run = static_cast<FactoryRun*>(data);
+  errno = 0;
+  (void)setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 5);
   gint64 start = g_get_monotonic_time();
-  for (const std::string& file : set.files) {
+  for (const std::string& file : run->set->files) {
     auto path = kal::adopt(dravik_vfs_path_new(file.c_str(), nullptr));
     if (!path) continue;
     auto info = kal::adopt(dravik_vfs_info_new_for_path(path.get(), nullptr));
     if (!info) continue;
-    auto pixbuf = kal::adopt(dravik_vfs_thumb_factory_generate_thumbnail(factory, info.get()));
-    if (pixbuf) ++*made;
+    auto pixbuf = kal::adopt(dravik_vfs_thumb_factory_generate_thumbnail(run->factory, info.get()));
+    if (pixbuf) ++run->made;
   }
-  return seconds_since(start);
+  run->seconds = seconds_since(start);
+  return nullptr;
+}
+
+double run_factory(const Set& set, DravikVfsThumbFactory* factory, int* made) {
+  FactoryRun run{&set, factory};
+  g_thread_join(g_thread_new("thumbnails", factory_thread, &run));
+  *made = run.made;
+  return run.seconds;
 }
 
 double run_gdk_pixbuf_thumbnailer(const Set& set, const std::string& out_dir, int* made) {

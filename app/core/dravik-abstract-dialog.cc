@@ -22,6 +22,9 @@ static void dravik_abstract_dialog_class_init(DravikAbstractDialogClass* klass) 
   GtkBindingSet* binding_set = gtk_binding_set_by_class(klass);
   gtk_binding_entry_add_signal(binding_set, GDK_w, GDK_CONTROL_MASK, "close", 0);
   gtk_binding_entry_add_signal(binding_set, GDK_W, GDK_CONTROL_MASK, "close", 0);
+  // GTK keeps bindings by their lower-case keyval, so the line above is
+  // the one before it again; a W made with Shift needs its own.
+  gtk_binding_entry_add_signal(binding_set, GDK_W, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK), "close", 0);
 }
 
 static void dravik_abstract_dialog_init(DravikAbstractDialog*) {}

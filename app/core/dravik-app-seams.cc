@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 
 #include "app/core/dravik-options.h"
+#include "app/window/dravik-window.h"
 #include "config/kal-holders.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 
@@ -25,14 +26,15 @@ GdkPixbuf* _dravik_seam_load_file_icon(GdkScreen* screen, DravikFile* file, gint
   return icon;
 }
 
-GtkWindow* _dravik_seam_window_new(const gchar*, GdkScreen*, GError** error) {
-  _dravik_seam_set_missing_error(error, _("The main window"));
-  return nullptr;
+GtkWindow* _dravik_seam_window_new(const gchar* role, GdkScreen* screen, GError**) {
+  return GTK_WINDOW(g_object_new(DRAVIK_TYPE_WINDOW, "role", role, "screen", screen, nullptr));
 }
 
-gboolean _dravik_seam_is_main_window(GtkWindow*) { return FALSE; }
+gboolean _dravik_seam_is_main_window(GtkWindow* window) { return DRAVIK_IS_WINDOW(window); }
 
-void _dravik_seam_window_set_current_directory(GtkWindow*, DravikFile*) {}
+void _dravik_seam_window_set_current_directory(GtkWindow* window, DravikFile* directory) {
+  dravik_window_set_current_directory(DRAVIK_WINDOW(window), directory);
+}
 
 void _dravik_seam_open_folder_in_new_process(DravikFile* folder, GdkScreen* screen) {
   // What the launcher does for a folder it may not show itself: the

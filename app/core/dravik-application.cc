@@ -517,15 +517,19 @@ void dravik_application_move_into(DravikApplication* application, gpointer paren
 void dravik_application_unlink_files(DravikApplication* application, gpointer parent, GList* file_list) {
   kal_return_if_fail(DRAVIK_IS_APPLICATION (application));
   GdkModifierType state = GdkModifierType(0);
-  bool permanently = gtk_get_current_event_state(&state) && (state & GDK_SHIFT_MASK) != 0;
+  gboolean shift = gtk_get_current_event_state(&state) && (state & GDK_SHIFT_MASK) != 0;
+  _dravik_application_unlink_files(application, parent, file_list, shift);
+}
 
+void _dravik_application_unlink_files(DravikApplication* application, gpointer parent, GList* file_list,
+                                      gboolean permanently) {
   PathList path_list;
   guint n_paths = 0;
   for (GList* l = g_list_last(file_list); l != nullptr; l = l->prev) {
     DravikVfsPath* path = DRAVIK_FILE(l->data)->info->path;
     path_list.reset(g_list_prepend(path_list.release(), dravik_vfs_path_ref(path)));
     ++n_paths;
-    if (is_trash_path(path)) permanently = true;
+    if (is_trash_path(path)) permanently = TRUE;
   }
   if (!path_list) return;
 

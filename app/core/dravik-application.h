@@ -114,4 +114,8 @@ gchar* _dravik_application_trash_target_name(const gchar* original_path) G_GNUC_
 // that ORIGINAL_PATH gives. A new absolute file name.
 gchar* _dravik_application_restore_target(const gchar* original_path, const gchar* own_name) G_GNUC_MALLOC;
 
+// dravik_application_unlink_files as with Shift held (PERMANENTLY) or not.
+void _dravik_application_unlink_files(DravikApplication* application, gpointer parent, GList* file_list,
+                                      gboolean permanently);
+
 G_END_DECLS

@@ -2,12 +2,18 @@
 // version line) and end to end through the built executable.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
 
 #include "app/core/dravik-options.h"
 #include "config/kal-holders.h"
+#include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
 
 namespace {
@@ -250,6 +256,108 @@ TEST(StartUpCommandLine, NoDisplayPrintsTheDisplayError) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.expected_err);
     EXPECT_EQ(r.out, "");
+  }
+}
+
+// The program with its dispatch, on the harness's own display. Dialogs of
+// the other process are answered with xdotool, as a user would: Return on
+// the window that maps.
+class StartUpDispatch : public kal::test::HomeTest {
+ protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+    kal::GChars xdotool(g_find_program_in_path("xdotool"));
+    if (!xdotool) GTEST_SKIP() << "no xdotool";
+  }
+
+  struct Outcome {
+    int status = -1;
+    std::string err;
+    int dialogs = 0;  // windows answered
+  };
+
+  // Runs kalmora ARGS in DIR, answering each window of it with Return,
+  // until it ends (killed after a minute, which fails the test).
+  Outcome run(const std::vector<std::string>& args, const std::string& dir) {
+    std::vector<std::string> words = {kalmora()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<gchar*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    Outcome outcome;
+    GPid pid = 0;
+    gint err_fd = -1;
+    kal::Error error;
+    if (!g_spawn_async_with_pipes(dir.c_str(), argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                                  &pid, nullptr, nullptr, &err_fd, error.out())) {
+      ADD_FAILURE() << error.message();
+      return outcome;
+    }
+    gint64 end = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+    int status = 0;
+    std::vector<std::string> answered;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (g_get_monotonic_time() > end) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "kalmora did not end";
+        break;
+      }
+      auto found = run_command(
+          {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--class", "kalmora"});
+      gchar** ids = g_strsplit(found.out.c_str(), "\n", -1);
+      for (gchar** id = ids; *id != nullptr; ++id) {
+        if (**id == '\0' || std::find(answered.begin(), answered.end(), *id) != answered.end()) continue;
+        answered.push_back(*id);
+        g_usleep(200000);  // drawn and focused inside
+        run_command({"xdotool", "key", "--window", *id, "Return"});
+      }
+      g_strfreev(ids);
+      g_usleep(50000);
+    }
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(err_fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+    close(err_fd);
+    g_spawn_close_pid(pid);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.err = text;
+    outcome.dialogs = int(answered.size());
+    return outcome;
+  }
+};
+
+TEST_F(StartUpDispatch, TheCommandLineDecidesWhatOpens) {
+  std::string dir = home();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    int dialogs;
+    std::string err;  // a line standard error holds ("" for none expected)
+  } cases[] = {
+      {"daemon without files", {"--daemon"}, 0, 0, ""},
+      {"missing file", {"/nonexistent"}, 1, 1,
+       "Dravik: Failed to open \"/nonexistent\": " + std::string(g_strerror(ENOENT)) + "\n"},
+      {"second of two missing", {".", "gone"}, 1, 1, "Dravik: Failed to open \"gone\": "},
+      // What is not built yet says so and ends the program.
+      {"a folder needs a main window", {"."}, 0, 1, ""},
+      {"the current folder without arguments", {}, 0, 1, ""},
+      {"bulk renamer", {"-B"}, 1, 0, "Dravik: The bulk renamer is not available in this version of Kalmora\n"},
+      {"bulk renamer wins over settings", {"-S", "-N"}, 1, 0, "Dravik: The bulk renamer is not available"},
+      {"settings", {"-S", "a"}, 1, 0, "Dravik: The preferences dialog is not available in this version of Kalmora\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto outcome = run(c.args, dir);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_EQ(outcome.dialogs, c.dialogs);
+    if (!c.err.empty()) {
+      EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
+    }
+    EXPECT_EQ(outcome.err.find("CRITICAL"), std::string::npos) << outcome.err;
   }
 }
 

@@ -86,7 +86,7 @@ TEST_F(PixbufThumbnailerTest, ImagesComeOutAsBoundedPngs) {
 }
 
 TEST_F(PixbufThumbnailerTest, JpegGoesThroughTheThumbnailFactory) {
-  const std::string photo = image("photo.jpg", 2400, 1800, "jpeg");
+  const std::string photo = image("photo.jpg", 4000, 3000, "jpeg");
   const std::string out = path("out.png");
   CommandResult r = thumbnailer({"128", photo, out});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -98,8 +98,10 @@ TEST_F(PixbufThumbnailerTest, JpegGoesThroughTheThumbnailFactory) {
   const gchar* stored_uri = gdk_pixbuf_get_option(pb.get(), "tEXt::Thumb::URI");
   ASSERT_NE(stored_uri, nullptr);
   EXPECT_STREQ(stored_uri, uri.get());
-  // The decoded photo also went to the cache at the largest extra size.
-  EXPECT_TRUE(g_file_test((home() + "/.thumbnails/1920x1080").c_str(), G_FILE_TEST_IS_DIR));
+  // The photo, decoded at an eighth (500x375), also went to the cache at
+  // the largest extra size that suits it.
+  EXPECT_TRUE(g_file_test((home() + "/.thumbnails/larger").c_str(), G_FILE_TEST_IS_DIR));
+  EXPECT_FALSE(g_file_test((home() + "/.thumbnails/1920x1080").c_str(), G_FILE_TEST_EXISTS));
 
   // A file named like a JPEG that is none falls back to plain loading.
   const std::string disguised = path("disguised.jpg");

@@ -24,6 +24,7 @@
 #include "vfs/mime/dravik-vfs-mime-info.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/thumbs/dravik-vfs-thumb-jpeg.h"
+#include "vfs/thumbs/dravik-vfs-thumb-png.h"
 #include "widgets/ruk-md5.h"
 #include "widgets/ruk-pixbuf.h"
 
@@ -81,6 +82,8 @@ const BuiltinThumbnailer kBuiltinThumbnailers[] = {
 };
 constexpr const char* kFontThumbnailer = "kalmora-vfs-font-thumbnailer-1 -i %i -o %o -s %s";
 constexpr const char* kPixbufThumbnailer = "kalmora-vfs-pixbuf-thumbnailer-1 %s %i %o %h";
+// Larger images are read by the image thumbnailer in a process of its own.
+constexpr gint64 kInProcessPixelsMax = 100 * 1000 * 1000;
 
 const char* const kStandardFolders[] = {"normal", "large", "larger"};
 
@@ -643,6 +646,21 @@ GdkPixbuf* dravik_vfs_thumb_factory_generate_thumbnail_wmeta_at(DravikVfsThumbFa
   }
   const gchar* target = output != nullptr ? output : temporary.get();
 
+  const gchar* mime =
+      info->mime_info != nullptr ? dravik_vfs_mime_info_get_name(info->mime_info) : nullptr;
+  const gchar* command =
+      mime != nullptr ? static_cast<const gchar*>(g_hash_table_lookup(factory->scripts, mime))
+                      : nullptr;
+  // Our own image thumbnailer does for JPEG and PNG images nothing that
+  // needs a process of its own: it decodes them with the JPEG and PNG
+  // libraries in bounded memory. Starting the program again (some fifty
+  // shared libraries) costs more than a photo's thumbnail at an eighth,
+  // so that work is done right here, in the caller's (the thumbnail
+  // worker's) thread; every other format still goes through the command,
+  // away from the image library's loaders.
+  const bool own_thumbnailer =
+      !factory->internal && command != nullptr && strcmp(command, kPixbufThumbnailer) == 0;
+
   kal::Ref<GdkPixbuf> pixbuf;
   bool finished_by_road = false;
   if (has_jpeg_name(uri)) {
@@ -653,15 +671,19 @@ GdkPixbuf* dravik_vfs_thumb_factory_generate_thumbnail_wmeta_at(DravikVfsThumbFa
       _dravik_vfs_thumb_jpeg_read_info(filename.get(), meta_record, record_length);
     pixbuf = kal::adopt(
         _dravik_vfs_thumb_jpeg_generate(filename.get(), width, height, !factory->internal, &meta));
+    // Without a preview: the image thumbnailer's own road, the whole photo
+    // decoded as an internal factory does.
+    if (!pixbuf && own_thumbnailer && strcmp(mime, "image/jpeg") == 0) {
+      meta.output = target;
+      pixbuf = kal::adopt(_dravik_vfs_thumb_jpeg_generate_in_process(filename.get(), width, height, &meta));
+    }
     finished_by_road = pixbuf && meta.output == nullptr;
   }
+  if (!pixbuf && own_thumbnailer && strcmp(mime, "image/png") == 0)
+    pixbuf = kal::adopt(_dravik_vfs_thumb_png_load_at_max_size(filename.get(), width, height,
+                                                               kInProcessPixelsMax));
 
   if (!pixbuf && !factory->internal) {
-    const gchar* mime =
-        info->mime_info != nullptr ? dravik_vfs_mime_info_get_name(info->mime_info) : nullptr;
-    const gchar* command =
-        mime != nullptr ? static_cast<const gchar*>(g_hash_table_lookup(factory->scripts, mime))
-                        : nullptr;
     if (command != nullptr) {
       std::vector<std::string> words;
       std::vector<gchar*> argv;

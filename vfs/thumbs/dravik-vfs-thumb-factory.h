@@ -21,6 +21,17 @@ G_BEGIN_DECLS
 typedef struct _DravikVfsInfo DravikVfsInfo;
 typedef struct _DravikVfsPath DravikVfsPath;
 
+// What is known of an image file's pixels: the JPEG road fills the first
+// four words for photos, the thumbnail generator's probe width, height and
+// the valid flag. Attached to file objects under "dravik-vfs-image-meta-data".
+typedef struct {
+  gint32 width;
+  gint32 height;
+  gint32 samples_per_pixel;
+  gint32 bits_per_sample;
+  gint32 valid;
+} DravikVfsImageMetaData;
+
 #define DRAVIK_VFS_TYPE_THUMB_FACTORY (dravik_vfs_thumb_factory_get_type())
 #define DRAVIK_VFS_THUMB_FACTORY(obj) \
   (G_TYPE_CHECK_INSTANCE_CAST((obj), DRAVIK_VFS_TYPE_THUMB_FACTORY, DravikVfsThumbFactory))

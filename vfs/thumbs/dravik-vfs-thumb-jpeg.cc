@@ -20,6 +20,7 @@
 #include "config/kal-holders.h"
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/thumbs/dravik-vfs-thumb-factory.h"
+#include "vfs/thumbs/dravik-vfs-thumb-jpeg-eighth.h"
 #include "widgets/ruk-exif.h"
 
 namespace {
@@ -219,19 +220,30 @@ GdkPixbuf* orient(GdkPixbuf* pixbuf, guint16 orientation) {
   return result.release();
 }
 
-// How large to decode: never more than the larger of what the wanted size
-// and the largest suited extra size will keep, so a photo is decoded at a
-// reduced scale whenever its thumbnails allow.
+// How large to decode. A preview is decoded at the larger of what the
+// wanted size and the largest extra size it suits will keep. A whole photo
+// is decoded only as large as the wanted size needs: its Huffman data costs
+// the same at every scale, everything after it grows with the scale, and at
+// an eighth (one pixel per block) the coefficients need not even be
+// decoded. What comes out at that eighth is kept unscaled when it is more
+// than twice the wanted size, so that it is stored at the extra size it
+// suits as well and is not wasted.
 struct DecodeBounds {
   gint width;
   gint height;
   guint16 orientation;
+  bool whole_photo;
+  // The most pixels to decode a photo at (0: no bound).
+  gint64 max_pixels = 0;
 };
 
 Size target_for(gint w, gint h, gint width, gint height) {
   double r = size_ratio(w, h, width, height);
   return r >= kFitHigh ? fit(w, h, width, height) : Size{w, h};
 }
+
+// The JPEG library's size for an image of W x H at NUM / 8.
+Size at_eighths(gint w, gint h, int num) { return {(w * num + 7) / 8, (h * num + 7) / 8}; }
 
 // The size to decode an image of WIDTH x HEIGHT (as stored, before
 // turning) at; FALSE when that is its natural size.
@@ -240,11 +252,16 @@ bool decode_target(const DecodeBounds* bounds, gint width, gint height, Size* de
   const bool turned = bounds->orientation >= 5 && bounds->orientation <= 8;
   gint w = turned ? height : width, h = turned ? width : height;
   Size target = target_for(w, h, bounds->width, bounds->height);
-  for (const Size& extra : kExtraSizes) {
-    if (size_ratio(w, h, extra.width, extra.height) >= kFitLow) {
-      Size t = target_for(w, h, extra.width, extra.height);
-      if (gint64(t.width) * t.height > gint64(target.width) * target.height) target = t;
-      break;
+  if (bounds->whole_photo) {
+    const Size eighth = at_eighths(w, h, 1);
+    if (eighth.width > 2 * target.width && eighth.height > 2 * target.height) target = eighth;
+  } else {
+    for (const Size& extra : kExtraSizes) {
+      if (size_ratio(w, h, extra.width, extra.height) >= kFitLow) {
+        Size t = target_for(w, h, extra.width, extra.height);
+        if (gint64(t.width) * t.height > gint64(target.width) * target.height) target = t;
+        break;
+      }
     }
   }
   if (target.width == w && target.height == h) return false;
@@ -353,6 +370,20 @@ struct JpegError {
 void jpeg_fail(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
 void jpeg_quiet(j_common_ptr) {}
 
+// Scales what a decoder gave to the decoding target, unless it is that
+// size already.
+GdkPixbuf* to_target(GdkPixbuf* decoded, Size target) {
+  if (gdk_pixbuf_get_width(decoded) == target.width && gdk_pixbuf_get_height(decoded) == target.height)
+    return decoded;
+  GdkPixbuf* scaled = scale_near(decoded, target.width, target.height);
+  g_object_unref(decoded);
+  return scaled;
+}
+
+// Photos larger than this at an eighth (a gigapixel) are left to the
+// library's loader.
+constexpr gint64 kEighthPixelsMax = 128 * 1024 * 1024 / 3;
+
 // Decodes DATA at the smallest eighth of its size that covers the bounds'
 // target; NULL on any error or warning, and for colour spaces the image
 // library handles better (CMYK). Kept free of objects with destructors:
@@ -362,6 +393,7 @@ void jpeg_quiet(j_common_ptr) {}
 // a 4000x3000 photo wanted at 1440x1080 is decoded at 2000x1500 and then
 // scaled; the JPEG library itself scales by eighths, which gives 1500x1125,
 // a quarter of the samples less to decode and almost no scaling afterwards.
+// At one eighth our own decoder of the DC coefficients does the work.
 GdkPixbuf* decode_scaled_rows(const guchar* data, gsize length, const DecodeBounds* bounds) {
   struct jpeg_decompress_struct cinfo;
   JpegError error;
@@ -393,6 +425,17 @@ GdkPixbuf* decode_scaled_rows(const guchar* data, gsize length, const DecodeBoun
     jpeg_calc_output_dimensions(&cinfo);
     if (gint(cinfo.output_width) >= target.width && gint(cinfo.output_height) >= target.height) break;
   }
+  if (bounds->max_pixels > 0 &&
+      gint64(cinfo.output_width) * gint64(cinfo.output_height) > bounds->max_pixels) {
+    jpeg_destroy_decompress(&cinfo);
+    return nullptr;
+  }
+  if (cinfo.scale_num == 1 && cinfo.num_components != 4) {
+    if (GdkPixbuf* eighth = _dravik_vfs_thumb_jpeg_decode_eighth(data, length, kEighthPixelsMax)) {
+      jpeg_destroy_decompress(&cinfo);
+      return to_target(eighth, target);
+    }
+  }
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_components != 3) {
     jpeg_destroy_decompress(&cinfo);
@@ -420,12 +463,7 @@ GdkPixbuf* decode_scaled_rows(const guchar* data, gsize length, const DecodeBoun
     g_object_unref(result);
     return nullptr;
   }
-  if (gdk_pixbuf_get_width(result) != target.width || gdk_pixbuf_get_height(result) != target.height) {
-    GdkPixbuf* scaled = scale_near(result, target.width, target.height);
-    g_object_unref(result);
-    result = scaled;
-  }
-  return result;
+  return to_target(result, target);
 }
 
 GdkPixbuf* decode_file_scaled(int fd, gsize file_size, const DecodeBounds& bounds) {
@@ -526,14 +564,21 @@ gboolean read_frame_tags(const RukExifReader* reader, guint16 tag, guint16 type,
   return TRUE;
 }
 
-}  // namespace
+// What a thumbnailer in the caller's own process may take on: photos of up
+// to this size, decoded at up to this many pixels, by our decoders only.
+constexpr gsize kInProcessFileMax = 128 * 1024 * 1024;
+constexpr gint64 kInProcessPixelsMax = 4096 * 4096;
 
-GdkPixbuf* _dravik_vfs_thumb_jpeg_generate(const gchar* filename, gint width, gint height,
-                                           gboolean use_embedded, DravikVfsThumbMeta* meta) {
+GdkPixbuf* generate(const gchar* filename, gint width, gint height, gboolean use_embedded,
+                    DravikVfsThumbMeta* meta, bool in_process) {
   if (filename == nullptr || meta == nullptr || width <= 0 || height <= 0) return nullptr;
   gsize file_size = 0;
   int fd = open_regular(filename, &file_size);
   if (fd < 0) return nullptr;
+  if (in_process && file_size > kInProcessFileMax) {
+    close(fd);
+    return nullptr;
+  }
 
   Bytes header = read_header_area(fd, file_size);
   Embedded embedded;
@@ -545,12 +590,14 @@ GdkPixbuf* _dravik_vfs_thumb_jpeg_generate(const gchar* filename, gint width, gi
     ruk_exif_scan_data(header.data(), header.size(), RUK_EXIF_MARKER_APP2, collect_mpf, &embedded);
   guint16 orientation = embedded.orientation;
   if (orientation < 1 || orientation > 8) orientation = 1;
-  const DecodeBounds bounds{width, height, orientation};
+  const DecodeBounds bounds{width, height, orientation, false};
 
   kal::Ref<GdkPixbuf> decoded;
   if (!use_embedded) {
-    decoded = kal::adopt(decode_file_scaled(fd, file_size, bounds));
-    if (!decoded) decoded = kal::adopt(decode_file(fd, bounds));
+    const DecodeBounds photo{width, height, orientation, true, in_process ? kInProcessPixelsMax : 0};
+    decoded = kal::adopt(decode_file_scaled(fd, file_size, photo));
+    // The image library's loader runs only in a thumbnailer's process.
+    if (!decoded && !in_process) decoded = kal::adopt(decode_file(fd, photo));
     close(fd);
     if (!decoded) return nullptr;
     auto upright = kal::adopt(orient(decoded.get(), orientation));
@@ -601,6 +648,18 @@ GdkPixbuf* _dravik_vfs_thumb_jpeg_generate(const gchar* filename, gint width, gi
                                                                  &stored);
   if (result != nullptr && stored) meta->output = nullptr;
   return result;
+}
+
+}  // namespace
+
+GdkPixbuf* _dravik_vfs_thumb_jpeg_generate(const gchar* filename, gint width, gint height,
+                                           gboolean use_embedded, DravikVfsThumbMeta* meta) {
+  return generate(filename, width, height, use_embedded, meta, false);
+}
+
+GdkPixbuf* _dravik_vfs_thumb_jpeg_generate_in_process(const gchar* filename, gint width,
+                                                      gint height, DravikVfsThumbMeta* meta) {
+  return generate(filename, width, height, FALSE, meta, true);
 }
 
 gboolean _dravik_vfs_thumb_jpeg_read_info(const gchar* filename, gpointer record,

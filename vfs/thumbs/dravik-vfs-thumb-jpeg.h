@@ -33,6 +33,14 @@ struct _DravikVfsThumbMeta {
 GdkPixbuf* _dravik_vfs_thumb_jpeg_generate(const gchar* filename, gint width, gint height,
                                            gboolean use_embedded, DravikVfsThumbMeta* meta)
     G_GNUC_MALLOC;
+// The whole photo's road (as without USE_EMBEDDED) for a caller that is no
+// thumbnailer process of its own: NULL, leaving the photo to one, for
+// anything the JPEG library (or our own reading of the DC coefficients)
+// cannot decode, and for photos of more than 128 MiB or decoded at more
+// than 4096 x 4096 pixels.
+GdkPixbuf* _dravik_vfs_thumb_jpeg_generate_in_process(const gchar* filename, gint width,
+                                                      gint height, DravikVfsThumbMeta* meta)
+    G_GNUC_MALLOC;
 // Fills RECORD (cleared to RECORD_LENGTH bytes, at most 20 filled) with
 // width, height, samples per pixel and bits per sample as 32-bit integers;
 // TRUE when a positive width and height were found.

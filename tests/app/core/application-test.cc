@@ -11,6 +11,7 @@
 #include "app/core/dravik-application.h"
 #include "app/core/dravik-preferences.h"
 #include "app/core/dravik-progress-dialog.h"
+#include "app/window/dravik-window.h"
 #include "config/kal-holders.h"
 #include "tests/app/core/dialog-fixture.h"
 #include "tests/app/core/file-fixture.h"
@@ -197,17 +198,17 @@ TEST_F(Application, CommandLineNamesResolveAgainstTheWorkingDirectory) {
     bool ok;
     std::vector<std::string> dialogs;  // primary texts
     std::string error;                 // start of the error message
+    std::string shown;                 // the folder a main window shows, "" for none
   } cases[] = {
-      // A folder needs a main window, which this program cannot make yet:
-      // that is shown, and the dispatch still counts as done.
-      {"relative folder", {"."}, true, {"Failed to open \"work\"."}, ""},
-      {"absolute names are not joined", {home() + "/work"}, true, {"Failed to open \"work\"."}, ""},
-      {"URIs are not joined", {"file://" + home() + "/work"}, true, {"Failed to open \"work\"."}, ""},
+      // A folder opens in a main window.
+      {"relative folder", {"."}, true, {}, "", home() + "/work"},
+      {"absolute names are not joined", {home() + "/work"}, true, {}, "", home() + "/work"},
+      {"URIs are not joined", {"file://" + home() + "/work"}, true, {}, "", home() + "/work"},
       {"not below the working directory", {"work"}, false, {"Failed to open \"work\"."},
-       "Failed to open \"work\": "},
+       "Failed to open \"work\": ", ""},
       // The second name is missing: nothing is opened, not even the first.
       {"second missing", {".", "missing.txt"}, false, {"Failed to open \"missing.txt\"."},
-       "Failed to open \"missing.txt\": "},
+       "Failed to open \"missing.txt\": ", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,6 +223,16 @@ TEST_F(Application, CommandLineNamesResolveAgainstTheWorkingDirectory) {
     EXPECT_EQ(texts(answerer), c.dialogs);
     EXPECT_EQ(std::string(error.message()).substr(0, c.error.size()), c.error);
     EXPECT_EQ(bool(error), !c.ok);
+    GList* windows = dravik_application_get_windows(app());
+    EXPECT_EQ(g_list_length(windows), c.shown.empty() ? 0u : 1u);
+    for (GList* lp = windows; lp != nullptr; lp = lp->next) {
+      DravikFile* folder = dravik_window_get_current_directory(DRAVIK_WINDOW(lp->data));
+      ASSERT_NE(folder, nullptr);
+      kal::GChars name(dravik_vfs_path_dup_string(folder->info->path));
+      EXPECT_EQ(name.get(), c.shown);
+      gtk_widget_destroy(GTK_WIDGET(lp->data));
+    }
+    g_list_free(windows);
     EXPECT_FALSE(dravik_application_has_windows(app()));
   }
 }

@@ -308,6 +308,25 @@ TEST_F(ThumbCommandTest, FailingProgramLeavesOnlyAFailureRecord) {
   EXPECT_FALSE(dravik_vfs_thumb_factory_can_thumbnail(factory.get(), ti.get()));
 }
 
+// A thumbnailer entry of the user's for photos and PNG images is run for
+// them, in place of the image thumbnailer's own reading.
+TEST_F(ThumbCommandTest, AnEntryForImagesIsRunForThem) {
+  const std::string picture = image("picture.png", 64, 64, kGreen);
+  const std::string prog = script("cp '" + picture + "' \"$1\"\n");
+  write_file("home/.local/share/thumbnailers/kaltest.desktop",
+             "[Desktop Entry]\nType=X-Thumbnailer\nMimeType=image/jpeg;image/png;\nX-Thumbnailer-Exec=" +
+                 prog + " %o\n");
+  auto factory = normal_factory();
+  for (const char* type : {"jpeg", "png"}) {
+    SCOPED_TRACE(type);
+    const std::string file = image(std::string("red.") + (strcmp(type, "jpeg") == 0 ? "jpg" : "png"), 800, 600,
+                                   kRed, type);
+    auto made = kal::adopt(dravik_vfs_thumb_factory_generate_thumbnail(factory.get(), info(file).get()));
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(near(pixel(made.get(), 10, 10), kGreen));
+  }
+}
+
 TEST_F(ThumbCommandTest, EntriesChooseTheirCommand) {
   const std::string picture = image("picture.png", 64, 64, kGreen);
   script("cp '" + picture + "' \"$1\"\n");
@@ -338,6 +357,51 @@ TEST_F(ThumbCommandTest, EntriesChooseTheirCommand) {
       remove_tree(home() + "/.thumbnails");
     }
   }
+}
+
+// The image thumbnailer's work on photos and PNG images is done by the
+// factory itself where its readers can; whatever they decline goes to the
+// image thumbnailer program. Either way the thumbnail is the same.
+TEST_F(ThumbTest, EveryImageKindGetsItsThumbnail) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;  // ImageMagick's, before the output
+    Rgb colour;
+  };
+  const Rgb grey{34, 34, 34};
+  const Case cases[] = {
+      {"photo.jpg", {"-sampling-factor", "2x2"}, kBlue},
+      {"progressive.jpg", {"-interlace", "JPEG"}, kBlue},
+      {"cmyk.jpg", {"-colorspace", "CMYK"}, kBlue},
+      {"grey.jpg", {"-colorspace", "Gray"}, grey},
+      {"image.png", {}, kBlue},
+      {"interlaced.png", {"-interlace", "PNG"}, kBlue},
+      {"deep.png", {"-depth", "16"}, kBlue},
+      {"palette.png", {"-type", "Palette"}, kBlue},
+      {"image.gif", {}, kBlue},
+  };
+  g_mkdir_with_parents(path("photos").c_str(), 0755);
+  auto factory = normal_factory();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = photos(c.name);
+    std::vector<std::string> args = {"-size", "1600x1200", "xc:rgb(20,20,220)"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(file);
+    convert(args);
+    auto fi = info(file);
+    auto made = kal::adopt(dravik_vfs_thumb_factory_generate_thumbnail(factory.get(), fi.get()));
+    ASSERT_TRUE(made);
+    auto stored = load(cache_file("normal", file));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(gdk_pixbuf_get_width(stored.get()), 128);
+    EXPECT_EQ(gdk_pixbuf_get_height(stored.get()), 96);
+    EXPECT_EQ(option(stored.get(), "tEXt::Thumb::URI"), uri_of(file));
+    EXPECT_EQ(option(stored.get(), "tEXt::Thumb::MTime"), std::to_string(fi->mtime));
+    EXPECT_TRUE(near(pixel(stored.get(), 64, 48), c.colour));
+  }
+  for (const std::string& name : names_in(home() + "/.thumbnails/normal"))
+    EXPECT_TRUE(g_str_has_suffix(name.c_str(), ".png")) << name;
 }
 
 TEST_F(ThumbTest, StoringIsAtomicAndCleansUp) {

@@ -1,0 +1,24 @@
+// Where the folder views meet parts of the program that are not built yet.
+// Each call does the plain thing that stands in for the missing part; when
+// the part lands, its call here becomes a call of the real thing and
+// nothing else in the views changes.
+//
+//   the clipboard manager: whether a file was cut to the clipboard (the
+//   icon renderer draws cut files faded). Until it lands no file is cut;
+//   tests put their own answer in with _dravik_views_seam_set_cut_files.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "app/core/dravik-file.h"
+
+G_BEGIN_DECLS
+
+// dravik_clipboard_manager_has_cut_file of the display's clipboard manager.
+gboolean _dravik_views_seam_file_is_cut(GdkDisplay* display, DravikFile* file);
+
+// Makes exactly these files (a list of DravikFile, copied, each referenced)
+// the cut ones; NULL: none. For tests, until the clipboard manager lands.
+void _dravik_views_seam_set_cut_files(GList* files);
+
+G_END_DECLS

@@ -1,0 +1,201 @@
+// The real kalmora program under the test X server, driven with xdotool as
+// a user would: double clicks into folders, BackSpace, the history keys,
+// typing a location with completion, a path-bar button, opening a text file
+// with its default application, a folder deleted behind the window's back
+// and a hostile view type stored for a folder. The window title names the
+// folder shown ("NAME - File Manager").
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/window/window-fixture.h"
+#include "tests/support/kal-test-env.h"
+
+namespace kal::test {
+namespace {
+
+class KalmoraWindowTest : public WindowPartTest {
+ protected:
+  void SetUp() override {
+    WindowPartTest::SetUp();
+    if (IsSkipped()) return;
+    if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      pid_ = 0;
+    }
+    WindowPartTest::TearDown();
+  }
+
+  // Starts the program on FOLDER and waits for its window.
+  void start(const std::string& folder) {
+    std::string program = build_dir() + "/kalmora";
+    std::vector<gchar*> argv = {const_cast<gchar*>(program.c_str()), const_cast<gchar*>(folder.c_str()), nullptr};
+    Error error;
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_,
+                              error.out()))
+        << error.message();
+    CommandResult found = run_command({"timeout", "20", "xdotool", "search", "--sync", "--class", "kalmora"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    // The class matches the client leader too: the main window is the one
+    // with a title.
+    gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (window_.empty() && g_get_monotonic_time() < end) {
+      CommandResult named = run_command({"xdotool", "search", "--name", " - File Manager$"});
+      if (named.status == 0 && !named.out.empty()) window_ = named.out.substr(0, named.out.find('\n'));
+      if (window_.empty()) g_usleep(50000);
+    }
+    ASSERT_FALSE(window_.empty()) << "no main window";
+    run_command({"xdotool", "windowfocus", "--sync", window_});
+  }
+
+  std::string title() {
+    CommandResult result = run_command({"xdotool", "getwindowname", window_});
+    std::string text = result.out;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  }
+  // Waits until the window shows the folder of that name.
+  bool shows(const std::string& name) {
+    std::string expected = name + " - File Manager";
+    gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (title() != expected) {
+      if (g_get_monotonic_time() > end) return false;
+      g_usleep(50000);
+    }
+    return true;
+  }
+  bool alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+  void keys(const std::string& keys) {
+    run_command({"xdotool", "windowfocus", "--sync", window_});
+    run_command({"xdotool", "key", "--clearmodifiers", keys});
+  }
+  void type(const std::string& text) { run_command({"xdotool", "type", "--delay", "20", text}); }
+  // A double click on the first item of the view: the only one in the
+  // fixture folders, at the top left of the view below the location bar.
+  void double_click_first_item() {
+    run_command({"xdotool", "mousemove", "--window", window_, "60", "105"});
+    g_usleep(200000);
+    run_command({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"});
+  }
+  void click_at(int x, int y) {
+    run_command({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+    g_usleep(200000);
+    run_command({"xdotool", "click", "1"});
+  }
+  void screenshot(const std::string& name) {
+    const char* dir = g_getenv("KAL_TEST_SHOTS");
+    if (dir != nullptr) run_command({"import", "-window", "root", std::string(dir) + "/" + name + ".png"});
+  }
+
+  GPid pid_ = 0;
+  std::string window_;
+};
+
+TEST_F(KalmoraWindowTest, DoubleClickBackSpaceAndHistory) {
+  make_dir("top/inner");
+  start(home() + "/top");
+  ASSERT_TRUE(shows("top")) << title();
+  double_click_first_item();
+  ASSERT_TRUE(shows("inner")) << title();
+  screenshot("window-inner");
+  keys("BackSpace");
+  ASSERT_TRUE(shows("top")) << title();
+  keys("alt+Left");
+  EXPECT_TRUE(shows("inner")) << title();
+  keys("alt+Right");
+  EXPECT_TRUE(shows("top")) << title();
+  EXPECT_TRUE(alive());
+}
+
+TEST_F(KalmoraWindowTest, ControlLTypesALocationWithCompletion) {
+  make_dir("Documents/letters");
+  make_dir("Music");
+  start(home());
+  ASSERT_TRUE(shows("home")) << title();
+  keys("ctrl+l");
+  // "Docu" completes to the one folder that begins so.
+  type(home() + "/Docu");
+  g_usleep(500000);
+  screenshot("window-completion");
+  keys("Tab");
+  type("let");
+  g_usleep(300000);
+  keys("Tab");
+  keys("Return");
+  EXPECT_TRUE(shows("letters")) << title();
+}
+
+TEST_F(KalmoraWindowTest, PathBarButtonOpensItsFolder) {
+  write_file("home/.config/Dravik/dravikrc",
+             "[Configuration]\nShowButtonsLocationBar=TRUE\nShowEntryLocationBar=FALSE\n");
+  make_dir("alpha/beta/gamma");
+  start(home() + "/alpha/beta/gamma");
+  ASSERT_TRUE(shows("gamma")) << title();
+  screenshot("window-pathbar");
+  // The buttons run from the left; "gamma" is the last, its parent before
+  // it. Walk along the row until a click lands on "beta".
+  bool moved = false;
+  for (int x = 600; x > 0 && !moved; x -= 30) {
+    click_at(x, 42);
+    g_usleep(300000);
+    std::string now = title();
+    if (now == "beta - File Manager") moved = true;
+    else if (now != "gamma - File Manager") break;
+  }
+  EXPECT_TRUE(moved) << title();
+}
+
+TEST_F(KalmoraWindowTest, OpensATextFileWithItsDefaultApplication) {
+  add_application("recorder.desktop", "Recorder", "text/plain;");
+  make_file("notes/todo.txt", "milk\n");
+  start(home() + "/notes");
+  ASSERT_TRUE(shows("notes")) << title();
+  double_click_first_item();
+  ASSERT_TRUE(wait_opened(1));
+  std::vector<std::string> runs = opened();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], "Recorder todo.txt");
+  EXPECT_TRUE(shows("notes")) << title();
+}
+
+TEST_F(KalmoraWindowTest, DeletingTheShownFolderLandsInItsParent) {
+  make_dir("parent/doomed/deeper");
+  start(home() + "/parent/doomed/deeper");
+  ASSERT_TRUE(shows("deeper")) << title();
+  run_command({"rm", "-rf", home() + "/parent/doomed"});
+  EXPECT_TRUE(shows("parent")) << title();
+  EXPECT_TRUE(alive());
+}
+
+TEST_F(KalmoraWindowTest, HostileStoredViewTypeOpensTheIconView) {
+  std::string folder = make_dir("hostile");
+  make_dir("hostile/within");
+  const char* types[] = {"GtkWindow", "DravikStandardView"};
+  for (const char* type_name : types) {
+    SCOPED_TRACE(type_name);
+    CommandResult stored = run_command({probe_program(), "meta", "set", folder, "view-type", type_name});
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    start(folder);
+    ASSERT_TRUE(shows("hostile")) << title();
+    // An icon view: the folder's one item opens with a double click.
+    double_click_first_item();
+    EXPECT_TRUE(shows("within")) << title();
+    EXPECT_TRUE(alive());
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    window_.clear();
+  }
+}
+
+}  // namespace
+}  // namespace kal::test

@@ -1,0 +1,248 @@
+// Probe commands of the side panes: the shortcuts model with its bookmarks
+// file, and the folder tree model loaded as a view would load it.
+#include <glib-unix.h>
+#include <glib.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/core/dravik-file.h"
+#include "app/window/dravik-shortcuts-model.h"
+#include "config/kal-holders.h"
+#include "tools/probe/probe-util.h"
+#include "tools/probe/probe.h"
+
+namespace {
+
+using kal::probe::escape_field;
+
+// ---- Shortcuts ---------------------------------------------------------------
+
+std::string shortcut_record(GtkTreeModel* model, GtkTreeIter* iter) {
+  gchar* name = nullptr;
+  DravikFile* file = nullptr;
+  GObject* volume = nullptr;
+  gboolean is_bookmark = FALSE;
+  gboolean is_separator = FALSE;
+  gtk_tree_model_get(model, iter, DRAVIK_SHORTCUTS_MODEL_COLUMN_NAME, &name, DRAVIK_SHORTCUTS_MODEL_COLUMN_FILE, &file,
+                     DRAVIK_SHORTCUTS_MODEL_COLUMN_VOLUME, &volume, DRAVIK_SHORTCUTS_MODEL_COLUMN_IS_BOOKMARK,
+                     &is_bookmark, DRAVIK_SHORTCUTS_MODEL_COLUMN_IS_SEPARATOR, &is_separator, -1);
+  kal::GChars hold_name(name);
+  auto hold_file = kal::adopt(file);
+  auto hold_volume = kal::adopt(volume);
+  const char* kind = is_separator ? "separator" : volume != nullptr ? "volume" : is_bookmark ? "bookmark" : "fixed";
+  kal::GChars uri(file != nullptr ? dravik_vfs_path_dup_uri(file->info->path) : nullptr);
+  return std::string(kind) + "\t" + escape_field(name) + "\t" + escape_field(uri.get());
+}
+
+void print_shortcuts(GtkTreeModel* model) {
+  GtkTreeIter iter;
+  for (gboolean valid = gtk_tree_model_get_iter_first(model, &iter); valid;
+       valid = gtk_tree_model_iter_next(model, &iter))
+    std::printf("%s\n", shortcut_record(model, &iter).c_str());
+  std::fflush(stdout);
+}
+
+// Counts the model's warnings, so that a failed write shows in the status.
+struct WarningCount {
+  WarningCount() {
+    handler = g_log_set_handler("Dravik", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_FLAG_FATAL), on_log, this);
+  }
+  ~WarningCount() { g_log_remove_handler("Dravik", handler); }
+  static void on_log(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data) {
+    ++static_cast<WarningCount*>(data)->count;
+    g_log_default_handler(domain, level, message, nullptr);
+  }
+  guint handler = 0;
+  int count = 0;
+};
+
+bool parse_index(const char* text, gint* index) {
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 0 || value > G_MAXINT) return false;
+  *index = gint(value);
+  return true;
+}
+
+// Runs one edit on the model; FALSE (having said why) when its arguments
+// are wrong.
+bool run_edit(DravikShortcutsModel* model, const std::vector<std::string>& args) {
+  auto* tree_model = GTK_TREE_MODEL(model);
+  const gint rows = gtk_tree_model_iter_n_children(tree_model, nullptr);
+  auto index_arg = [&](gsize i, gint limit, gint* index) {
+    if (i < args.size() && parse_index(args[i].c_str(), index) && *index < limit) return true;
+    std::fprintf(stderr, "kalmora-probe: bad row index '%s'\n", i < args.size() ? args[i].c_str() : "");
+    return false;
+  };
+  const std::string& verb = args.empty() ? std::string() : args[0];
+  gint a = 0;
+  gint b = 0;
+  if (verb == "add" && args.size() == 3) {
+    if (!index_arg(2, G_MAXINT, &a)) return false;
+    kal::Error error;
+    auto file = kal::adopt(dravik_file_get_for_uri(args[1].c_str(), error.out()));
+    if (!file) {
+      std::fprintf(stderr, "kalmora-probe: %s: %s\n", args[1].c_str(), error.message());
+      return false;
+    }
+    if (!dravik_file_is_directory(file.get())) {
+      std::fprintf(stderr, "kalmora-probe: %s is not a folder\n", args[1].c_str());
+      return false;
+    }
+    GtkTreePath* path = gtk_tree_path_new_from_indices(a, -1);
+    dravik_shortcuts_model_add(model, path, file.get());
+    gtk_tree_path_free(path);
+    return true;
+  }
+  if (verb == "remove" && args.size() == 2) {
+    if (!index_arg(1, rows, &a)) return false;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(a, -1);
+    dravik_shortcuts_model_remove(model, path);
+    gtk_tree_path_free(path);
+    return true;
+  }
+  if (verb == "move" && args.size() == 3) {
+    if (!index_arg(1, rows, &a) || !index_arg(2, rows, &b)) return false;
+    GtkTreePath* from = gtk_tree_path_new_from_indices(a, -1);
+    GtkTreePath* to = gtk_tree_path_new_from_indices(b, -1);
+    dravik_shortcuts_model_move(model, from, to);
+    gtk_tree_path_free(from);
+    gtk_tree_path_free(to);
+    return true;
+  }
+  if (verb == "rename" && args.size() == 3) {
+    if (!index_arg(1, rows, &a)) return false;
+    GtkTreeIter iter;
+    gtk_tree_model_iter_nth_child(tree_model, &iter, nullptr, a);
+    dravik_shortcuts_model_rename(model, &iter, args[2].c_str());
+    return true;
+  }
+  std::fprintf(stderr, "kalmora-probe: unknown edit\n");
+  return false;
+}
+
+// The rows of the shortcuts model: KIND, NAME and URI.
+int cmd_shortcuts(int argc, char** argv) {
+  if (argc != 1) return kal::probe::usage_error(argv[0]);
+  kal::probe::VfsLayer layer;
+  auto model = kal::adopt(dravik_shortcuts_model_get_default());
+  print_shortcuts(GTK_TREE_MODEL(model.get()));
+  return 0;
+}
+
+// One edit of the shortcuts model, then its rows. Status 1 when the edit
+// could not be made or the bookmarks file could not be written.
+int cmd_shortcuts_edit(int argc, char** argv) {
+  if (argc < 3) return kal::probe::usage_error(argv[0]);
+  kal::probe::VfsLayer layer;
+  WarningCount warnings;
+  auto model = kal::adopt(dravik_shortcuts_model_get_default());
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!run_edit(model.get(), args)) return 1;
+  print_shortcuts(GTK_TREE_MODEL(model.get()));
+  return warnings.count > 0 ? 1 : 0;
+}
+
+struct Watch {
+  GMainLoop* loop;
+  DravikShortcutsModel* model;
+  std::string pending;
+};
+
+void print_row_signal(const char* signal, GtkTreeModel* model, GtkTreePath* path, GtkTreeIter* iter) {
+  std::string record = std::string(signal) + "\t" + std::to_string(gtk_tree_path_get_indices(path)[0]);
+  if (iter != nullptr) record += "\t" + shortcut_record(model, iter);
+  std::printf("%s\n", record.c_str());
+  std::fflush(stdout);
+}
+
+gboolean on_input(gint fd, GIOCondition, gpointer data) {
+  auto* watch = static_cast<Watch*>(data);
+  char buffer[4096];
+  ssize_t n = read(fd, buffer, sizeof buffer);
+  if (n <= 0) {
+    g_main_loop_quit(watch->loop);
+    return FALSE;
+  }
+  watch->pending.append(buffer, gsize(n));
+  gsize end;
+  while ((end = watch->pending.find('\n')) != std::string::npos) {
+    std::string line = watch->pending.substr(0, end);
+    watch->pending.erase(0, end + 1);
+    kal::GStrv words(g_strsplit(line.c_str(), "\t", -1));
+    std::vector<std::string> args;
+    for (gchar** w = words.get(); *w != nullptr; ++w) args.push_back(*w);
+    bool ok = run_edit(watch->model, args);
+    std::printf("done\t%s\n", ok ? "ok" : "failed");
+    std::fflush(stdout);
+  }
+  return TRUE;
+}
+
+// The model's row signals as they come: "row-inserted", "row-changed"
+// (INDEX, then the row as `shortcuts` prints it), "row-deleted" (INDEX),
+// "rows-reordered" (the new order). Edits (as for shortcuts-edit, words
+// separated by tabs) come one a line on standard input, each answered by
+// "done"; the watch ends at the end of the input or on an interrupt.
+int cmd_shortcuts_watch(int argc, char** argv) {
+  if (argc != 1) return kal::probe::usage_error(argv[0]);
+  kal::probe::VfsLayer layer;
+  auto model = kal::adopt(dravik_shortcuts_model_get_default());
+  GtkTreeModel* tree_model = GTK_TREE_MODEL(model.get());
+  print_shortcuts(tree_model);
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  Watch watch{loop, model.get(), {}};
+  kal::Connection connections[4];
+  connections[0] = kal::Connection(
+      tree_model, g_signal_connect(tree_model, "row-inserted", G_CALLBACK(+[](GtkTreeModel* m, GtkTreePath* p, GtkTreeIter* i, gpointer) {
+                                     print_row_signal("row-inserted", m, p, i);
+                                   }),
+                                   nullptr));
+  connections[1] = kal::Connection(
+      tree_model, g_signal_connect(tree_model, "row-changed", G_CALLBACK(+[](GtkTreeModel* m, GtkTreePath* p, GtkTreeIter* i, gpointer) {
+                                     print_row_signal("row-changed", m, p, i);
+                                   }),
+                                   nullptr));
+  connections[2] = kal::Connection(
+      tree_model, g_signal_connect(tree_model, "row-deleted", G_CALLBACK(+[](GtkTreeModel* m, GtkTreePath* p, gpointer) {
+                                     print_row_signal("row-deleted", m, p, nullptr);
+                                   }),
+                                   nullptr));
+  connections[3] = kal::Connection(
+      tree_model,
+      g_signal_connect(tree_model, "rows-reordered",
+                       G_CALLBACK(+[](GtkTreeModel* m, GtkTreePath*, GtkTreeIter*, gint* order, gpointer) {
+                         std::string record = "rows-reordered\t";
+                         gint n = gtk_tree_model_iter_n_children(m, nullptr);
+                         for (gint i = 0; i < n; ++i) record += (i > 0 ? " " : "") + std::to_string(order[i]);
+                         std::printf("%s\n", record.c_str());
+                         std::fflush(stdout);
+                       }),
+                       nullptr));
+  auto quit = [](gpointer main_loop) -> gboolean {
+    g_main_loop_quit(static_cast<GMainLoop*>(main_loop));
+    return TRUE;
+  };
+  kal::Source on_int(g_unix_signal_add(SIGINT, quit, loop));
+  kal::Source on_term(g_unix_signal_add(SIGTERM, quit, loop));
+  kal::Source on_stdin(g_unix_fd_add(0, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_input, &watch));
+  std::fprintf(stderr, "ready\n");
+  std::fflush(stderr);
+  g_main_loop_run(loop);
+  if (g_main_context_find_source_by_id(nullptr, on_stdin.id()) == nullptr) on_stdin.forget();
+  for (auto& connection : connections) connection.disconnect();
+  g_main_loop_unref(loop);
+  return 0;
+}
+
+}  // namespace
+
+KAL_PROBE_COMMAND("shortcuts", "", cmd_shortcuts);
+KAL_PROBE_COMMAND("shortcuts-edit", "add PATH INDEX|remove INDEX|move FROM TO|rename INDEX NAME", cmd_shortcuts_edit);
+KAL_PROBE_COMMAND("shortcuts-watch", "", cmd_shortcuts_watch);

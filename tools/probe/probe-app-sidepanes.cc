@@ -13,6 +13,7 @@
 
 #include "app/core/dravik-file.h"
 #include "app/window/dravik-shortcuts-model.h"
+#include "app/window/dravik-tree-model.h"
 #include "config/kal-holders.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
@@ -241,8 +242,139 @@ int cmd_shortcuts_watch(int argc, char** argv) {
   return 0;
 }
 
+// ---- Folder tree ------------------------------------------------------------
+
+struct TreeProbe {
+  gboolean show_hidden = FALSE;
+  std::vector<kal::Ref<DravikFile>> targets;
+  // The rows referenced as a view referencing what it shows would.
+  std::vector<GtkTreeIter> referenced;
+};
+
+// The tree view's own rule: hidden folders only on the way to a target.
+gboolean probe_visible(DravikTreeModel*, DravikFile* file, gpointer data) {
+  auto* probe = static_cast<TreeProbe*>(data);
+  if (probe->show_hidden || (file->info->flags & DRAVIK_VFS_FILE_FLAGS_HIDDEN) == 0) return TRUE;
+  for (const auto& target : probe->targets)
+    if (target.get() == file || dravik_vfs_path_is_ancestor(target->info->path, file->info->path)) return TRUE;
+  return FALSE;
+}
+
+void run_pending() {
+  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+}
+
+// References the children of ROW as a view that expands it does, and lets
+// the model load them.
+void expand(TreeProbe* probe, GtkTreeModel* model, GtkTreeIter* row) {
+  GtkTreeIter child;
+  for (gboolean valid = gtk_tree_model_iter_children(model, &child, row); valid;
+       valid = gtk_tree_model_iter_next(model, &child)) {
+    gtk_tree_model_ref_node(model, &child);
+    probe->referenced.push_back(child);
+  }
+  run_pending();
+  // Rows that came meanwhile are shown too.
+  for (gboolean valid = gtk_tree_model_iter_children(model, &child, row); valid;
+       valid = gtk_tree_model_iter_next(model, &child)) {
+    bool known = false;
+    for (const GtkTreeIter& iter : probe->referenced) known = known || iter.user_data == child.user_data;
+    if (!known) {
+      gtk_tree_model_ref_node(model, &child);
+      probe->referenced.push_back(child);
+    }
+  }
+  run_pending();
+}
+
+DravikFile* row_file(GtkTreeModel* model, GtkTreeIter* iter) {
+  DravikFile* file = nullptr;
+  gtk_tree_model_get(model, iter, DRAVIK_TREE_MODEL_COLUMN_FILE, &file, -1);
+  if (file != nullptr) g_object_unref(file);  // the model keeps it
+  return file;
+}
+
+// Expands the way down to TARGET; FALSE when a level has no row on it.
+bool reach(TreeProbe* probe, GtkTreeModel* model, DravikFile* target) {
+  GtkTreeIter level;
+  GtkTreeIter* parent = nullptr;
+  for (;;) {
+    GtkTreeIter iter;
+    GtkTreeIter found;
+    bool have = false;
+    for (gboolean valid = gtk_tree_model_iter_children(model, &iter, parent); valid && !have;
+         valid = gtk_tree_model_iter_next(model, &iter)) {
+      DravikFile* file = row_file(model, &iter);
+      if (file == nullptr) continue;
+      if (file == target || dravik_vfs_path_is_ancestor(target->info->path, file->info->path)) {
+        found = iter;
+        have = true;
+      }
+    }
+    if (!have) return false;
+    if (row_file(model, &found) == target) return true;
+    expand(probe, model, &found);
+    level = found;
+    parent = &level;
+  }
+}
+
+void print_tree(GtkTreeModel* model, GtkTreeIter* parent, int depth) {
+  GtkTreeIter iter;
+  for (gboolean valid = gtk_tree_model_iter_children(model, &iter, parent); valid;
+       valid = gtk_tree_model_iter_next(model, &iter)) {
+    gchar* name = nullptr;
+    gtk_tree_model_get(model, &iter, DRAVIK_TREE_MODEL_COLUMN_NAME, &name, -1);
+    std::printf("%d\t%s\n", depth, escape_field(name).c_str());
+    g_free(name);
+    print_tree(model, &iter, depth + 1);
+  }
+}
+
+// Loads the rows down to each PATH as a tree view showing it would, then
+// prints every row of the tree: DEPTH (0 for the top level) and NAME.
+// Status 1 when a PATH cannot be read or its row cannot be reached.
+int cmd_tree(int argc, char** argv) {
+  int first = argc > 1 && std::strcmp(argv[1], "--show-hidden") == 0 ? 2 : 1;
+  if (argc <= first) return kal::probe::usage_error(argv[0]);
+  kal::probe::VfsLayer layer;
+  TreeProbe probe;
+  probe.show_hidden = first == 2;
+  for (int i = first; i < argc; ++i) {
+    kal::Error error;
+    auto file = kal::adopt(dravik_file_get_for_uri(argv[i], error.out()));
+    if (!file) {
+      std::fprintf(stderr, "kalmora-probe: %s: %s\n", argv[i], error.message());
+      return 1;
+    }
+    probe.targets.push_back(file);
+  }
+  auto model = kal::adopt(dravik_tree_model_get_default());
+  auto* tree_model = GTK_TREE_MODEL(model.get());
+  dravik_tree_model_add_visible_func(model.get(), probe_visible, &probe);
+  dravik_tree_model_refilter(model.get());
+  int status = 0;
+  // The top level is always shown.
+  GtkTreeIter top;
+  for (gboolean valid = gtk_tree_model_get_iter_first(tree_model, &top); valid;
+       valid = gtk_tree_model_iter_next(tree_model, &top)) {
+    gtk_tree_model_ref_node(tree_model, &top);
+    probe.referenced.push_back(top);
+  }
+  for (int i = first; i < argc; ++i)
+    if (!reach(&probe, tree_model, probe.targets[gsize(i - first)].get())) {
+      std::fprintf(stderr, "kalmora-probe: %s: no row on the way\n", argv[i]);
+      status = 1;
+    }
+  print_tree(tree_model, nullptr, 0);
+  std::fflush(stdout);
+  dravik_tree_model_remove_visible_func(model.get(), probe_visible, &probe);
+  return status;
+}
+
 }  // namespace
 
 KAL_PROBE_COMMAND("shortcuts", "", cmd_shortcuts);
 KAL_PROBE_COMMAND("shortcuts-edit", "add PATH INDEX|remove INDEX|move FROM TO|rename INDEX NAME", cmd_shortcuts_edit);
 KAL_PROBE_COMMAND("shortcuts-watch", "", cmd_shortcuts_watch);
+KAL_PROBE_COMMAND("tree", "[--show-hidden] PATH...", cmd_tree);

@@ -30,10 +30,12 @@ struct Node {
   std::vector<Node*> children;
   gint index = 0;  // among its siblings
   Item* item = nullptr;
+  // How often views referenced the row. Counted on the node, so that a
+  // placeholder that becomes a row keeps the references views hold on it.
+  gint ref_count = 0;
 };
 
 struct Item {
-  gint ref_count = 0;
   guint load_idle = 0;
   DravikFile* file = nullptr;         // one reference
   DravikFolder* folder = nullptr;     // one reference, while loaded
@@ -478,7 +480,7 @@ void unload(DravikTreeModel* model, Node* node) {
   for (gsize i = 0; i < node->children.size(); ++i) {
     Node* child = node->children[i];
     Item* item = child->item;
-    if (item != nullptr && item->folder != nullptr && item->ref_count == 0) {
+    if (item != nullptr && item->folder != nullptr && child->ref_count == 0) {
       drop_folder(item);
       remove_children(model, child);
       add_placeholder(model, child);
@@ -569,6 +571,8 @@ void on_volume_changed(DravikVfsVolume* volume, DravikTreeModel* model) {
         auto file = kal::adopt(dravik_file_get_for_path(mount_point, nullptr));
         if (file) set_file(item, file.get());
       }
+    // Mounted volumes are loaded without waiting for a view.
+    if (item->file != nullptr) schedule_load(item);
     gsize before_last = priv->root.children.empty() ? 0 : priv->root.children.size() - 1;
     Node* row = insert_node(model, &priv->root, before_last, item);
     add_placeholder(model, row);
@@ -840,20 +844,17 @@ void ref_node(GtkTreeModel* model, GtkTreeIter* iter) {
   Node* node = node_of(priv, iter);
   if (node == nullptr || node == &priv->root) return;
   Node* parent = node->parent;
-  if (node->item == nullptr) {
-    if (is_row(priv, parent)) schedule_load(parent->item);
-    return;
-  }
-  ++node->item->ref_count;
-  if (is_row(priv, parent) && parent->item->file != nullptr && parent->item->folder == nullptr)
+  ++node->ref_count;
+  if (!is_row(priv, parent)) return;
+  if (node->item == nullptr || (parent->item->file != nullptr && parent->item->folder == nullptr))
     schedule_load(parent->item);
 }
 
 void unref_node(GtkTreeModel* model, GtkTreeIter* iter) {
   Private* priv = priv_of(model);
   Node* node = node_of(priv, iter);
-  if (node == nullptr || node->item == nullptr || node->item->ref_count <= 0) return;
-  --node->item->ref_count;
+  if (node == nullptr || node == &priv->root || node->ref_count <= 0) return;
+  --node->ref_count;
 }
 
 }  // namespace

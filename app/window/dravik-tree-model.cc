@@ -907,6 +907,14 @@ void dravik_tree_model_refilter(DravikTreeModel* model) {
   refilter_children(model, &model->priv->root);
 }
 
+gboolean dravik_tree_model_is_loaded(DravikTreeModel* model, GtkTreeIter* iter) {
+  kal_return_val_if_fail(DRAVIK_IS_TREE_MODEL (model), FALSE);
+  kal_return_val_if_fail(iter != NULL && iter->stamp == model->priv->stamp, FALSE);
+  Node* node = static_cast<Node*>(iter->user_data);
+  return node->item != nullptr && node->item->folder != nullptr && !dravik_folder_get_loading(node->item->folder) &&
+         !only_placeholder(node);
+}
+
 void dravik_tree_model_cleanup(DravikTreeModel* model) {
   kal_return_if_fail(DRAVIK_IS_TREE_MODEL (model));
   if (model->priv->cleanup_timer != 0) return;

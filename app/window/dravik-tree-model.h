@@ -47,6 +47,9 @@ void dravik_tree_model_remove_visible_func(DravikTreeModel* model, DravikTreeMod
 // Asks the filters again about every row below the top level and about
 // the folders they refused before.
 void dravik_tree_model_refilter(DravikTreeModel* model);
+// Whether the folder of the row at ITER has been read: its sub-folders are
+// the rows below it (views stop waiting for more).
+gboolean dravik_tree_model_is_loaded(DravikTreeModel* model, GtkTreeIter* iter);
 // Unloads, 500 ms later, the folders of rows no view references.
 void dravik_tree_model_cleanup(DravikTreeModel* model);
 

@@ -14,6 +14,11 @@
 #include "app/core/dravik-file.h"
 #include "app/window/dravik-shortcuts-model.h"
 #include "app/window/dravik-tree-model.h"
+#include "app/core/dravik-navigator.h"
+#include "app/core/dravik-side-pane.h"
+#include "app/core/dravik-stock.h"
+#include "app/window/dravik-shortcuts-pane.h"
+#include "app/window/dravik-tree-pane.h"
 #include "config/kal-holders.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
@@ -372,9 +377,172 @@ int cmd_tree(int argc, char** argv) {
   return status;
 }
 
+// ---- A side pane on the screen -----------------------------------------------
+
+// Runs the main loop until nothing was dispatched for 300 ms; FALSE when
+// that has not happened after 10 s (something keeps running).
+bool run_until_quiet() {
+  gint64 start = g_get_monotonic_time();
+  gint64 last_busy = start;
+  for (;;) {
+    gint64 now = g_get_monotonic_time();
+    if (g_main_context_iteration(nullptr, FALSE))
+      last_busy = now;
+    else
+      g_usleep(1000);
+    if (now - last_busy > 300 * 1000) return true;
+    if (now - start > 10 * G_USEC_PER_SEC) return false;
+  }
+}
+
+// The names of the selected row and its ancestors, joined by "/".
+std::string selected_row(GtkTreeView* view, gint name_column) {
+  GtkTreeModel* model = nullptr;
+  GtkTreeIter iter;
+  if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(view), &model, &iter)) return "";
+  std::string out;
+  for (bool more = true; more;) {
+    gchar* name = nullptr;
+    gtk_tree_model_get(model, &iter, name_column, &name, -1);
+    out = std::string(name != nullptr ? name : "") + (out.empty() ? "" : "/" + out);
+    g_free(name);
+    GtkTreeIter parent;
+    more = gtk_tree_model_iter_parent(model, &parent, &iter);
+    iter = parent;
+  }
+  return out;
+}
+
+bool save_screen(GtkWidget* toplevel, const char* file_name) {
+  GdkRectangle area = {0, 0, 0, 0};
+  bool first = true;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* lp = toplevels; lp != nullptr; lp = lp->next) {
+    GtkWidget* window = GTK_WIDGET(lp->data);
+    if (!gtk_widget_get_visible(window) || gtk_widget_get_window(window) == nullptr) continue;
+    if (window != toplevel && gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_POPUP) continue;
+    GdkRectangle frame;
+    gdk_window_get_origin(gtk_widget_get_window(window), &frame.x, &frame.y);
+    gdk_drawable_get_size(gtk_widget_get_window(window), &frame.width, &frame.height);
+    if (first)
+      area = frame;
+    else
+      gdk_rectangle_union(&area, &frame, &area);
+    first = false;
+  }
+  g_list_free(toplevels);
+  if (first) return false;
+  gdk_window_process_all_updates();
+  auto pixbuf = kal::adopt(gdk_pixbuf_get_from_drawable(nullptr, gdk_get_default_root_window(), nullptr, area.x,
+                                                        area.y, 0, 0, area.width, area.height));
+  return pixbuf && gdk_pixbuf_save(pixbuf.get(), file_name, "png", nullptr, nullptr);
+}
+
+struct MenuProbe {
+  GtkWidget* toplevel;
+  const char* shot;
+  bool shown = false;
+  bool saved = true;
+};
+
+// Prints the items of the menu that is up (LABEL and 1 or 0 for its
+// sensitivity, "-" for a separator), then closes it.
+gboolean print_menu(gpointer data) {
+  auto* probe = static_cast<MenuProbe*>(data);
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* lp = toplevels; lp != nullptr; lp = lp->next) {
+    GtkWidget* window = GTK_WIDGET(lp->data);
+    GtkWidget* child = GTK_IS_BIN(window) ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+    if (child == nullptr || !GTK_IS_MENU(child) || !gtk_widget_get_visible(window)) continue;
+    probe->shown = true;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(child));
+    for (GList* ip = items; ip != nullptr; ip = ip->next) {
+      GtkWidget* item = GTK_WIDGET(ip->data);
+      if (!gtk_widget_get_visible(item)) continue;
+      GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
+      if (GTK_IS_SEPARATOR_MENU_ITEM(item) || label == nullptr || !GTK_IS_LABEL(label))
+        std::printf("menu\t-\n");
+      else
+        std::printf("menu\t%s\t%d\n", gtk_label_get_label(GTK_LABEL(label)), gtk_widget_is_sensitive(item) ? 1 : 0);
+    }
+    g_list_free(items);
+    if (probe->shot != nullptr) probe->saved = save_screen(probe->toplevel, probe->shot);
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(child));
+  }
+  g_list_free(toplevels);
+  std::fflush(stdout);
+  return FALSE;
+}
+
+// Shows DIR in a shortcuts or tree pane in a window of its own, waits until
+// the pane has settled, and prints the selected row ("selected" and the
+// names down to it). With --menu the context menu of that row follows, and
+// --shot saves the screen (with the menu) as a PNG. Status 1 when the pane
+// does not settle within 10 s or a file cannot be read or written.
+int cmd_side_pane(int argc, char** argv) {
+  bool show_hidden = false;
+  bool menu = false;
+  const char* shot = nullptr;
+  int i = 1;
+  for (; i < argc && g_str_has_prefix(argv[i], "--"); ++i) {
+    if (std::strcmp(argv[i], "--show-hidden") == 0)
+      show_hidden = true;
+    else if (std::strcmp(argv[i], "--menu") == 0)
+      menu = true;
+    else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
+      shot = argv[++i];
+    else
+      return kal::probe::usage_error(argv[0]);
+  }
+  if (argc - i != 2 || (std::strcmp(argv[i], "shortcuts") != 0 && std::strcmp(argv[i], "tree") != 0))
+    return kal::probe::usage_error(argv[0]);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
+    return 1;
+  }
+  kal::probe::VfsLayer layer;
+  dravik_stock_init();
+  kal::Error error;
+  auto directory = kal::adopt(dravik_file_get_for_uri(argv[i + 1], error.out()));
+  if (!directory) {
+    std::fprintf(stderr, "kalmora-probe: %s: %s\n", argv[i + 1], error.message());
+    return 1;
+  }
+  bool tree = std::strcmp(argv[i], "tree") == 0;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 260, 420);
+  GtkWidget* pane = GTK_WIDGET(g_object_new(tree ? DRAVIK_TYPE_TREE_PANE : DRAVIK_TYPE_SHORTCUTS_PANE, nullptr));
+  gtk_container_add(GTK_CONTAINER(window), pane);
+  dravik_side_pane_set_show_hidden(DRAVIK_SIDE_PANE(pane), show_hidden);
+  dravik_navigator_set_current_directory(DRAVIK_NAVIGATOR(pane), directory.get());
+  gtk_widget_show_all(window);
+  int status = run_until_quiet() ? 0 : 1;
+  if (status != 0) std::printf("busy\n");
+  GtkWidget* view = gtk_bin_get_child(GTK_BIN(pane));
+  std::printf("selected\t%s\n", escape_field(selected_row(GTK_TREE_VIEW(view), tree ? gint(DRAVIK_TREE_MODEL_COLUMN_NAME) : gint(DRAVIK_SHORTCUTS_MODEL_COLUMN_NAME)).c_str()).c_str());
+  std::fflush(stdout);
+  MenuProbe probe{window, shot};
+  if (menu) {
+    g_timeout_add(300, print_menu, &probe);
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(view, "popup-menu", &handled);
+    if (!probe.shown) std::printf("menu\tnone\n");
+  } else if (shot != nullptr) {
+    probe.saved = save_screen(window, shot);
+  }
+  if (!probe.saved) {
+    std::fprintf(stderr, "kalmora-probe: cannot save %s\n", shot);
+    status = 1;
+  }
+  gtk_widget_destroy(window);
+  run_pending();
+  return status;
+}
+
 }  // namespace
 
 KAL_PROBE_COMMAND("shortcuts", "", cmd_shortcuts);
 KAL_PROBE_COMMAND("shortcuts-edit", "add PATH INDEX|remove INDEX|move FROM TO|rename INDEX NAME", cmd_shortcuts_edit);
 KAL_PROBE_COMMAND("shortcuts-watch", "", cmd_shortcuts_watch);
 KAL_PROBE_COMMAND("tree", "[--show-hidden] PATH...", cmd_tree);
+KAL_PROBE_COMMAND("side-pane", "[--show-hidden] [--menu] [--shot PNG] shortcuts|tree DIR", cmd_side_pane);

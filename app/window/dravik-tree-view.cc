@@ -168,7 +168,12 @@ void empty_trash(DravikTreeView* view) {
   dravik_application_empty_trash(application.get(), view);
 }
 
-bool is_writable(DravikFile* file) { return (file->info->flags & DRAVIK_VFS_FILE_FLAGS_WRITABLE) != 0; }
+// Listings give quick information that takes any write bit for the
+// user's; the full one is read first.
+bool is_writable(DravikFile* file) {
+  dravik_file_refresh_if_stale(file);
+  return (file->info->flags & DRAVIK_VFS_FILE_FLAGS_WRITABLE) != 0;
+}
 bool in_trash(DravikFile* file) { return dravik_vfs_path_get_scheme(file->info->path) == DRAVIK_VFS_PATH_SCHEME_TRASH; }
 
 // What the menu offers for a folder row without a volume.

@@ -465,5 +465,47 @@ TEST_F(ProbeTreeTest, UnreachableFoldersFail) {
   g_chmod((home() + "/shut").c_str(), 0755);
 }
 
+// The tree pane as an unprivileged user: a folder that cannot be listed
+// ends the way down there and the program goes quiet; the menu follows
+// what the user may change.
+TEST_F(ProbeTreeTest, PaneAsAnUnprivilegedUser) {
+  if (!ensure_gtk()) GTEST_SKIP() << "no display";
+  dir("shut/inner");
+  dir("mine/sub");
+  give_to_unprivileged(home() + "/mine");
+  g_chmod((home() + "/shut").c_str(), 0711);
+  const std::vector<std::string> env = {"LANG=C", "LC_ALL=C"};
+
+  auto quiet = run_command_unprivileged({probe_program(), "side-pane", "tree", home() + "/shut/inner"}, env);
+  EXPECT_EQ(quiet.status, 0) << quiet.out << quiet.err;
+  EXPECT_NE(quiet.out.find("selected\thome/shut\n"), std::string::npos) << quiet.out;
+  EXPECT_EQ(quiet.out.find("busy"), std::string::npos);
+
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::string menu;
+  };
+  const Case cases[] = {
+      {"a folder of the user's own in a home of root's", home() + "/mine",
+       "menu\t_Open\t1\nmenu\tOpen in New Window\t1\nmenu\t-\nmenu\tCreate _Folder...\t1\nmenu\t-\nmenu\tCu_t\t0\n"
+       "menu\t_Copy\t1\nmenu\t_Paste Into Folder\t0\nmenu\t_Delete\t0\nmenu\t-\nmenu\t_Rename...\t1\nmenu\t-\n"
+       "menu\tP_roperties...\t1\n"},
+      {"a folder of root's", home() + "/shut",
+       "menu\t_Open\t1\nmenu\tOpen in New Window\t1\nmenu\t-\nmenu\tCreate _Folder...\t0\nmenu\t-\nmenu\tCu_t\t0\n"
+       "menu\t_Copy\t1\nmenu\t_Paste Into Folder\t0\nmenu\t_Delete\t0\nmenu\t-\nmenu\t_Rename...\t0\nmenu\t-\n"
+       "menu\tP_roperties...\t1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run_command_unprivileged({probe_program(), "side-pane", "--menu", "tree", c.folder}, env);
+    EXPECT_EQ(result.status, 0) << result.err;
+    gsize menu = result.out.find("menu\t");
+    ASSERT_NE(menu, std::string::npos) << result.out;
+    EXPECT_EQ(result.out.substr(menu), c.menu);
+  }
+  g_chmod((home() + "/shut").c_str(), 0755);
+}
+
 }  // namespace
 }  // namespace kal::test

@@ -354,7 +354,7 @@ void add_bookmarks(DravikShortcutsView* view, gint index) {
     auto file = kal::adopt(dravik_file_get_for_path(path, error.out()));
     if (!file) break;
     if (!dravik_file_is_directory(file.get())) {
-      kal::GChars name(dravik_vfs_path_dup_display_name(path));
+      kal::GChars name(g_filename_display_name(kal::GChars(dravik_vfs_path_dup_string(path)).get()));
       g_set_error(error.out(), G_FILE_ERROR, G_FILE_ERROR_NOTDIR, _("The path \"%s\" does not refer to a directory"),
                   name.get());
       break;
@@ -481,7 +481,12 @@ static void dravik_shortcuts_view_drag_begin(GtkWidget* widget, GdkDragContext* 
 static void dravik_shortcuts_view_row_activated(GtkTreeView* tree_view, GtkTreePath* path, GtkTreeViewColumn* column) {
   if (GTK_TREE_VIEW_CLASS(dravik_shortcuts_view_parent_class)->row_activated != nullptr)
     GTK_TREE_VIEW_CLASS(dravik_shortcuts_view_parent_class)->row_activated(tree_view, path, column);
-  open_selected(DRAVIK_SHORTCUTS_VIEW(tree_view));
+  // The tree view takes a second press soon after the first for an
+  // activation; the first click opened the row already.
+  GdkEvent* event = gtk_get_current_event();
+  bool by_mouse = event != nullptr && (event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS);
+  if (event != nullptr) gdk_event_free(event);
+  if (!by_mouse) open_selected(DRAVIK_SHORTCUTS_VIEW(tree_view));
 }
 
 static gboolean dravik_shortcuts_view_popup_menu(GtkWidget* widget) {
@@ -576,7 +581,7 @@ static gboolean dravik_shortcuts_view_drag_drop(GtkWidget* widget, GdkDragContex
     // The row lands where the indicator showed: one place less when it
     // leaves a place above the indicator.
     const gint to = from < insertion ? insertion - 1 : insertion;
-    GtkTreePath* destination = gtk_tree_path_new_from_indices(to, -1);
+      GtkTreePath* destination = gtk_tree_path_new_from_indices(to, -1);
     auto* model = DRAVIK_SHORTCUTS_MODEL(model_of(view));
     if (to < n_rows(view) && dravik_shortcuts_model_drop_possible(model, destination))
       dravik_shortcuts_model_move(model, source, destination);

@@ -175,6 +175,10 @@ class SidePaneTest : public WindowPartTest {
   }
   static void drag_from_to(GdkWindow* from, int fx, int fy, GdkWindow* to, int x, int y,
                            const std::function<void()>& while_held = {}) {
+    // Far enough from the last press that this one is no double click.
+    gint double_click_ms = 250;
+    g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &double_click_ms, nullptr);
+    run_until_idle(double_click_ms + 100);
     move_pointer(from, fx, fy);
     run_until_idle(30);
     press_button(1);

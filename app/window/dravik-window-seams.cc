@@ -9,6 +9,7 @@
 #include "app/core/dravik-app-seams.h"
 #include "app/core/dravik-dialogs.h"
 #include "app/dialogs/dravik-chooser-dialog.h"
+#include "app/window/dravik-shortcuts-model.h"
 #include "config/kal-holders.h"
 
 namespace {
@@ -82,19 +83,6 @@ void icon_cell_data(GtkCellLayout*, GtkCellRenderer* cell, GtkTreeModel* model, 
   g_object_set(cell, "pixbuf", icon.get(), nullptr);
 }
 
-// ---- Places --------------------------------------------------------------
-
-void append_place(GtkListStore* store, DravikVfsPath* path, gboolean is_bookmark, const gchar* name) {
-  if (path == nullptr) return;
-  auto file = kal::adopt(dravik_file_get_for_path(path, nullptr));
-  if (!file) return;
-  GtkTreeIter iter;
-  gtk_list_store_insert_with_values(store, &iter, -1, _DRAVIK_SEAM_SHORTCUTS_COLUMN_NAME,
-                                    name != nullptr ? name : file->info->display_name,
-                                    _DRAVIK_SEAM_SHORTCUTS_COLUMN_FILE, file.get(),
-                                    _DRAVIK_SEAM_SHORTCUTS_COLUMN_IS_BOOKMARK, is_bookmark, -1);
-}
-
 void show_missing(gpointer parent, const gchar* what) {
   kal::Error error;
   _dravik_seam_set_missing_error(error.out(), what);
@@ -156,35 +144,7 @@ GdkPixbuf* _dravik_seam_named_icon(GdkScreen* screen, const gchar* icon_name, gi
 }
 
 GtkTreeModel* _dravik_seam_shortcuts_model_get_default(void) {
-  GtkListStore* store = gtk_list_store_new(5, G_TYPE_STRING, DRAVIK_TYPE_FILE, G_TYPE_OBJECT, G_TYPE_BOOLEAN,
-                                           G_TYPE_BOOLEAN);
-  auto home = kal::adopt(dravik_vfs_path_get_for_home());
-  append_place(store, home.get(), FALSE, nullptr);
-  auto desktop = kal::adopt(dravik_vfs_path_relative(home.get(), "Desktop"));
-  if (g_file_test(kal::GChars(dravik_vfs_path_dup_string(desktop.get())).get(), G_FILE_TEST_IS_DIR))
-    append_place(store, desktop.get(), FALSE, nullptr);
-  append_place(store, kal::adopt(dravik_vfs_path_get_for_trash()).get(), FALSE, nullptr);
-  append_place(store, kal::adopt(dravik_vfs_path_get_for_root()).get(), FALSE, nullptr);
-
-  GtkTreeIter iter;
-  gtk_list_store_insert_with_values(store, &iter, -1, _DRAVIK_SEAM_SHORTCUTS_COLUMN_IS_SEPARATOR, TRUE, -1);
-
-  // The bookmarks file: one URI per line, optionally followed by a space and
-  // a name of its own.
-  kal::GChars bookmarks(g_build_filename(g_get_home_dir(), ".gtk-bookmarks", nullptr));
-  gchar* contents = nullptr;
-  if (g_file_get_contents(bookmarks.get(), &contents, nullptr, nullptr)) {
-    kal::GChars hold(contents);
-    kal::GStrv lines(g_strsplit(contents, "\n", -1));
-    for (gchar** line = lines.get(); *line != nullptr; ++line) {
-      if (**line == '\0') continue;
-      gchar* space = strchr(*line, ' ');
-      if (space != nullptr) *space++ = '\0';
-      auto path = kal::adopt(dravik_vfs_path_new(*line, nullptr));
-      append_place(store, path.get(), TRUE, space);
-    }
-  }
-  return GTK_TREE_MODEL(store);
+  return GTK_TREE_MODEL(dravik_shortcuts_model_get_default());
 }
 
 gboolean _dravik_seam_clipboard_can_paste(GdkDisplay*) { return FALSE; }

@@ -1,6 +1,6 @@
 // Where the window parts meet parts of the program that are not built yet:
 // the folder list model and icon renderer of the completion, the icon
-// factory, the shortcuts model, the clipboard manager, the drop helpers, the
+// factory, the clipboard manager, the drop helpers, the
 // application's window and file operations, and the create, chooser and
 // properties dialogs. Each call does the plain thing that stands in for the
 // missing part, or tells the user what is missing, so that nothing crashes
@@ -47,9 +47,8 @@ enum {
   _DRAVIK_SEAM_SHORTCUTS_COLUMN_IS_BOOKMARK,   // boolean
   _DRAVIK_SEAM_SHORTCUTS_COLUMN_IS_SEPARATOR,  // boolean
 };
-// A new reference to a list of the places (home, desktop, trash, file
-// system), a separator and the bookmarks of the user's bookmarks file, with
-// the columns above, read anew for each call.
+// A new reference to the shared shortcuts model (its columns are the ones
+// above).
 GtkTreeModel* _dravik_seam_shortcuts_model_get_default(void);
 
 // ---- Clipboard ------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "vfs/volumes/dravik-vfs-volume-private.h"
+
 namespace {
 
 struct KalTestVolume {

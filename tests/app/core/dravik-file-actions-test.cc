@@ -142,8 +142,6 @@ TEST_F(FileActionsTest, LaunchingFoldersAndFilesWithoutAnApplication) {
   kal::Error error;
   EXPECT_FALSE(dravik_file_launch(folder.get(), nullptr, error.out())) << "no window can open yet";
   EXPECT_TRUE(g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOSYS));
-  EXPECT_FALSE(dravik_file_launch(blob.get(), nullptr, error.out()));
-  EXPECT_TRUE(error);
 
   dravik_file_hooks_set_open_folder(Opened::open_folder);
   dravik_file_hooks_set_show_chooser(Opened::show_chooser);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/dravik-file-hooks.h"
 #include "app/window/dravik-location-dialog.h"
 #include "app/window/dravik-location-entry.h"
 #include "app/window/dravik-path-entry.h"
@@ -111,8 +112,16 @@ TEST_F(LocationEntryTest, EnterOpensWhatTheTextNames) {
 TEST_F(LocationEntryTest, AFailedLaunchIsShown) {
   if (!have_xtest()) GTEST_SKIP() << "no XTest";
   make_file("data.kal-unknown", std::string("\x01\x02\x03\x00\x04", 5));
+  // A file of no known type goes to the "Open With" chooser; one that
+  // cannot come up fails the launch.
+  auto refuse = [](gpointer, DravikFile*, gboolean, GError** error) -> gboolean {
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NOSYS, "No chooser in this test");
+    return FALSE;
+  };
+  DravikFileShowChooserFunc before = dravik_file_hooks_set_show_chooser(refuse);
   DialogAnswerer answerer({GTK_RESPONSE_OK});
   enter(home() + "/data.kal-unknown");
+  dravik_file_hooks_set_show_chooser(before);
   ASSERT_EQ(answerer.seen().size(), 1u);
   EXPECT_EQ(answerer.seen()[0].text, "Failed to launch \"data.kal-unknown\".");
   EXPECT_FALSE(answerer.seen()[0].secondary_text.empty());

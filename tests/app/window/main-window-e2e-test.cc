@@ -36,6 +36,10 @@ class KalmoraWindowTest : public WindowPartTest {
 
   // Starts the program on FOLDER and waits for its window.
   void start(const std::string& folder) {
+    // No side pane unless a test asks for one: the view's first item then
+    // sits where the clicks below look for it.
+    if (!g_file_test(path("home/.config/Dravik/dravikrc").c_str(), G_FILE_TEST_EXISTS))
+      write_file("home/.config/Dravik/dravikrc", "[Configuration]\nLastSidePane=\n");
     std::string program = build_dir() + "/kalmora";
     std::vector<gchar*> argv = {const_cast<gchar*>(program.c_str()), const_cast<gchar*>(folder.c_str()), nullptr};
     Error error;

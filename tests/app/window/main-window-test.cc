@@ -298,7 +298,9 @@ TEST_F(MainWindowTest, SavedFolderSettingsComeBackAndDefaultsAreNotWritten) {
 }
 
 TEST_F(MainWindowTest, GeometryFromTheStoreOrThePreferences) {
-  g_object_set(preferences_.get(), "last-window-width", 610, "last-window-height", 420, nullptr);
+  // Without a side pane, whose own width would widen a small window.
+  g_object_set(preferences_.get(), "last-window-width", 610, "last-window-height", 420, "last-side-pane", "",
+               nullptr);
   const struct {
     const char* name;
     const char* geometry;

@@ -350,7 +350,8 @@ TEST_F(StartUpDispatch, TheCommandLineDecidesWhatOpens) {
       // What is not built yet says so and ends the program.
       {"bulk renamer", {"-B"}, 1, 0, "Dravik: The bulk renamer is not available in this version of Kalmora\n"},
       {"bulk renamer wins over settings", {"-S", "-N"}, 1, 0, "Dravik: The bulk renamer is not available"},
-      {"settings", {"-S", "a"}, 1, 0, "Dravik: The preferences dialog is not available in this version of Kalmora\n"},
+      // The preferences dialog; closing it ends the program.
+      {"settings", {"-S", "a"}, 0, 1, "", "Escape"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/dravik-application.h"
 #include "app/core/dravik-file-hooks.h"
 #include "app/core/dravik-file.h"
+#include "app/dialogs/dravik-chooser-dialog.h"
 #include "tests/app/core/file-fixture.h"
 #include "tests/support/kal-gui.h"
 #include "vfs/apps/dravik-vfs-mime-application.h"
@@ -142,6 +144,19 @@ TEST_F(FileActionsTest, LaunchingFoldersAndFilesWithoutAnApplication) {
   kal::Error error;
   EXPECT_FALSE(dravik_file_launch(folder.get(), nullptr, error.out())) << "no window can open yet";
   EXPECT_TRUE(g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOSYS));
+  // Without a chooser of a test's own: the "Open With" dialog, kept by the
+  // application.
+  auto application = kal::adopt(dravik_application_get());
+  EXPECT_TRUE(dravik_file_launch(blob.get(), nullptr, error.out()));
+  GtkWidget* chooser = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l != nullptr; l = l->next)
+    if (DRAVIK_IS_CHOOSER_DIALOG(l->data)) chooser = GTK_WIDGET(l->data);
+  g_list_free(toplevels);
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(dravik_chooser_dialog_get_file(DRAVIK_CHOOSER_DIALOG(chooser)), blob.get());
+  EXPECT_TRUE(dravik_chooser_dialog_get_open(DRAVIK_CHOOSER_DIALOG(chooser)));
+  gtk_widget_destroy(chooser);
 
   dravik_file_hooks_set_open_folder(Opened::open_folder);
   dravik_file_hooks_set_show_chooser(Opened::show_chooser);

@@ -347,7 +347,7 @@ TEST_F(StartUpDispatch, TheCommandLineDecidesWhatOpens) {
       // What is not built yet says so and ends the program.
       {"bulk renamer", {"-B"}, 1, 0, "Dravik: The bulk renamer is not available in this version of Kalmora\n"},
       {"bulk renamer wins over settings", {"-S", "-N"}, 1, 0, "Dravik: The bulk renamer is not available"},
-      // The preferences dialog alone; closing it ends the program.
+      // The preferences dialog; closing it ends the program.
       {"settings", {"-S", "a"}, 0, 1, "", "Escape"},
   };
   for (const auto& c : cases) {

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/dravik-application.h"
 #include "app/core/dravik-enum-types.h"
+#include "app/core/dravik-gtk-extensions.h"
+#include "app/window/dravik-window.h"
 #include "app/core/dravik-preferences.h"
 #include "app/core/dravik-value-transforms.h"
 #include "config/kal-holders.h"
@@ -470,6 +473,38 @@ TEST_F(PreferencesDialogTest, VolumeManagementSettingsLink) {
   ASSERT_EQ(answerer.seen().size(), 1u);
   EXPECT_EQ(answerer.seen()[0].text, "Failed to display the volume management settings.");
   ruk_url_label_set_open_func(old);
+}
+
+// The main window's "Preferences" command opens this dialog over it.
+TEST_F(PreferencesDialogTest, TheWindowsPreferencesCommand) {
+  preferences_ = kal::adopt(dravik_preferences_get_default());
+  auto application = kal::adopt(dravik_application_get());
+  auto* window = DRAVIK_WINDOW(g_object_new(DRAVIK_TYPE_WINDOW, nullptr));
+  gtk_window_set_default_size(GTK_WINDOW(window), 900, 700);
+  gtk_window_move(GTK_WINDOW(window), 10, 20);
+  gtk_widget_show(GTK_WIDGET(window));
+  kal::test::run_until_idle(100);
+  GtkAction* action = dravik_gtk_ui_manager_get_action_by_name(dravik_window_get_ui_manager(window), "preferences");
+  ASSERT_NE(action, nullptr);
+  gtk_action_activate(action);
+  GtkWidget* shown = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l != nullptr; l = l->next)
+    if (DRAVIK_IS_PREFERENCES_DIALOG(l->data)) shown = GTK_WIDGET(l->data);
+  g_list_free(toplevels);
+  ASSERT_NE(shown, nullptr);
+  dialog_ = shown;
+  g_signal_connect(dialog_, "destroy", G_CALLBACK(gtk_widget_destroyed), &dialog_);
+  gint x = 0, y = 0, width = 0, height = 0, wx = 0, wy = 0, ww = 0, wh = 0;
+  gtk_window_get_position(GTK_WINDOW(dialog_), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(dialog_), &width, &height);
+  gtk_window_get_position(GTK_WINDOW(window), &wx, &wy);
+  gtk_window_get_size(GTK_WINDOW(window), &ww, &wh);
+  EXPECT_EQ(x, wx + (ww - width) / 2);
+  EXPECT_EQ(y, wy + (wh - height) / 2);
+  gtk_dialog_response(GTK_DIALOG(dialog_), GTK_RESPONSE_CLOSE);
+  EXPECT_EQ(dialog_, nullptr);
+  gtk_widget_destroy(GTK_WIDGET(window));
 }
 
 // With KAL_TEST_SCREENSHOT_DIR set: every page, for a look by eye.

@@ -111,19 +111,19 @@ TEST_F(LocationEntryTest, EnterOpensWhatTheTextNames) {
 
 TEST_F(LocationEntryTest, AFailedLaunchIsShown) {
   if (!have_xtest()) GTEST_SKIP() << "no XTest";
-  make_file("data.kal-unknown", std::string("\x01\x02\x03\x00\x04", 5));
-  // A file of no known type goes to the "Open With" chooser; one that
-  // cannot come up fails the launch.
-  auto refuse = [](gpointer, DravikFile*, gboolean, GError** error) -> gboolean {
-    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NOSYS, "No chooser in this test");
-    return FALSE;
-  };
-  DravikFileShowChooserFunc before = dravik_file_hooks_set_show_chooser(refuse);
+  // A default application whose program cannot be started (a type
+  // without one opens the chooser instead).
+  std::string program = write_file("bin/not-executable", "#!/bin/sh\n", 0644);
+  write_file("home/.local/share/applications/broken.desktop",
+             "[Desktop Entry]\nType=Application\nName=Broken\nExec=" + program + " %f\n"
+             "MimeType=application/x-kaltest-doc;\n");
+  write_file("home/.local/share/applications/defaults.list",
+             "[Default Applications]\napplication/x-kaltest-doc=broken.desktop\n");
+  make_file("data.kdoc", "x");
   DialogAnswerer answerer({GTK_RESPONSE_OK});
-  enter(home() + "/data.kal-unknown");
-  dravik_file_hooks_set_show_chooser(before);
+  enter(home() + "/data.kdoc");
   ASSERT_EQ(answerer.seen().size(), 1u);
-  EXPECT_EQ(answerer.seen()[0].text, "Failed to launch \"data.kal-unknown\".");
+  EXPECT_EQ(answerer.seen()[0].text, "Failed to launch \"data.kdoc\".");
   EXPECT_FALSE(answerer.seen()[0].secondary_text.empty());
   EXPECT_EQ(text(), home() + "/Documents/");
 }

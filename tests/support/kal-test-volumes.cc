@@ -106,7 +106,7 @@ void TestVolumes::remove(DravikVfsVolume* volume) {
 
 void test_volume_set_status(DravikVfsVolume* volume, guint status) {
   self(volume)->setup->status = status;
-  _dravik_vfs_volume_changed(volume);
+  g_signal_emit_by_name(volume, "changed");
 }
 
 void test_volume_fail_next(DravikVfsVolume* volume, const std::string& operation, const std::string& message) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "vfs/volumes/dravik-vfs-volume-private.h"
-
 namespace {
 
 struct KalTestVolume {

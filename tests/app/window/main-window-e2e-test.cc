@@ -23,6 +23,8 @@ class KalmoraWindowTest : public WindowPartTest {
     WindowPartTest::SetUp();
     if (IsSkipped()) return;
     if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+    // No side pane: the view's first item is where the clicks go.
+    write_file("home/.config/Dravik/dravikrc", "[Configuration]\nLastSidePane=void\n");
   }
   void TearDown() override {
     if (pid_ > 0) {

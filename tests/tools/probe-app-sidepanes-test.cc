@@ -507,5 +507,97 @@ TEST_F(ProbeTreeTest, PaneAsAnUnprivilegedUser) {
   g_chmod((home() + "/shut").c_str(), 0755);
 }
 
+// The window's parts as the preferences place them, and the toggles that
+// the next window remembers.
+class ProbeWindowPartsTest : public HomeTest {
+ protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    if (!ensure_gtk()) GTEST_SKIP() << "no display";
+    g_mkdir_with_parents((home() + "/shown").c_str(), 0755);
+  }
+  void preferences(const std::string& lines) {
+    write_file("home/.config/Dravik/dravikrc", "[Configuration]\n" + lines);
+  }
+  // The records of the parts, without the menu bar's and the paned's rows.
+  std::string parts(const std::vector<std::string>& steps = {}) {
+    std::vector<std::string> args = {probe_program(), "window-parts"};
+    args.insert(args.end(), steps.begin(), steps.end());
+    args.push_back(home() + "/shown");
+    auto result = run_command(args, {"LANG=C", "LC_ALL=C"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::string out;
+    GStrv lines(g_strsplit(result.out.c_str(), "\n", -1));
+    for (gchar** line = lines.get(); *line != nullptr; ++line)
+      if (**line != '\0' && !g_str_has_prefix(*line, "row\t0\t") && !g_str_has_prefix(*line, "row\t4\t"))
+        out += std::string(*line) + "\n";
+    return out;
+  }
+  std::string stored(const std::string& key) {
+    GStrv lines(g_strsplit(read_file(home() + "/.config/Dravik/dravikrc").c_str(), "\n", -1));
+    for (gchar** line = lines.get(); *line != nullptr; ++line)
+      if (g_str_has_prefix(*line, (key + "=").c_str())) return *line + key.size() + 1;
+    return "";
+  }
+};
+
+TEST_F(ProbeWindowPartsTest, BarsAndPaneAsThePreferencesPlaceThem) {
+  struct Case {
+    const char* name;
+    std::string preferences;
+    std::string parts;
+  };
+  const Case cases[] = {
+      {"both bars and the toolbar: the entry in it",
+       "ShowToolbar=TRUE\nShowButtonsLocationBar=TRUE\nShowEntryLocationBar=TRUE\nLastSidePane=DravikShortcutsPane\n",
+       "row\t1\tGtkToolbar\tDravikLocationEntry\nrow\t6\tDravikStatusbar\nabove-view\tDravikLocationButtons\n"
+       "side-pane\tDravikShortcutsPane\nstatusbar\tshown\n"},
+      {"the toolbar without bars",
+       "ShowToolbar=TRUE\nShowButtonsLocationBar=FALSE\nShowEntryLocationBar=FALSE\nLastSidePane=DravikTreePane\n",
+       "row\t1\tGtkToolbar\tempty\nrow\t6\tDravikStatusbar\nside-pane\tDravikTreePane\nstatusbar\tshown\n"},
+      {"only the path bar: in the toolbar",
+       "ShowToolbar=TRUE\nShowButtonsLocationBar=TRUE\nShowEntryLocationBar=FALSE\nLastSidePane=void\n"
+       "LastStatusbarVisible=FALSE\n",
+       "row\t1\tGtkToolbar\tDravikLocationButtons\nside-pane\tnone\nstatusbar\tnone\n"},
+      {"no toolbar: both bars over the view",
+       "ShowToolbar=FALSE\nShowButtonsLocationBar=TRUE\nShowEntryLocationBar=TRUE\n",
+       "row\t6\tDravikStatusbar\nabove-view\tDravikLocationButtons\nabove-view\tDravikLocationEntry\n"
+       "side-pane\tDravikShortcutsPane\nstatusbar\tshown\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    preferences(c.preferences);
+    EXPECT_EQ(parts(), c.parts);
+  }
+}
+
+TEST_F(ProbeWindowPartsTest, SidePaneAndStatusBarChoicesLastIntoTheNextWindow) {
+  struct Step {
+    const char* name;
+    std::vector<std::string> steps;
+    std::string pane;
+    std::string statusbar;
+    std::string stored_pane;
+  };
+  preferences("LastSidePane=DravikTreePane\n");
+  const Step steps[] = {
+      {"F9 twice brings the tree back", {"--f9", "--f9"}, "DravikTreePane", "shown", "DravikTreePane"},
+      {"F9 hides the pane", {"--f9"}, "none", "shown", "void"},
+      {"so the next window has none", {}, "none", "shown", "void"},
+      {"and its F9 shows the shortcuts", {"--f9"}, "DravikShortcutsPane", "shown", "DravikShortcutsPane"},
+      {"the tree chosen", {"--toggle", "view-side-pane-tree"}, "DravikTreePane", "shown", "DravikTreePane"},
+      {"the status bar hidden", {"--toggle", "view-statusbar"}, "DravikTreePane", "none", "DravikTreePane"},
+      {"stays hidden in the next window", {}, "DravikTreePane", "none", "DravikTreePane"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    std::string out = parts(step.steps);
+    EXPECT_NE(out.find("side-pane\t" + step.pane + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("statusbar\t" + step.statusbar + "\n"), std::string::npos) << out;
+    EXPECT_EQ(stored("LastSidePane"), step.stored_pane);
+  }
+  EXPECT_EQ(stored("LastStatusbarVisible"), "FALSE");
+}
+
 }  // namespace
 }  // namespace kal::test

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,11 @@
 #include "app/core/dravik-stock.h"
 #include "app/window/dravik-shortcuts-pane.h"
 #include "app/window/dravik-tree-pane.h"
+#include "app/core/dravik-application.h"
+#include "app/core/dravik-gtk-extensions.h"
+#include "app/core/dravik-location-bar.h"
+#include "app/window/dravik-window.h"
+#include "app/core/dravik-value-transforms.h"
 #include "config/kal-holders.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
@@ -380,8 +386,8 @@ int cmd_tree(int argc, char** argv) {
 // ---- A side pane on the screen -----------------------------------------------
 
 // Runs the main loop until nothing was dispatched for 300 ms; FALSE when
-// that has not happened after 10 s (something keeps running).
-bool run_until_quiet() {
+// that has not happened after LIMIT_MS (something keeps running).
+bool run_until_quiet(int limit_ms = 10000) {
   gint64 start = g_get_monotonic_time();
   gint64 last_busy = start;
   for (;;) {
@@ -391,7 +397,7 @@ bool run_until_quiet() {
     else
       g_usleep(1000);
     if (now - last_busy > 300 * 1000) return true;
-    if (now - start > 10 * G_USEC_PER_SEC) return false;
+    if (now - start > gint64(limit_ms) * 1000) return false;
   }
 }
 
@@ -501,6 +507,8 @@ int cmd_side_pane(int argc, char** argv) {
     return 1;
   }
   kal::probe::VfsLayer layer;
+  // As at start-up: the preferences file's values are read through these.
+  dravik_register_value_transforms();
   dravik_stock_init();
   kal::Error error;
   auto directory = kal::adopt(dravik_file_get_for_uri(argv[i + 1], error.out()));
@@ -539,10 +547,138 @@ int cmd_side_pane(int argc, char** argv) {
   return status;
 }
 
+// ---- The parts of a window ---------------------------------------------------
+
+const char* type_name(GtkWidget* widget) { return widget != nullptr ? G_OBJECT_TYPE_NAME(widget) : "none"; }
+
+// The location bar inside WIDGET (a tool item of the toolbar), or NULL.
+GtkWidget* location_bar_in(GtkWidget* widget) {
+  if (g_type_is_a(G_OBJECT_TYPE(widget), DRAVIK_TYPE_LOCATION_BAR)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* lp = children; lp != nullptr && found == nullptr; lp = lp->next)
+    found = location_bar_in(GTK_WIDGET(lp->data));
+  g_list_free(children);
+  return found;
+}
+
+// Where the window placed its bars, pane and status bar, one record each:
+// "row N" with what sits in that row of the window's table (the toolbar
+// with the location bar it hosts, "empty" for none), "above-view" for each
+// bar over the folder view in order, "side-pane" and "statusbar".
+void print_parts(GtkWidget* window) {
+  GtkWidget* table = gtk_bin_get_child(GTK_BIN(window));
+  GList* children = gtk_container_get_children(GTK_CONTAINER(table));
+  std::vector<std::pair<guint, GtkWidget*>> rows;
+  for (GList* lp = children; lp != nullptr; lp = lp->next) {
+    guint top = 0;
+    gtk_container_child_get(GTK_CONTAINER(table), GTK_WIDGET(lp->data), "top-attach", &top, nullptr);
+    if (gtk_widget_get_visible(GTK_WIDGET(lp->data))) rows.emplace_back(top, GTK_WIDGET(lp->data));
+  }
+  g_list_free(children);
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  GtkWidget* paned = nullptr;
+  GtkWidget* statusbar = nullptr;
+  for (const auto& [top, widget] : rows) {
+    if (GTK_IS_PANED(widget)) paned = widget;
+    if (GTK_IS_STATUSBAR(widget) || std::strcmp(type_name(widget), "DravikStatusbar") == 0) statusbar = widget;
+    std::string what = type_name(widget);
+    if (GTK_IS_TOOLBAR(widget)) {
+      GtkWidget* bar = location_bar_in(widget);
+      what += std::string("\t") + (bar != nullptr ? type_name(bar) : "empty");
+    }
+    std::printf("row\t%u\t%s\n", top, what.c_str());
+  }
+  if (paned != nullptr) {
+    GtkWidget* view_box = gtk_paned_get_child2(GTK_PANED(paned));
+    GList* boxed = view_box != nullptr ? gtk_container_get_children(GTK_CONTAINER(view_box)) : nullptr;
+    for (GList* lp = boxed; lp != nullptr; lp = lp->next)
+      if (g_type_is_a(G_OBJECT_TYPE(lp->data), DRAVIK_TYPE_LOCATION_BAR) && gtk_widget_get_visible(GTK_WIDGET(lp->data)))
+        std::printf("above-view\t%s\n", type_name(GTK_WIDGET(lp->data)));
+    g_list_free(boxed);
+    GtkWidget* pane = gtk_paned_get_child1(GTK_PANED(paned));
+    std::printf("side-pane\t%s\n", pane != nullptr && gtk_widget_get_visible(pane) ? type_name(pane) : "none");
+  }
+  std::printf("statusbar\t%s\n", statusbar != nullptr ? "shown" : "none");
+  std::fflush(stdout);
+}
+
+// Opens DIR in a main window as the program does, applies the steps in
+// order (--f9 as the key does, --toggle NAME flips that toggle action),
+// and prints where the parts sit; --shot saves the window as a PNG. The
+// choices are stored in the preferences as the program stores them.
+int cmd_window_parts(int argc, char** argv) {
+  // The path bar watches every folder above DIR, where other programs may
+  // be busy: the window is given a while to settle, not quiet.
+  constexpr int kSettle = 2000;
+  std::vector<std::pair<std::string, std::string>> steps;
+  const char* shot = nullptr;
+  int i = 1;
+  for (; i < argc && g_str_has_prefix(argv[i], "--"); ++i) {
+    if (std::strcmp(argv[i], "--f9") == 0)
+      steps.emplace_back("f9", "");
+    else if (std::strcmp(argv[i], "--toggle") == 0 && i + 1 < argc)
+      steps.emplace_back("toggle", argv[++i]);
+    else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
+      shot = argv[++i];
+    else
+      return kal::probe::usage_error(argv[0]);
+  }
+  if (argc - i != 1) return kal::probe::usage_error(argv[0]);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
+    return 1;
+  }
+  kal::probe::VfsLayer layer;
+  // As at start-up: the preferences file's values are read through these.
+  dravik_register_value_transforms();
+  dravik_stock_init();
+  kal::Error error;
+  auto directory = kal::adopt(dravik_file_get_for_uri(argv[i], error.out()));
+  if (!directory) {
+    std::fprintf(stderr, "kalmora-probe: %s: %s\n", argv[i], error.message());
+    return 1;
+  }
+  auto application = kal::adopt(dravik_application_get());
+  GtkWidget* window = dravik_application_open_window(application.get(), directory.get(), gdk_screen_get_default());
+  if (window == nullptr) return 1;
+  g_object_ref(window);
+  run_until_quiet(kSettle);
+  int status = 0;
+  for (const auto& [step, name] : steps) {
+    if (step == "f9") {
+      gboolean handled = FALSE;
+      g_signal_emit_by_name(window, "toggle-sidepane", &handled);
+    } else {
+      GtkAction* action = dravik_gtk_ui_manager_get_action_by_name(dravik_window_get_ui_manager(DRAVIK_WINDOW(window)),
+                                                                   name.c_str());
+      if (action == nullptr || !GTK_IS_TOGGLE_ACTION(action)) {
+        std::fprintf(stderr, "kalmora-probe: no toggle action '%s'\n", name.c_str());
+        status = 1;
+        continue;
+      }
+      gtk_toggle_action_set_active(GTK_TOGGLE_ACTION(action), !gtk_toggle_action_get_active(GTK_TOGGLE_ACTION(action)));
+    }
+    run_until_quiet(kSettle);
+  }
+  print_parts(window);
+  if (shot != nullptr && !save_screen(window, shot)) {
+    std::fprintf(stderr, "kalmora-probe: cannot save %s\n", shot);
+    status = 1;
+  }
+  gtk_widget_destroy(window);
+  g_object_unref(window);
+  // The preferences store writes its file from an idle.
+  run_until_quiet(kSettle);
+  return status;
+}
+
 }  // namespace
 
 KAL_PROBE_COMMAND("shortcuts", "", cmd_shortcuts);
 KAL_PROBE_COMMAND("shortcuts-edit", "add PATH INDEX|remove INDEX|move FROM TO|rename INDEX NAME", cmd_shortcuts_edit);
 KAL_PROBE_COMMAND("shortcuts-watch", "", cmd_shortcuts_watch);
 KAL_PROBE_COMMAND("tree", "[--show-hidden] PATH...", cmd_tree);
+KAL_PROBE_COMMAND("window-parts", "[--f9] [--toggle ACTION]... [--shot PNG] DIR", cmd_window_parts);
 KAL_PROBE_COMMAND("side-pane", "[--show-hidden] [--menu] [--shot PNG] shortcuts|tree DIR", cmd_side_pane);

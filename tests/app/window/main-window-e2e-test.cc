@@ -23,6 +23,8 @@ class KalmoraWindowTest : public WindowPartTest {
     WindowPartTest::SetUp();
     if (IsSkipped()) return;
     if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+    // No side pane: the view's first item is where the clicks go.
+    write_file("home/.config/Dravik/dravikrc", "[Configuration]\nLastSidePane=void\n");
   }
   void TearDown() override {
     if (pid_ > 0) {
@@ -36,10 +38,6 @@ class KalmoraWindowTest : public WindowPartTest {
 
   // Starts the program on FOLDER and waits for its window.
   void start(const std::string& folder) {
-    // No side pane unless a test asks for one: the view's first item then
-    // sits where the clicks below look for it.
-    if (!g_file_test(path("home/.config/Dravik/dravikrc").c_str(), G_FILE_TEST_EXISTS))
-      write_file("home/.config/Dravik/dravikrc", "[Configuration]\nLastSidePane=\n");
     std::string program = build_dir() + "/kalmora";
     std::vector<gchar*> argv = {const_cast<gchar*>(program.c_str()), const_cast<gchar*>(folder.c_str()), nullptr};
     Error error;

@@ -298,8 +298,9 @@ TEST_F(MainWindowTest, SavedFolderSettingsComeBackAndDefaultsAreNotWritten) {
 }
 
 TEST_F(MainWindowTest, GeometryFromTheStoreOrThePreferences) {
-  // Without a side pane, whose own width would widen a small window.
-  g_object_set(preferences_.get(), "last-window-width", 610, "last-window-height", 420, "last-side-pane", "",
+  // Without a side pane, whose width would keep the window wider than the
+  // smallest size asked for.
+  g_object_set(preferences_.get(), "last-window-width", 610, "last-window-height", 420, "last-side-pane", "void",
                nullptr);
   const struct {
     const char* name;

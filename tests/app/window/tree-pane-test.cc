@@ -152,6 +152,8 @@ TEST_F(TreePaneTest, DropsGoIntoTheFolderAndAHeldDragExpandsIt) {
   make_dir("target/inner");
   make_dir("src");
   std::string doc = make_file("src/doc.txt", "x");
+  // A file the program knows, on the folder's device and the user's own.
+  auto known = file_for(doc);
   GtkWidget* pane = new_pane();
   show_in_window(pane);
   expand(pane, {"home"});

@@ -1041,7 +1041,8 @@ GtkTreePath* visible_path(Layer* layer, Node* node) {
 
 Node* nth_visible(Layer* layer, Node* parent, gint n) {
   if (n < 0) return nullptr;
-  if (hidden_children(layer, parent) == nullptr) return gsize(n) < parent->children.size() ? parent->children[gsize(n)] : nullptr;
+  if (hidden_children(layer, parent) == nullptr)
+    return gsize(n) < parent->children.size() ? parent->children[gsize(n)] : nullptr;
   for (Node* child : parent->children)
     if (layer->hidden.count(child) == 0 && n-- == 0) return child;
   return nullptr;

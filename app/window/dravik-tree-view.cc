@@ -789,7 +789,8 @@ static void dravik_tree_view_drag_data_received(GtkWidget* widget, GdkDragContex
     GdkDragAction action = drop.suggested;
     if (action == GDK_ACTION_ASK)
       action = _dravik_side_pane_seam_dnd_ask(widget, drop.file.get(), priv->drop_path_list, time, drop.accepted);
-    if (action != 0) success = _dravik_side_pane_seam_dnd_perform(widget, drop.file.get(), priv->drop_path_list, action);
+    if (action != 0)
+      success = _dravik_side_pane_seam_dnd_perform(widget, drop.file.get(), priv->drop_path_list, action);
   }
   gtk_drag_finish(context, success, FALSE, time);
   clear_drop(view);

@@ -280,9 +280,10 @@ TEST_F(TreePaneTest, VolumesMountBeforeTheyExpandAndAFailureIsShown) {
 
   // The volume's menu has no folder clipboard items.
   select(pane, {"Stick"});
-  EXPECT_EQ(context_menu(GTK_WIDGET(view_of(pane))),
-            (std::vector<std::string>{"_Open=1", "Open in New Window=1", "-", "_Mount Volume=0", "_Unmount Volume=1",
-                                      "-", "Create _Folder...=1", "-", "_Paste Into Folder=0", "-", "P_roperties...=1"}));
+  EXPECT_EQ(
+      context_menu(GTK_WIDGET(view_of(pane))),
+      (std::vector<std::string>{"_Open=1", "Open in New Window=1", "-", "_Mount Volume=0", "_Unmount Volume=1", "-",
+                                "Create _Folder...=1", "-", "_Paste Into Folder=0", "-", "P_roperties...=1"}));
   gtk_tree_path_free(path);
 }
 

@@ -9,6 +9,10 @@
 // them afterwards.
 //
 //   bench-tree-pane [--rounds N] [--sizes A,B,...]
+//
+// Each size runs N rounds (default 5) after one unreported round of 100
+// folders on each side, which loads the icons and fonts both use; the
+// medians and the best times are printed with the ratio ours/theirs.
 #include <dirent.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/core/dravik-file.h"
@@ -96,12 +101,13 @@ double time_tree_pane(const std::string& folder_name, int n) {
   GtkTreeModel* model = gtk_tree_view_get_model(view);
   GtkTreePath* home = gtk_tree_path_new_first();
   gtk_tree_view_expand_row(view, home, FALSE);
-  GtkTreeIter home_iter;
-  gtk_tree_model_get_iter(model, &home_iter, home);
   GtkTreePath* path = nullptr;
   for (double give_up = now_ms() + 10000; path == nullptr; g_usleep(1000)) {
     run_pending();
-    path = find_child(model, &home_iter, folder_name, DRAVIK_TREE_MODEL_COLUMN_NAME);
+    // The filter's iterators last only until it changes.
+    GtkTreeIter home_iter;
+    if (gtk_tree_model_get_iter(model, &home_iter, home))
+      path = find_child(model, &home_iter, folder_name, DRAVIK_TREE_MODEL_COLUMN_NAME);
     if (path == nullptr && now_ms() > give_up) {
       std::fprintf(stderr, "bench-tree-pane: no row for %s\n", folder_name.c_str());
       return -1;
@@ -218,15 +224,31 @@ double time_tree_store(const std::string& dir, int n) {
   return end - start;
 }
 
+// Lets the program take in what the removal of a round's folders caused,
+// so that no round pays for the one before.
+void settle() {
+  double quiet_since = now_ms();
+  for (double give_up = now_ms() + 30000; now_ms() < give_up && now_ms() - quiet_since < 700;) {
+    if (gtk_events_pending()) {
+      gtk_main_iteration_do(FALSE);
+      quiet_since = now_ms();
+    } else {
+      g_usleep(2000);
+    }
+  }
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
 
+double best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 3;
+  int rounds = 5;
   std::vector<int> sizes = {1000, 10000};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
@@ -260,6 +282,15 @@ int main(int argc, char** argv) {
   // The shared model lives through all rounds, as in the program.
   auto model = kal::adopt(dravik_tree_model_get_default());
 
+  // Warming up: icons, fonts and the shared model's first rows.
+  make_tree(home + "/warm", 100);
+  make_tree(base + "/warm", 100);
+  time_tree_pane("warm", 100);
+  time_tree_store(base + "/warm", 100);
+  remove_tree(home + "/warm");
+  remove_tree(base + "/warm");
+  settle();
+
   std::printf("%-8s %7s %14s %14s %8s %12s %12s\n", "rows", "round", "tree pane ms", "tree store ms", "ratio",
               "pane us/row", "store us/row");
   for (int n : sizes) {
@@ -272,6 +303,7 @@ int main(int argc, char** argv) {
       std::string plain = base + "/plain-" + std::to_string(n) + "-" + std::to_string(round);
       make_tree(home + "/" + name, n);
       make_tree(plain, n);
+      settle();
       double a = 0;
       double b = 0;
       if (round % 2 == 0) {
@@ -288,11 +320,12 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       remove_tree(home + "/" + name);
       remove_tree(plain);
+      settle();
     }
-    double a = median(ours);
-    double b = median(theirs);
-    std::printf("%-8d %7s %14.1f %14.1f %8.2f %12.2f %12.2f\n", n, "median", a, b, a / b, 1000.0 * a / n,
-                1000.0 * b / n);
+    for (const auto& [label, a, b] : {std::tuple<const char*, double, double>{"median", median(ours), median(theirs)},
+                                      std::tuple<const char*, double, double>{"best", best(ours), best(theirs)}})
+      std::printf("%-8d %7s %14.1f %14.1f %8.2f %12.2f %12.2f\n", n, label, a, b, a / b, 1000.0 * a / n,
+                  1000.0 * b / n);
   }
   model.reset();
   dravik_vfs_shutdown();

@@ -539,7 +539,9 @@ static void dravik_shortcuts_model_class_init(DravikShortcutsModelClass* klass) 
 
 namespace {
 
-GtkTreeModelFlags get_flags(GtkTreeModel*) { return GtkTreeModelFlags(GTK_TREE_MODEL_ITERS_PERSIST | GTK_TREE_MODEL_LIST_ONLY); }
+GtkTreeModelFlags get_flags(GtkTreeModel*) {
+  return GtkTreeModelFlags(GTK_TREE_MODEL_ITERS_PERSIST | GTK_TREE_MODEL_LIST_ONLY);
+}
 
 gint get_n_columns(GtkTreeModel*) { return DRAVIK_SHORTCUTS_MODEL_N_COLUMNS; }
 

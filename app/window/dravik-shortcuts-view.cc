@@ -310,8 +310,11 @@ UriDrop decide(DravikShortcutsView* view, GdkDragContext* context, gint x, gint 
     if (band < offset && offset < height - band && gtk_tree_model_get_iter(model_of(view), &iter, path)) {
       Row row = row_at(model_of(view), &iter);
       GdkDragAction suggested = GdkDragAction(0);
-      if (row.file && priv->drop_path_list != nullptr)
+      if (row.file && priv->drop_path_list != nullptr) {
+        // The drop test needs the device and the user's rights.
+        dravik_file_refresh_if_stale(row.file.get());
         drop.accepted = dravik_file_accepts_drop(row.file.get(), priv->drop_path_list, context, &suggested);
+      }
       if (drop.accepted != 0) {
         drop.folder = row.file;
         drop.action = suggested;

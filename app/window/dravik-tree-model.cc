@@ -55,6 +55,8 @@ struct Filter {
   gpointer data;
 };
 
+struct Layer;
+
 struct Private {
   kal::Ref<DravikVfsVolumeManager> volume_manager;
   std::vector<DravikVfsVolume*> hidden_volumes;  // one reference each
@@ -69,6 +71,8 @@ struct Private {
   Node root;
   guint cleanup_timer = 0;
   gint stamp = 0;
+  // The views' own layers, told of every change.
+  std::vector<Layer*> layers;
 };
 
 // A folder and its ancestors, root first.
@@ -118,6 +122,14 @@ void renumber(Node* parent, gsize from) {
   for (gsize i = from; i < parent->children.size(); ++i) parent->children[i]->index = gint(i);
 }
 
+// What the layers hear of each change (they are at the end of the file).
+void layer_inserted(Layer* layer, Node* node);
+GtkTreePath* layer_deleting(Layer* layer, Node* node);
+void layer_deleted(Layer* layer, Node* parent, GtkTreePath* path);
+void layer_changed(Layer* layer, Node* node);
+void layer_toggled(Layer* layer, Node* node);
+void layer_reordered(Layer* layer, Node* parent, const std::vector<gint>& order);
+
 void emit_changed(DravikTreeModel* model, Node* node) {
   Private* priv = model->priv;
   GtkTreeIter iter;
@@ -125,6 +137,7 @@ void emit_changed(DravikTreeModel* model, Node* node) {
   GtkTreePath* path = path_of(priv, node);
   gtk_tree_model_row_changed(GTK_TREE_MODEL(model), path, &iter);
   gtk_tree_path_free(path);
+  for (Layer* layer : std::vector<Layer*>(priv->layers)) layer_changed(layer, node);
 }
 
 void emit_has_child_toggled(DravikTreeModel* model, Node* node) {
@@ -135,6 +148,7 @@ void emit_has_child_toggled(DravikTreeModel* model, Node* node) {
   GtkTreePath* path = path_of(priv, node);
   gtk_tree_model_row_has_child_toggled(GTK_TREE_MODEL(model), path, &iter);
   gtk_tree_path_free(path);
+  for (Layer* layer : std::vector<Layer*>(priv->layers)) layer_toggled(layer, node);
 }
 
 // The order of sub-folders: natural order of the display names; folders
@@ -242,6 +256,7 @@ Node* insert_node(DravikTreeModel* model, Node* parent, gsize position, Item* it
   GtkTreePath* path = path_of(priv, node);
   gtk_tree_model_row_inserted(GTK_TREE_MODEL(model), path, &iter);
   gtk_tree_path_free(path);
+  for (Layer* layer : std::vector<Layer*>(priv->layers)) layer_inserted(layer, node);
   if (parent->children.size() == 1) emit_has_child_toggled(model, parent);
   return node;
 }
@@ -255,10 +270,13 @@ void remove_node(DravikTreeModel* model, Node* node) {
   while (!node->children.empty()) remove_node(model, node->children.back());
   Node* parent = node->parent;
   GtkTreePath* path = path_of(priv, node);
+  std::vector<std::pair<Layer*, GtkTreePath*>> layer_paths;
+  for (Layer* layer : priv->layers) layer_paths.emplace_back(layer, layer_deleting(layer, node));
   parent->children.erase(parent->children.begin() + node->index);
   renumber(parent, gsize(node->index));
   gtk_tree_model_row_deleted(GTK_TREE_MODEL(model), path);
   gtk_tree_path_free(path);
+  for (auto& [layer, layer_path] : layer_paths) layer_deleted(layer, parent, layer_path);
   free_item(node->item);
   delete node;
   if (parent->children.empty()) emit_has_child_toggled(model, parent);
@@ -311,6 +329,7 @@ void sort_children(DravikTreeModel* model, Node* node) {
   set_iter(priv, &iter, node);
   gtk_tree_model_rows_reordered(GTK_TREE_MODEL(model), path, node == &priv->root ? nullptr : &iter, order.data());
   gtk_tree_path_free(path);
+  for (Layer* layer : std::vector<Layer*>(priv->layers)) layer_reordered(layer, node, order);
 }
 
 void sort_all(DravikTreeModel* model, Node* node) {
@@ -429,11 +448,12 @@ void on_files_removed(DravikFolder*, GList* files, Item* item) {
   std::unordered_map<DravikFile*, Node*> rows;
   for (Node* child : node->children)
     if (child->item != nullptr && child->item->file != nullptr) rows.emplace(child->item->file, child);
+  std::vector<Node*> gone;
   for (GList* lp = files; lp != nullptr; lp = lp->next) {
     auto* file = DRAVIK_FILE(lp->data);
     auto row = rows.find(file);
     if (row != rows.end()) {
-      remove_node(model, row->second);
+      gone.push_back(row->second);
       rows.erase(row);
     }
     auto hidden = item->hidden.find(file);
@@ -442,6 +462,9 @@ void on_files_removed(DravikFolder*, GList* files, Item* item) {
       g_object_unref(file);
     }
   }
+  // Last rows first: a whole folder emptied costs no shifting.
+  std::sort(gone.begin(), gone.end(), [](Node* a, Node* b) { return a->index > b->index; });
+  for (Node* row : gone) remove_node(model, row);
 }
 
 gboolean load_folder(gpointer data) {
@@ -919,4 +942,407 @@ void dravik_tree_model_cleanup(DravikTreeModel* model) {
   kal_return_if_fail(DRAVIK_IS_TREE_MODEL (model));
   if (model->priv->cleanup_timer != 0) return;
   model->priv->cleanup_timer = g_timeout_add_full(G_PRIORITY_LOW, 500, cleanup, model, nullptr);
+}
+
+// ---- A view's own layer --------------------------------------------------------
+//
+// The rows of the model less those the view's filter refuses (below the top
+// level). A refused row hides its whole subtree; rows below a hidden one
+// are not asked about until it shows again. The layer's iterators carry the
+// model's nodes, so they persist as the model's do, and references pass
+// through to the model: only what the view shows is loaded.
+
+namespace {
+
+struct Layer {
+  GObject* self = nullptr;  // the layer object
+  DravikTreeModel* model = nullptr;  // referenced
+  DravikTreeModelVisibleFunc func = nullptr;
+  gpointer data = nullptr;
+  gint stamp = 0;
+  std::unordered_set<Node*> hidden;
+  std::unordered_map<Node*, std::vector<Node*>> hidden_by_parent;
+};
+
+}  // namespace
+
+struct _DravikTreeModelLayer {
+  GObject parent;
+  Layer* layer;
+};
+typedef struct _DravikTreeModelLayer DravikTreeModelLayer;
+typedef struct {
+  GObjectClass parent_class;
+} DravikTreeModelLayerClass;
+
+static void dravik_tree_model_layer_tree_model_init(GtkTreeModelIface* iface);
+GType dravik_tree_model_layer_get_type(void);
+
+G_DEFINE_TYPE_WITH_CODE(DravikTreeModelLayer, dravik_tree_model_layer, G_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(GTK_TYPE_TREE_MODEL, dravik_tree_model_layer_tree_model_init))
+
+namespace {
+
+Layer* layer_of(gpointer object) {
+  return G_TYPE_CHECK_INSTANCE_CAST(object, dravik_tree_model_layer_get_type(), DravikTreeModelLayer)->layer;
+}
+
+Node* root_of(Layer* layer) { return &layer->model->priv->root; }
+
+bool rejects(Layer* layer, Node* node) {
+  if (node->parent == root_of(layer) || node->item == nullptr || node->item->file == nullptr) return false;
+  return !layer->func(layer->model, node->item->file, layer->data);
+}
+
+// Whether NODE or one above it is hidden.
+bool hides(Layer* layer, Node* node) {
+  for (Node* n = node; n != root_of(layer); n = n->parent)
+    if (layer->hidden.count(n) != 0) return true;
+  return false;
+}
+
+void hide(Layer* layer, Node* node) {
+  if (layer->hidden.insert(node).second) layer->hidden_by_parent[node->parent].push_back(node);
+}
+
+void unhide(Layer* layer, Node* node) {
+  if (layer->hidden.erase(node) == 0) return;
+  auto found = layer->hidden_by_parent.find(node->parent);
+  if (found == layer->hidden_by_parent.end()) return;
+  auto& siblings = found->second;
+  auto at = std::find(siblings.begin(), siblings.end(), node);
+  if (at != siblings.end()) siblings.erase(at);
+  if (siblings.empty()) layer->hidden_by_parent.erase(found);
+}
+
+const std::vector<Node*>* hidden_children(Layer* layer, Node* parent) {
+  auto found = layer->hidden_by_parent.find(parent);
+  return found == layer->hidden_by_parent.end() ? nullptr : &found->second;
+}
+
+gint count_visible(Layer* layer, Node* parent) {
+  const std::vector<Node*>* hidden = hidden_children(layer, parent);
+  return gint(parent->children.size()) - (hidden != nullptr ? gint(hidden->size()) : 0);
+}
+
+gint visible_index(Layer* layer, Node* node) {
+  gint index = node->index;
+  if (const std::vector<Node*>* hidden = hidden_children(layer, node->parent))
+    for (Node* sibling : *hidden)
+      if (sibling->index < node->index) --index;
+  return index;
+}
+
+GtkTreePath* visible_path(Layer* layer, Node* node) {
+  GtkTreePath* path = gtk_tree_path_new();
+  for (Node* n = node; n != root_of(layer); n = n->parent) gtk_tree_path_prepend_index(path, visible_index(layer, n));
+  return path;
+}
+
+Node* nth_visible(Layer* layer, Node* parent, gint n) {
+  if (n < 0) return nullptr;
+  if (hidden_children(layer, parent) == nullptr)
+    return gsize(n) < parent->children.size() ? parent->children[gsize(n)] : nullptr;
+  for (Node* child : parent->children)
+    if (layer->hidden.count(child) == 0 && n-- == 0) return child;
+  return nullptr;
+}
+
+Node* next_visible(Layer* layer, Node* node) {
+  Node* parent = node->parent;
+  for (gsize i = gsize(node->index) + 1; i < parent->children.size(); ++i)
+    if (layer->hidden.count(parent->children[i]) == 0) return parent->children[i];
+  return nullptr;
+}
+
+void set_layer_iter(Layer* layer, GtkTreeIter* iter, Node* node) {
+  iter->stamp = layer->stamp;
+  iter->user_data = node;
+  iter->user_data2 = nullptr;
+  iter->user_data3 = nullptr;
+}
+
+Node* layer_node(Layer* layer, GtkTreeIter* iter) {
+  if (iter == nullptr) return root_of(layer);
+  return iter->stamp == layer->stamp ? static_cast<Node*>(iter->user_data) : nullptr;
+}
+
+void emit_layer(Layer* layer, Node* node, void (*emit)(GtkTreeModel*, GtkTreePath*, GtkTreeIter*)) {
+  if (node == root_of(layer)) return;
+  GtkTreeIter iter;
+  set_layer_iter(layer, &iter, node);
+  GtkTreePath* path = visible_path(layer, node);
+  emit(GTK_TREE_MODEL(layer->self), path, &iter);
+  gtk_tree_path_free(path);
+}
+
+// Asks about the rows below NODE, which comes out of hiding.
+void reveal(Layer* layer, Node* node) {
+  for (Node* child : node->children) {
+    if (rejects(layer, child)) {
+      hide(layer, child);
+    } else {
+      unhide(layer, child);
+      reveal(layer, child);
+    }
+  }
+}
+
+void show_again(Layer* layer, Node* node) {
+  unhide(layer, node);
+  reveal(layer, node);
+  emit_layer(layer, node, gtk_tree_model_row_inserted);
+  if (count_visible(layer, node) > 0) emit_layer(layer, node, gtk_tree_model_row_has_child_toggled);
+  if (count_visible(layer, node->parent) == 1) emit_layer(layer, node->parent, gtk_tree_model_row_has_child_toggled);
+}
+
+void hide_now(Layer* layer, Node* node) {
+  GtkTreePath* path = visible_path(layer, node);
+  hide(layer, node);
+  gtk_tree_model_row_deleted(GTK_TREE_MODEL(layer->self), path);
+  gtk_tree_path_free(path);
+  if (count_visible(layer, node->parent) == 0) emit_layer(layer, node->parent, gtk_tree_model_row_has_child_toggled);
+}
+
+void layer_inserted(Layer* layer, Node* node) {
+  if (hides(layer, node->parent)) return;
+  if (rejects(layer, node)) {
+    hide(layer, node);
+    return;
+  }
+  emit_layer(layer, node, gtk_tree_model_row_inserted);
+  // The model tells of its first child itself; here only of the first one
+  // of this layer among hidden ones.
+  if (count_visible(layer, node->parent) == 1 && node->parent->children.size() > 1)
+    emit_layer(layer, node->parent, gtk_tree_model_row_has_child_toggled);
+}
+
+GtkTreePath* layer_deleting(Layer* layer, Node* node) {
+  layer->hidden_by_parent.erase(node);
+  if (layer->hidden.count(node) != 0) {
+    unhide(layer, node);
+    return nullptr;
+  }
+  return hides(layer, node->parent) ? nullptr : visible_path(layer, node);
+}
+
+void layer_deleted(Layer* layer, Node* parent, GtkTreePath* path) {
+  if (path == nullptr) return;
+  gtk_tree_model_row_deleted(GTK_TREE_MODEL(layer->self), path);
+  gtk_tree_path_free(path);
+  if (count_visible(layer, parent) == 0 && !parent->children.empty())
+    emit_layer(layer, parent, gtk_tree_model_row_has_child_toggled);
+}
+
+void layer_changed(Layer* layer, Node* node) {
+  if (hides(layer, node->parent)) return;
+  bool was_hidden = layer->hidden.count(node) != 0;
+  bool refused = rejects(layer, node);
+  if (was_hidden && !refused)
+    show_again(layer, node);
+  else if (!was_hidden && refused)
+    hide_now(layer, node);
+  else if (!was_hidden)
+    emit_layer(layer, node, gtk_tree_model_row_changed);
+}
+
+void layer_toggled(Layer* layer, Node* node) {
+  if (!hides(layer, node)) emit_layer(layer, node, gtk_tree_model_row_has_child_toggled);
+}
+
+void layer_reordered(Layer* layer, Node* parent, const std::vector<gint>& order) {
+  if (parent != root_of(layer) && hides(layer, parent)) return;
+  // The visible rows' old places, counted among the visible ones.
+  std::vector<Node*> old_nodes(order.size());
+  for (gsize i = 0; i < order.size(); ++i) old_nodes[gsize(order[i])] = parent->children[i];
+  std::unordered_map<Node*, gint> old_place;
+  gint n = 0;
+  for (Node* node : old_nodes)
+    if (layer->hidden.count(node) == 0) old_place[node] = n++;
+  std::vector<gint> visible_order;
+  visible_order.reserve(gsize(n));
+  bool moved = false;
+  for (Node* node : parent->children)
+    if (layer->hidden.count(node) == 0) {
+      moved = moved || old_place[node] != gint(visible_order.size());
+      visible_order.push_back(old_place[node]);
+    }
+  if (!moved) return;
+  GtkTreePath* path = visible_path(layer, parent);
+  GtkTreeIter iter;
+  set_layer_iter(layer, &iter, parent);
+  gtk_tree_model_rows_reordered(GTK_TREE_MODEL(layer->self), path, parent == root_of(layer) ? nullptr : &iter,
+                                visible_order.data());
+  gtk_tree_path_free(path);
+}
+
+void refilter_layer(Layer* layer, Node* parent) {
+  for (gsize i = 0; i < parent->children.size(); ++i) {
+    Node* child = parent->children[i];
+    bool was_hidden = layer->hidden.count(child) != 0;
+    bool refused = rejects(layer, child);
+    if (was_hidden && !refused)
+      show_again(layer, child);
+    else if (!was_hidden && refused)
+      hide_now(layer, child);
+    else if (!was_hidden)
+      refilter_layer(layer, child);
+  }
+}
+
+// ---- The layer as a GtkTreeModel ----
+
+GtkTreeModelFlags layer_get_flags(GtkTreeModel*) { return GTK_TREE_MODEL_ITERS_PERSIST; }
+gint layer_get_n_columns(GtkTreeModel*) { return DRAVIK_TREE_MODEL_N_COLUMNS; }
+GType layer_get_column_type(GtkTreeModel* model, gint column) {
+  return gtk_tree_model_get_column_type(GTK_TREE_MODEL(layer_of(model)->model), column);
+}
+
+gboolean layer_get_iter(GtkTreeModel* model, GtkTreeIter* iter, GtkTreePath* path) {
+  Layer* layer = layer_of(model);
+  const gint depth = gtk_tree_path_get_depth(path);
+  const gint* indices = gtk_tree_path_get_indices(path);
+  if (depth < 1) return FALSE;
+  Node* node = root_of(layer);
+  for (gint d = 0; d < depth && node != nullptr; ++d) node = nth_visible(layer, node, indices[d]);
+  if (node == nullptr) return FALSE;
+  set_layer_iter(layer, iter, node);
+  return TRUE;
+}
+
+GtkTreePath* layer_get_path(GtkTreeModel* model, GtkTreeIter* iter) {
+  Layer* layer = layer_of(model);
+  Node* node = layer_node(layer, iter);
+  return node == nullptr ? nullptr : visible_path(layer, node);
+}
+
+void layer_get_value(GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* value) {
+  Layer* layer = layer_of(model);
+  GtkTreeIter model_iter;
+  set_iter(layer->model->priv, &model_iter, layer_node(layer, iter));
+  gtk_tree_model_get_value(GTK_TREE_MODEL(layer->model), &model_iter, column, value);
+}
+
+gboolean layer_iter_next(GtkTreeModel* model, GtkTreeIter* iter) {
+  Layer* layer = layer_of(model);
+  Node* node = layer_node(layer, iter);
+  Node* next = node != nullptr && node != root_of(layer) ? next_visible(layer, node) : nullptr;
+  if (next == nullptr) return FALSE;
+  set_layer_iter(layer, iter, next);
+  return TRUE;
+}
+
+gboolean layer_iter_nth_child(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent, gint n) {
+  Layer* layer = layer_of(model);
+  Node* node = layer_node(layer, parent);
+  Node* child = node != nullptr ? nth_visible(layer, node, n) : nullptr;
+  if (child == nullptr) return FALSE;
+  set_layer_iter(layer, iter, child);
+  return TRUE;
+}
+
+gboolean layer_iter_children(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent) {
+  return layer_iter_nth_child(model, iter, parent, 0);
+}
+
+gboolean layer_iter_has_child(GtkTreeModel* model, GtkTreeIter* iter) {
+  Layer* layer = layer_of(model);
+  Node* node = layer_node(layer, iter);
+  return node != nullptr && count_visible(layer, node) > 0;
+}
+
+gint layer_iter_n_children(GtkTreeModel* model, GtkTreeIter* iter) {
+  Layer* layer = layer_of(model);
+  Node* node = layer_node(layer, iter);
+  return node == nullptr ? 0 : count_visible(layer, node);
+}
+
+gboolean layer_iter_parent(GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* child) {
+  Layer* layer = layer_of(model);
+  Node* node = layer_node(layer, child);
+  if (node == nullptr || node == root_of(layer) || node->parent == root_of(layer)) return FALSE;
+  set_layer_iter(layer, iter, node->parent);
+  return TRUE;
+}
+
+void layer_ref_node(GtkTreeModel* model, GtkTreeIter* iter) {
+  Layer* layer = layer_of(model);
+  GtkTreeIter model_iter;
+  set_iter(layer->model->priv, &model_iter, layer_node(layer, iter));
+  gtk_tree_model_ref_node(GTK_TREE_MODEL(layer->model), &model_iter);
+}
+
+void layer_unref_node(GtkTreeModel* model, GtkTreeIter* iter) {
+  Layer* layer = layer_of(model);
+  GtkTreeIter model_iter;
+  set_iter(layer->model->priv, &model_iter, layer_node(layer, iter));
+  gtk_tree_model_unref_node(GTK_TREE_MODEL(layer->model), &model_iter);
+}
+
+}  // namespace
+
+static void dravik_tree_model_layer_init(DravikTreeModelLayer* self) {
+  self->layer = new Layer();
+  self->layer->self = G_OBJECT(self);
+  self->layer->stamp = g_random_int();
+}
+
+static void dravik_tree_model_layer_finalize(GObject* object) {
+  Layer* layer = layer_of(object);
+  if (layer->model != nullptr) {
+    auto& layers = layer->model->priv->layers;
+    layers.erase(std::remove(layers.begin(), layers.end(), layer), layers.end());
+    g_object_unref(layer->model);
+  }
+  delete layer;
+  G_OBJECT_CLASS(dravik_tree_model_layer_parent_class)->finalize(object);
+}
+
+static void dravik_tree_model_layer_class_init(DravikTreeModelLayerClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = dravik_tree_model_layer_finalize;
+}
+
+static void dravik_tree_model_layer_tree_model_init(GtkTreeModelIface* iface) {
+  iface->get_flags = layer_get_flags;
+  iface->get_n_columns = layer_get_n_columns;
+  iface->get_column_type = layer_get_column_type;
+  iface->get_iter = layer_get_iter;
+  iface->get_path = layer_get_path;
+  iface->get_value = layer_get_value;
+  iface->iter_next = layer_iter_next;
+  iface->iter_children = layer_iter_children;
+  iface->iter_has_child = layer_iter_has_child;
+  iface->iter_n_children = layer_iter_n_children;
+  iface->iter_nth_child = layer_iter_nth_child;
+  iface->iter_parent = layer_iter_parent;
+  iface->ref_node = layer_ref_node;
+  iface->unref_node = layer_unref_node;
+}
+
+GtkTreeModel* dravik_tree_model_layer_new(DravikTreeModel* model, DravikTreeModelVisibleFunc func, gpointer data) {
+  kal_return_val_if_fail(DRAVIK_IS_TREE_MODEL (model), NULL);
+  kal_return_val_if_fail(func != NULL, NULL);
+  auto* self = static_cast<DravikTreeModelLayer*>(g_object_new(dravik_tree_model_layer_get_type(), nullptr));
+  Layer* layer = self->layer;
+  layer->model = DRAVIK_TREE_MODEL(g_object_ref(model));
+  layer->func = func;
+  layer->data = data;
+  reveal(layer, &model->priv->root);
+  model->priv->layers.push_back(layer);
+  return GTK_TREE_MODEL(self);
+}
+
+void dravik_tree_model_layer_refilter(GtkTreeModel* layer) {
+  kal_return_if_fail(G_TYPE_CHECK_INSTANCE_TYPE (layer, dravik_tree_model_layer_get_type()));
+  refilter_layer(layer_of(layer), root_of(layer_of(layer)));
+}
+
+gboolean dravik_tree_model_layer_get_model_iter(GtkTreeModel* layer, GtkTreeIter* layer_iter, GtkTreeIter* model_iter) {
+  kal_return_val_if_fail(G_TYPE_CHECK_INSTANCE_TYPE (layer, dravik_tree_model_layer_get_type()), FALSE);
+  kal_return_val_if_fail(layer_iter != NULL && model_iter != NULL, FALSE);
+  Layer* l = layer_of(layer);
+  Node* node = layer_node(l, layer_iter);
+  if (node == nullptr || node == root_of(l)) return FALSE;
+  set_iter(l->model->priv, model_iter, node);
+  return TRUE;
 }

@@ -50,6 +50,15 @@ void dravik_tree_model_refilter(DravikTreeModel* model);
 // Whether the folder of the row at ITER has been read: its sub-folders are
 // the rows below it (views stop waiting for more).
 gboolean dravik_tree_model_is_loaded(DravikTreeModel* model, GtkTreeIter* iter);
+// A view's own layer over MODEL: the same rows less those FUNC (with DATA)
+// refuses below the top level, each with what lies below it. References
+// of its rows are references of the model's, so that only what the view
+// shows is loaded. A new reference; the layer holds the model.
+GtkTreeModel* dravik_tree_model_layer_new(DravikTreeModel* model, DravikTreeModelVisibleFunc func, gpointer data);
+// Asks FUNC again about every row.
+void dravik_tree_model_layer_refilter(GtkTreeModel* layer);
+// The model's iterator of the layer's row; FALSE for an invalid one.
+gboolean dravik_tree_model_layer_get_model_iter(GtkTreeModel* layer, GtkTreeIter* layer_iter, GtkTreeIter* model_iter);
 // Unloads, 500 ms later, the folders of rows no view references.
 void dravik_tree_model_cleanup(DravikTreeModel* model);
 

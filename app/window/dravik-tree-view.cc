@@ -86,18 +86,9 @@ gboolean model_visible(DravikTreeModel*, DravikFile* file, gpointer data) {
   return wants(DRAVIK_TREE_VIEW(data), file);
 }
 
-gboolean filter_visible(GtkTreeModel* model, GtkTreeIter* iter, gpointer data) {
-  DravikFile* file = nullptr;
-  gtk_tree_model_get(model, iter, DRAVIK_TREE_MODEL_COLUMN_FILE, &file, -1);
-  if (file == nullptr) return TRUE;
-  bool visible = wants(DRAVIK_TREE_VIEW(data), file);
-  g_object_unref(file);
-  return visible;
-}
-
 void refilter(DravikTreeView* view) {
   dravik_tree_model_refilter(view->priv->model.get());
-  gtk_tree_model_filter_refilter(GTK_TREE_MODEL_FILTER(view->priv->filter.get()));
+  dravik_tree_model_layer_refilter(view->priv->filter.get());
 }
 
 // Whether a hidden folder lies on the way to DIRECTORY.
@@ -245,11 +236,14 @@ void drop_new_folder_closure(Private* priv) {
   priv->new_files_closure = nullptr;
 }
 
-// The folder made from the menu opens once the job has made it.
+// The folder made from the menu opens once the job has made it. Its file
+// is looked up, not only taken from the cache: the parent row need not be
+// loaded, and then nothing knows the new folder yet.
 void on_new_folder(DravikTreeView* view, GList* path_list) {
   if (path_list == nullptr || path_list->next != nullptr) return;
-  DravikFile* file = dravik_file_cache_lookup(static_cast<DravikVfsPath*>(path_list->data));
-  if (file != nullptr && dravik_file_is_directory(file)) dravik_navigator_change_directory(DRAVIK_NAVIGATOR(view), file);
+  auto file = kal::adopt(dravik_file_get_for_path(static_cast<DravikVfsPath*>(path_list->data), nullptr));
+  if (file && dravik_file_is_directory(file.get()))
+    dravik_navigator_change_directory(DRAVIK_NAVIGATOR(view), file.get());
 }
 
 void create_folder(DravikTreeView* view) {
@@ -346,9 +340,9 @@ void context_menu(DravikTreeView* view, GtkTreePath* path, guint button, guint32
 // ---- The current directory's row ---------------------------------------------
 
 bool loaded(DravikTreeView* view, GtkTreeIter* iter) {
-  GtkTreeIter child;
-  gtk_tree_model_filter_convert_iter_to_child_iter(GTK_TREE_MODEL_FILTER(view->priv->filter.get()), &child, iter);
-  return dravik_tree_model_is_loaded(view->priv->model.get(), &child);
+  GtkTreeIter row;
+  return dravik_tree_model_layer_get_model_iter(view->priv->filter.get(), iter, &row) &&
+         dravik_tree_model_is_loaded(view->priv->model.get(), &row);
 }
 
 // Searches the level from ITER on for the current directory's row, or else
@@ -461,8 +455,12 @@ DropPosition drop_position(DravikTreeView* view, GdkDragContext* context, gint x
     GtkTreeIter iter;
     if (gtk_tree_model_get_iter(model_of(view), &iter, path)) drop.file = row_at(model_of(view), &iter).file;
   }
-  if (drop.file && priv->drop_path_list != nullptr)
+  if (drop.file && priv->drop_path_list != nullptr) {
+    // A listing's quick information has neither the device nor the user's
+    // rights; the drop test needs both.
+    dravik_file_refresh_if_stale(drop.file.get());
     drop.accepted = dravik_file_accepts_drop(drop.file.get(), priv->drop_path_list, context, &drop.suggested);
+  }
   gtk_tree_view_set_drag_dest_row(GTK_TREE_VIEW(view), path, GTK_TREE_VIEW_DROP_INTO_OR_BEFORE);
   if (path != nullptr) {
     priv->expand_timer = g_timeout_add_full(G_PRIORITY_LOW, 750, expand_timer, view, nullptr);
@@ -550,8 +548,7 @@ static void dravik_tree_view_init(DravikTreeView* view) {
   priv->model = kal::adopt(dravik_tree_model_get_default());
   dravik_tree_model_add_visible_func(priv->model.get(), model_visible, view);
   dravik_tree_model_refilter(priv->model.get());
-  priv->filter = kal::adopt(gtk_tree_model_filter_new(GTK_TREE_MODEL(priv->model.get()), nullptr));
-  gtk_tree_model_filter_set_visible_func(GTK_TREE_MODEL_FILTER(priv->filter.get()), filter_visible, view, nullptr);
+  priv->filter = kal::adopt(dravik_tree_model_layer_new(priv->model.get(), model_visible, view));
   gtk_tree_view_set_model(GTK_TREE_VIEW(view), priv->filter.get());
 
   GtkTreeViewColumn* column = gtk_tree_view_column_new();
@@ -792,7 +789,8 @@ static void dravik_tree_view_drag_data_received(GtkWidget* widget, GdkDragContex
     GdkDragAction action = drop.suggested;
     if (action == GDK_ACTION_ASK)
       action = _dravik_side_pane_seam_dnd_ask(widget, drop.file.get(), priv->drop_path_list, time, drop.accepted);
-    if (action != 0) success = _dravik_side_pane_seam_dnd_perform(widget, drop.file.get(), priv->drop_path_list, action);
+    if (action != 0)
+      success = _dravik_side_pane_seam_dnd_perform(widget, drop.file.get(), priv->drop_path_list, action);
   }
   gtk_drag_finish(context, success, FALSE, time);
   clear_drop(view);

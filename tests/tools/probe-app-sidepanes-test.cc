@@ -75,8 +75,9 @@ TEST_F(ProbeShortcutsTest, PrintsThePlacesAndBookmarks) {
   auto result = probe({"shortcuts"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "fixed\thome\t" + uri_of(home()) + "\nfixed\tTrash\ttrash:///\nfixed\tDesktop\t" +
-                            uri_of(home() + "/Desktop") + "\nfixed\tFile System\tfile:///\nseparator\t\t\nbookmark\tAy\t" +
-                            uri_of(home() + "/a") + "\n");
+                            uri_of(home() + "/Desktop") +
+                            "\nfixed\tFile System\tfile:///\nseparator\t\t\nbookmark\tAy\t" + uri_of(home() + "/a") +
+                            "\n");
 }
 
 // The rows and the file after one edit, from the file before it. Lines the
@@ -422,7 +423,8 @@ TEST_F(ProbeTreeTest, LoadsTheWayDownToEachFolder) {
   const Case cases[] = {
       {"hidden folders only on the way",
        {"tree", home() + "/.config/foo"},
-       "1\t.config\n2\tDravik\n3\tLoading...\n2\tfoo\n3\tLoading...\n1\ta001\n2\tLoading...\n1\ta01\n2\tLoading...\n1\tmusic1\n2\tLoading...\n"
+       "1\t.config\n2\tDravik\n3\tLoading...\n2\tfoo\n3\tLoading...\n1\ta001\n2\tLoading...\n1\ta01\n"
+       "2\tLoading...\n1\tmusic1\n2\tLoading...\n"
        "1\tMusic2\n2\tLoading...\n1\tMusic10\n2\tLoading...\n"},
       {"every hidden folder when asked",
        {"tree", "--show-hidden", home() + "/a01"},

@@ -47,7 +47,8 @@ GtkTreeView* places_view(GtkWidget* dialog) {
   for (GtkWidget* widget : find_all(dialog, GTK_TYPE_TREE_VIEW)) {
     GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(widget), 0);
     const gchar* title = column != nullptr ? gtk_tree_view_column_get_title(column) : nullptr;
-    if (title != nullptr && (std::strcmp(title, "_Places") == 0 || std::strcmp(title, "Places") == 0)) return GTK_TREE_VIEW(widget);
+    if (title != nullptr && (std::strcmp(title, "_Places") == 0 || std::strcmp(title, "Places") == 0))
+      return GTK_TREE_VIEW(widget);
   }
   return nullptr;
 }

@@ -212,20 +212,23 @@ int cmd_shortcuts_watch(int argc, char** argv) {
   Watch watch{loop, model.get(), {}};
   kal::Connection connections[4];
   connections[0] = kal::Connection(
-      tree_model, g_signal_connect(tree_model, "row-inserted", G_CALLBACK(+[](GtkTreeModel* m, GtkTreePath* p, GtkTreeIter* i, gpointer) {
+      tree_model, g_signal_connect(tree_model, "row-inserted",
+                                   G_CALLBACK(+[](GtkTreeModel* m, GtkTreePath* p, GtkTreeIter* i, gpointer) {
                                      print_row_signal("row-inserted", m, p, i);
                                    }),
                                    nullptr));
   connections[1] = kal::Connection(
-      tree_model, g_signal_connect(tree_model, "row-changed", G_CALLBACK(+[](GtkTreeModel* m, GtkTreePath* p, GtkTreeIter* i, gpointer) {
+      tree_model, g_signal_connect(tree_model, "row-changed",
+                                   G_CALLBACK(+[](GtkTreeModel* m, GtkTreePath* p, GtkTreeIter* i, gpointer) {
                                      print_row_signal("row-changed", m, p, i);
                                    }),
                                    nullptr));
-  connections[2] = kal::Connection(
-      tree_model, g_signal_connect(tree_model, "row-deleted", G_CALLBACK(+[](GtkTreeModel* m, GtkTreePath* p, gpointer) {
-                                     print_row_signal("row-deleted", m, p, nullptr);
-                                   }),
-                                   nullptr));
+  connections[2] =
+      kal::Connection(tree_model, g_signal_connect(tree_model, "row-deleted",
+                                                   G_CALLBACK(+[](GtkTreeModel* m, GtkTreePath* p, gpointer) {
+                                                     print_row_signal("row-deleted", m, p, nullptr);
+                                                   }),
+                                                   nullptr));
   connections[3] = kal::Connection(
       tree_model,
       g_signal_connect(tree_model, "rows-reordered",
@@ -527,7 +530,8 @@ int cmd_side_pane(int argc, char** argv) {
   int status = run_until_quiet() ? 0 : 1;
   if (status != 0) std::printf("busy\n");
   GtkWidget* view = gtk_bin_get_child(GTK_BIN(pane));
-  std::printf("selected\t%s\n", escape_field(selected_row(GTK_TREE_VIEW(view), tree ? gint(DRAVIK_TREE_MODEL_COLUMN_NAME) : gint(DRAVIK_SHORTCUTS_MODEL_COLUMN_NAME)).c_str()).c_str());
+  const gint name_column = tree ? gint(DRAVIK_TREE_MODEL_COLUMN_NAME) : gint(DRAVIK_SHORTCUTS_MODEL_COLUMN_NAME);
+  std::printf("selected\t%s\n", escape_field(selected_row(GTK_TREE_VIEW(view), name_column).c_str()).c_str());
   std::fflush(stdout);
   MenuProbe probe{window, shot};
   if (menu) {
@@ -594,7 +598,8 @@ void print_parts(GtkWidget* window) {
     GtkWidget* view_box = gtk_paned_get_child2(GTK_PANED(paned));
     GList* boxed = view_box != nullptr ? gtk_container_get_children(GTK_CONTAINER(view_box)) : nullptr;
     for (GList* lp = boxed; lp != nullptr; lp = lp->next)
-      if (g_type_is_a(G_OBJECT_TYPE(lp->data), DRAVIK_TYPE_LOCATION_BAR) && gtk_widget_get_visible(GTK_WIDGET(lp->data)))
+      if (g_type_is_a(G_OBJECT_TYPE(lp->data), DRAVIK_TYPE_LOCATION_BAR) &&
+          gtk_widget_get_visible(GTK_WIDGET(lp->data)))
         std::printf("above-view\t%s\n", type_name(GTK_WIDGET(lp->data)));
     g_list_free(boxed);
     GtkWidget* pane = gtk_paned_get_child1(GTK_PANED(paned));

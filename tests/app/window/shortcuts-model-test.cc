@@ -109,8 +109,9 @@ TEST_F(ShortcutsModelTest, FixedRowsAreThePlacesThatExist) {
 TEST_F(ShortcutsModelTest, PresentRemovableVolumesGetRowsBeforeTheSeparator) {
   TestVolumes volumes;
   std::string stick_dir = make_dir("media/stick");
-  DravikVfsVolume* stick = volumes.add({"Stick", DRAVIK_VFS_VOLUME_KIND_USBSTICK,
-                                        DRAVIK_VFS_VOLUME_STATUS_PRESENT | DRAVIK_VFS_VOLUME_STATUS_MOUNTED, stick_dir});
+  DravikVfsVolume* stick =
+      volumes.add({"Stick", DRAVIK_VFS_VOLUME_KIND_USBSTICK,
+                   DRAVIK_VFS_VOLUME_STATUS_PRESENT | DRAVIK_VFS_VOLUME_STATUS_MOUNTED, stick_dir});
   volumes.add({"Disk", DRAVIK_VFS_VOLUME_KIND_HARDDISK, DRAVIK_VFS_VOLUME_STATUS_PRESENT, ""});
   DravikVfsVolume* cd = volumes.add({"CD", DRAVIK_VFS_VOLUME_KIND_CDROM, 0, ""});
   write_file("home/.gtk-bookmarks", uri(make_dir("work")) + "\n");
@@ -235,12 +236,11 @@ TEST_F(ShortcutsModelTest, MoveReportsTheNewOrderAndMovesOnlyThatLine) {
   write_file("home/.gtk-bookmarks", text);
   ASSERT_EQ(n_rows(), 9);
   std::vector<gint> order;
-  Connection reordered(model(), g_signal_connect(model(), "rows-reordered",
-                                                 G_CALLBACK(+[](GtkTreeModel*, GtkTreePath*, GtkTreeIter*, gint* new_order,
-                                                                std::vector<gint>* out) {
-                                                   out->assign(new_order, new_order + 9);
-                                                 }),
-                                                 &order));
+  Connection reordered(
+      model(), g_signal_connect(model(), "rows-reordered",
+                                G_CALLBACK(+[](GtkTreeModel*, GtkTreePath*, GtkTreeIter*, gint* new_order,
+                                               std::vector<gint>* out) { out->assign(new_order, new_order + 9); }),
+                                &order));
   GtkTreePath* from = at(5);
   GtkTreePath* to = at(7);
   dravik_shortcuts_model_move(model(), from, to);

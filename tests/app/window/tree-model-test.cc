@@ -311,5 +311,93 @@ TEST_F(TreeModelTest, FoldersNoFilterWantsAreKeptAsideUntilOneDoes) {
   EXPECT_EQ(children("0"), all);
 }
 
+gboolean everything(DravikTreeModel*, DravikFile*, gpointer) { return TRUE; }
+
+gboolean no_dot_unless(DravikTreeModel*, DravikFile* file, gpointer data) {
+  return *static_cast<bool*>(data) || file->info->display_name[0] != '.';
+}
+
+// The names of the children of the row at PATH in a layer.
+std::vector<std::string> layer_children(GtkTreeModel* layer, const std::string& path) {
+  std::vector<std::string> out;
+  GtkTreeIter parent;
+  GtkTreeIter iter;
+  if (!gtk_tree_model_get_iter_from_string(layer, &parent, path.c_str())) return {"<no row " + path + ">"};
+  for (gboolean valid = gtk_tree_model_iter_children(layer, &iter, &parent); valid;
+       valid = gtk_tree_model_iter_next(layer, &iter)) {
+    gchar* name = nullptr;
+    gtk_tree_model_get(layer, &iter, DRAVIK_TREE_MODEL_COLUMN_NAME, &name, -1);
+    out.push_back(name != nullptr ? name : "");
+    g_free(name);
+  }
+  return out;
+}
+
+TEST_F(TreeModelTest, LayersShowEachViewItsOwnRowsAndLoadOnlyWhatIsShown) {
+  for (const char* name : {"a/inner", ".hid/inner", "c"}) make_dir(name);
+  dravik_tree_model_remove_visible_func(model(), not_hidden, nullptr);
+  dravik_tree_model_refilter(model());
+  bool show_dots = false;
+  auto hides = adopt(dravik_tree_model_layer_new(model(), no_dot_unless, &show_dots));
+  auto shows = adopt(dravik_tree_model_layer_new(model(), everything, nullptr));
+  GtkTreeModel* hiding = hides.get();
+
+  // Home shown through the hiding layer: its references reach the model.
+  GtkTreeIter home;
+  ASSERT_TRUE(gtk_tree_model_get_iter_first(hiding, &home));
+  GtkTreeIter child;
+  ASSERT_TRUE(gtk_tree_model_iter_children(hiding, &child, &home));
+  gtk_tree_model_ref_node(hiding, &child);
+  run_pending();
+  EXPECT_EQ(layer_children(hiding, "0"), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(layer_children(shows.get(), "0"),
+            (std::vector<std::string>{".cache", ".config", ".hid", ".local", "a", "c"}));
+  GtkTreeIter c;
+  ASSERT_TRUE(gtk_tree_model_get_iter_from_string(hiding, &c, "0:1"));
+  GChars c_path(gtk_tree_model_get_string_from_iter(hiding, &c));
+  EXPECT_STREQ(c_path.get(), "0:1");
+
+  // Asking whether a row has children loads nothing.
+  GtkTreeIter a;
+  ASSERT_TRUE(gtk_tree_model_get_iter_from_string(hiding, &a, "0:0"));
+  EXPECT_TRUE(gtk_tree_model_iter_has_child(hiding, &a));
+  run_pending();
+  EXPECT_EQ(children("0:4"), std::vector<std::string>{"Loading..."}) << "a was listed without a view showing it";
+
+  // News reaches each layer as it sees it.
+  SignalCount hiding_inserted(hiding, "row-inserted");
+  SignalCount showing_inserted(shows.get(), "row-inserted");
+  make_dir(".new");
+  make_dir("b");
+  ASSERT_TRUE(wait_for([&] { return layer_children(hiding, "0") == std::vector<std::string>{"a", "b", "c"}; }));
+  ASSERT_TRUE(wait_for([&] { return layer_children(shows.get(), "0").size() == 8; }));
+  EXPECT_EQ(hiding_inserted.count, 2) << "b and its placeholder";
+  EXPECT_EQ(showing_inserted.count, 4);
+
+  // Its own filter asked again.
+  show_dots = true;
+  dravik_tree_model_layer_refilter(hiding);
+  EXPECT_EQ(layer_children(hiding, "0"), layer_children(shows.get(), "0"));
+  show_dots = false;
+  dravik_tree_model_layer_refilter(hiding);
+  EXPECT_EQ(layer_children(hiding, "0"), (std::vector<std::string>{"a", "b", "c"}));
+
+  // A new order reaches the layer in its own terms.
+  std::vector<gint> order;
+  Connection reordered(hiding, g_signal_connect(hiding, "rows-reordered",
+                                                G_CALLBACK(+[](GtkTreeModel* m, GtkTreePath*, GtkTreeIter* parent,
+                                                               gint* new_order, std::vector<gint>* out) {
+                                                  out->assign(new_order,
+                                                              new_order + gtk_tree_model_iter_n_children(m, parent));
+                                                }),
+                                                &order));
+  make_dir("B");
+  ASSERT_TRUE(wait_for([&] { return layer_children(hiding, "0").size() == 4; }));
+  g_object_set(model(), "case-sensitive", TRUE, nullptr);
+  EXPECT_EQ(layer_children(hiding, "0"), (std::vector<std::string>{"B", "a", "b", "c"}));
+  EXPECT_EQ(order, (std::vector<gint>{1, 0, 2, 3}));
+  gtk_tree_model_unref_node(hiding, &child);
+}
+
 }  // namespace
 }  // namespace kal::test

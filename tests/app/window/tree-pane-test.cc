@@ -152,6 +152,8 @@ TEST_F(TreePaneTest, DropsGoIntoTheFolderAndAHeldDragExpandsIt) {
   make_dir("target/inner");
   make_dir("src");
   std::string doc = make_file("src/doc.txt", "x");
+  // A file the program knows, on the folder's device and the user's own.
+  auto known = file_for(doc);
   GtkWidget* pane = new_pane();
   show_in_window(pane);
   expand(pane, {"home"});
@@ -278,9 +280,10 @@ TEST_F(TreePaneTest, VolumesMountBeforeTheyExpandAndAFailureIsShown) {
 
   // The volume's menu has no folder clipboard items.
   select(pane, {"Stick"});
-  EXPECT_EQ(context_menu(GTK_WIDGET(view_of(pane))),
-            (std::vector<std::string>{"_Open=1", "Open in New Window=1", "-", "_Mount Volume=0", "_Unmount Volume=1",
-                                      "-", "Create _Folder...=1", "-", "_Paste Into Folder=0", "-", "P_roperties...=1"}));
+  EXPECT_EQ(
+      context_menu(GTK_WIDGET(view_of(pane))),
+      (std::vector<std::string>{"_Open=1", "Open in New Window=1", "-", "_Mount Volume=0", "_Unmount Volume=1", "-",
+                                "Create _Folder...=1", "-", "_Paste Into Folder=0", "-", "P_roperties...=1"}));
   gtk_tree_path_free(path);
 }
 

@@ -43,7 +43,7 @@ typedef void (*DravikPermissionsChangeHook)(const DravikPermissionsChange* chang
 // One hook for the process; NULL removes it.
 void _dravik_permissions_chooser_set_change_hook(DravikPermissionsChangeHook hook, gpointer user_data);
 
-// The jobs the chooser still follows.
+// The jobs the chooser still follows, and the changes waiting for them.
 guint _dravik_permissions_chooser_count_jobs(DravikPermissionsChooser* chooser);
 
 G_END_DECLS

@@ -43,6 +43,17 @@ struct TrackedJob {
   kal::Connection percent;
 };
 
+// A change decided on while another job still ran: jobs over one file run
+// one after the other, since each reads the mode it changes from the disk
+// and two at once would undo each other.
+struct PendingChange {
+  gboolean is_group = FALSE;
+  guint dir_mask = 0, dir_mode = 0, file_mask = 0, file_mode = 0;
+  guint gid = 0;
+  gboolean recursive = FALSE;
+  kal::Ref<DravikFile> file;
+};
+
 }  // namespace
 
 struct _DravikPermissionsChooserPrivate {
@@ -60,6 +71,7 @@ struct _DravikPermissionsChooserPrivate {
   GtkWidget* stop_button = nullptr;
 
   std::list<std::unique_ptr<TrackedJob>> jobs;
+  std::list<PendingChange> pending;
   // Set once the widget is destroyed: a question that returns afterwards
   // must do nothing more.
   gboolean destroyed = FALSE;
@@ -70,6 +82,7 @@ G_DEFINE_TYPE_WITH_PRIVATE(DravikPermissionsChooser, dravik_permissions_chooser,
 namespace {
 
 void refresh(DravikPermissionsChooser* chooser);
+void start_pending(DravikPermissionsChooser* chooser);
 void set_file(DravikPermissionsChooser* chooser, DravikFile* file);
 
 GtkWidget* caption(const gchar* text, GtkWidget* control) {
@@ -291,6 +304,7 @@ void job_finished(DravikVfsJob* job, DravikPermissionsChooser* chooser) {
   }
   update_job_state(chooser);
   reread(chooser);
+  start_pending(chooser);
 }
 
 void track_job(DravikPermissionsChooser* chooser, DravikVfsJob* job, gboolean recursive) {
@@ -388,18 +402,50 @@ bool decide_recursion(DravikPermissionsChooser* chooser, DravikFile* file, gbool
   return false;
 }
 
-void start_change_mode(DravikPermissionsChooser* chooser, DravikFile* file, guint dir_mask, guint dir_mode,
-                       guint file_mask, guint file_mode, gboolean recursive) {
+void start_change(DravikPermissionsChooser* chooser, const PendingChange& change) {
+  DravikFile* file = change.file.get();
   kal::Error error;
   DravikVfsJob* job =
-      dravik_vfs_change_mode(file->info->path, DravikVfsFileMode(dir_mask), DravikVfsFileMode(dir_mode),
-                             DravikVfsFileMode(file_mask), DravikVfsFileMode(file_mode), recursive, error.out());
-  report_change({FALSE, dir_mask, dir_mode, file_mask, file_mode, 0, recursive, job});
+      change.is_group
+          ? dravik_vfs_change_group(file->info->path, gid_t(change.gid), change.recursive, error.out())
+          : dravik_vfs_change_mode(file->info->path, DravikVfsFileMode(change.dir_mask),
+                                   DravikVfsFileMode(change.dir_mode), DravikVfsFileMode(change.file_mask),
+                                   DravikVfsFileMode(change.file_mode), change.recursive, error.out());
+  report_change({change.is_group, change.dir_mask, change.dir_mode, change.file_mask, change.file_mode, change.gid,
+                 change.recursive, job});
   if (job == nullptr) {
-    dravik_dialogs_show_error(chooser, error.get(), _("Failed to apply new permissions"));
+    dravik_dialogs_show_error(chooser, error.get(),
+                              change.is_group ? _("Failed to change group") : _("Failed to apply new permissions"));
     return;
   }
-  track_job(chooser, job, recursive);
+  track_job(chooser, job, change.recursive);
+}
+
+void start_pending(DravikPermissionsChooser* chooser) {
+  DravikPermissionsChooserPrivate* priv = chooser->priv;
+  while (priv->jobs.empty() && !priv->pending.empty()) {
+    PendingChange change = std::move(priv->pending.front());
+    priv->pending.pop_front();
+    // A change meant for a file no longer shown is dropped with it.
+    if (change.file.get() == priv->file.get()) start_change(chooser, change);
+  }
+}
+
+void queue_change(DravikPermissionsChooser* chooser, PendingChange change) {
+  chooser->priv->pending.push_back(std::move(change));
+  start_pending(chooser);
+}
+
+void start_change_mode(DravikPermissionsChooser* chooser, DravikFile* file, guint dir_mask, guint dir_mode,
+                       guint file_mask, guint file_mode, gboolean recursive) {
+  PendingChange change;
+  change.dir_mask = dir_mask;
+  change.dir_mode = dir_mode;
+  change.file_mask = file_mask;
+  change.file_mode = file_mode;
+  change.recursive = recursive;
+  change.file = kal::ref(file);
+  queue_change(chooser, std::move(change));
 }
 
 void apply(DravikPermissionsChooser* chooser, guint dir_mask, guint dir_mode, guint file_mask, guint file_mode) {
@@ -442,14 +488,12 @@ void group_changed(GtkComboBox* combo, DravikPermissionsChooser* chooser) {
   gtk_tree_model_get(gtk_combo_box_get_model(combo), &iter, GROUP_COLUMN_ID, &gid, -1);
   gboolean recursive = FALSE;
   if (!decide_recursion(chooser, file.get(), &recursive)) return;
-  kal::Error error;
-  DravikVfsJob* job = dravik_vfs_change_group(file->info->path, gid_t(gid), recursive, error.out());
-  report_change({TRUE, 0, 0, 0, 0, gid, recursive, job});
-  if (job == nullptr) {
-    dravik_dialogs_show_error(chooser, error.get(), _("Failed to change group"));
-    return;
-  }
-  track_job(chooser, job, recursive);
+  PendingChange change;
+  change.is_group = TRUE;
+  change.gid = gid;
+  change.recursive = recursive;
+  change.file = file;
+  queue_change(chooser, std::move(change));
 }
 
 void repair_clicked(GtkWidget*, DravikPermissionsChooser* chooser) {
@@ -483,6 +527,7 @@ void repair_clicked(GtkWidget*, DravikPermissionsChooser* chooser) {
 void stop_clicked(GtkWidget*, DravikPermissionsChooser* chooser) {
   // The jobs stay followed until they say they have finished, so that the
   // controls show what the cancelled job left behind.
+  chooser->priv->pending.clear();
   for (const auto& tracked : chooser->priv->jobs) dravik_vfs_job_cancel(tracked->job.get());
   gtk_widget_hide(chooser->priv->progress_bar);
   gtk_widget_set_sensitive(chooser->priv->table, TRUE);
@@ -633,6 +678,7 @@ static void dravik_permissions_chooser_finalize(GObject* object) {
   DravikPermissionsChooserPrivate* priv = DRAVIK_PERMISSIONS_CHOOSER(object)->priv;
   // Without widgets now: the jobs are stopped and let go, their handlers
   // with them.
+  priv->pending.clear();
   for (const auto& tracked : priv->jobs) dravik_vfs_job_cancel(tracked->job.get());
   priv->jobs.clear();
   priv->file_changed = kal::Connection();
@@ -697,5 +743,5 @@ void _dravik_permissions_chooser_set_change_hook(DravikPermissionsChangeHook hoo
 }
 
 guint _dravik_permissions_chooser_count_jobs(DravikPermissionsChooser* chooser) {
-  return guint(chooser->priv->jobs.size());
+  return guint(chooser->priv->jobs.size() + chooser->priv->pending.size());
 }

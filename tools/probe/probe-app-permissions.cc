@@ -74,7 +74,7 @@ gint response_for(GtkDialog* dialog, const std::string& nick) {
       {"yes", DRAVIK_VFS_JOB_RESPONSE_YES, GTK_RESPONSE_YES},
       {"yes-all", DRAVIK_VFS_JOB_RESPONSE_YES_ALL, GTK_RESPONSE_YES},
       {"no", DRAVIK_VFS_JOB_RESPONSE_NO, GTK_RESPONSE_NO},
-      {"skip", DRAVIK_VFS_JOB_RESPONSE_NO, GTK_RESPONSE_NO},
+      {"skip", DRAVIK_VFS_JOB_RESPONSE_YES, GTK_RESPONSE_YES},  // "Do you want to skip it?"
       {"no-all", DRAVIK_VFS_JOB_RESPONSE_NO_ALL, GTK_RESPONSE_NO},
       {"retry", DRAVIK_VFS_JOB_RESPONSE_RETRY, GTK_RESPONSE_YES},
       {"ok", GTK_RESPONSE_OK, GTK_RESPONSE_OK},

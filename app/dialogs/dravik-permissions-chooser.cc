@@ -599,7 +599,6 @@ static void dravik_permissions_chooser_init(DravikPermissionsChooser* chooser) {
   GtkWidget* hbox = gtk_hbox_new(FALSE, 6);
   priv->owner_label = gtk_label_new(_("Unknown"));
   gtk_misc_set_alignment(GTK_MISC(priv->owner_label), 0.0f, 0.5f);
-  gtk_label_set_selectable(GTK_LABEL(priv->owner_label), TRUE);
   gtk_box_pack_start(GTK_BOX(hbox), priv->owner_label, TRUE, TRUE, 0);
   gtk_widget_show(priv->owner_label);
   gtk_widget_show(hbox);

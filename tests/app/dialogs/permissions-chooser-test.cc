@@ -19,6 +19,7 @@
 #include "app/core/dravik-value-transforms.h"
 #include "app/dialogs/dravik-permissions-chooser-private.h"
 #include "config/kal-holders.h"
+#include "tests/app/app-gui-util.h"
 #include "tests/app/core/file-fixture.h"
 #include "tests/support/kal-gui.h"
 #include "widgets/ruk-gtk-extensions.h"
@@ -111,6 +112,7 @@ class PermissionsChooserTest : public kal::test::FileTest {
 
 TEST_F(PermissionsChooserTest, ShowsTheMode) {
   const std::string script = make_file("run.sh", "#!/bin/sh\necho hi\n", 0755);
+  kal::test::show_and_focus(window_);
   const struct {
     const char* name;
     std::string file;
@@ -138,6 +140,9 @@ TEST_F(PermissionsChooserTest, ShowsTheMode) {
     EXPECT_EQ(bool(ruk_widget_is_visible(w_.folder_warning_label)), c.warning);
     EXPECT_EQ(bool(ruk_widget_is_visible(w_.repair_button)), c.repair);
     EXPECT_TRUE(is_mutable());
+    std::string shot = std::string("permissions-") + c.name;
+    for (char& ch : shot) ch = g_ascii_isalnum(ch) ? ch : '-';
+    kal::test::screenshot_if_asked(window_, shot);
   }
   EXPECT_TRUE(changes_.empty()) << "showing a file changes nothing";
 }

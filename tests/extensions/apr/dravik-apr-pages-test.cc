@@ -20,6 +20,7 @@
 #include "extensions/apr/dravik-apr-desktop-page.h"
 #include "extensions/apr/dravik-apr-image-page.h"
 #include "extensions/dravik-builtin-extensions.h"
+#include "tests/app/app-gui-util.h"
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
 #include "vfs/dravik-vfs-init.h"
@@ -404,6 +405,51 @@ TEST_F(AprPagesTest, LegacyEncodedMakeIsConverted) {
   r = probe({photo});
   ASSERT_TRUE(g_utf8_validate(r.out.c_str(), -1, nullptr)) << r.out;
   EXPECT_NE(r.out.find("row\tCamera Brand:\tCaf"), std::string::npos) << r.out;
+}
+
+TEST_F(AprPagesTest, PagesOnScreenKeepTheirHiddenRows) {
+  // The dialog shows its pages with gtk_widget_show_all: rows a page hides
+  // must stay hidden all the same.
+  const std::string launcher = write_file("home/tool.desktop", kLauncher);
+  const std::string link = write_file("home/site.desktop", "[Desktop Entry]\nType=Link\nName=Site\n"
+                                                           "Comment=A site\nURL=http://example.org/\n");
+  const std::string photo = path("home/photo.jpg");
+  make_image(photo, {"-ExposureTime=0.008", "-EXIF:Flash=65", "-ISO=200", "-Make=Camera Maker", "-Model=M 1",
+                     "-ExposureProgram=3", "-MeteringMode=5", "-FocalLength=50"});
+  const std::string png = path("home/plain.png");
+  make_image(png);
+  const struct {
+    const char* shot;
+    std::string file;
+  } cases[] = {{"apr-launcher", launcher}, {"apr-link", link}, {"apr-image-jpeg", photo}, {"apr-image-png", png}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    GtkWidget* page = one_page(c.file);
+    ASSERT_NE(page, nullptr);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 460, -1);
+    GtkWidget* notebook = gtk_notebook_new();
+    gtk_container_add(GTK_CONTAINER(window), notebook);
+    gtk_notebook_append_page(GTK_NOTEBOOK(notebook), page,
+                             dravikx_property_page_get_label_widget(DRAVIKX_PROPERTY_PAGE(page)));
+    gtk_widget_show_all(window);
+    kal::test::show_and_focus(window);
+    if (DRAVIK_APR_IS_DESKTOP_PAGE(page)) {
+      auto* desktop = DRAVIK_APR_DESKTOP_PAGE(page);
+      bool is_link = c.file == link;
+      EXPECT_EQ(bool(ruk_widget_is_visible(desktop->url_entry)), is_link);
+      EXPECT_EQ(bool(ruk_widget_is_visible(desktop->command_entry)), !is_link);
+      EXPECT_EQ(bool(ruk_widget_is_visible(desktop->terminal_button)), !is_link);
+    } else {
+      auto* image = DRAVIK_APR_IMAGE_PAGE(page);
+      int shown = 0;
+      for (GtkWidget* label : image->exif_labels) shown += ruk_widget_is_visible(label) ? 1 : 0;
+      EXPECT_EQ(shown, c.file == png ? 0 : 8);
+    }
+    kal::test::screenshot_if_asked(window, c.shot);
+    gtk_container_remove(GTK_CONTAINER(notebook), page);
+    gtk_widget_destroy(window);
+  }
 }
 
 }  // namespace

@@ -435,6 +435,8 @@ TEST_F(PermissionsChooserTest, NotMutableInTheTrashOrWithoutAFile) {
   EXPECT_FALSE(is_mutable());
   for (GtkWidget* control : {w_.access_combos[0], w_.access_combos[1], w_.access_combos[2], w_.group_combo})
     EXPECT_FALSE(ruk_widget_get_sensitive(control));
+  kal::test::show_and_focus(window_);
+  kal::test::screenshot_if_asked(window_, "permissions-trashed-file");
   g_object_set(chooser_, "file", nullptr, nullptr);
   EXPECT_FALSE(is_mutable());
 }

@@ -170,14 +170,14 @@ void refresh(DravikPropertiesDialog* dialog) {
   DravikPropertiesDialogPrivate* priv = dialog->priv;
   DravikFile* file = priv->file.get();
   if (file == nullptr) return;
-  DravikVfsInfo* info = file->info;
-
+// The accessors re-read stale information, so the record is taken anew
+  // from the file each time.
   GtkIconTheme* icon_theme = gtk_icon_theme_get_for_screen(gtk_widget_get_screen(GTK_WIDGET(dialog)));
   auto icon_factory = kal::adopt(dravik_icon_factory_get_for_icon_theme(icon_theme));
   DravikDateStyle date_style = DRAVIK_DATE_STYLE_SIMPLE;
   g_object_get(priv->preferences.get(), "misc-date-style", &date_style, nullptr);
 
-  kal::GChars title(g_strdup_printf(_("%s - Properties"), info->display_name));
+  kal::GChars title(g_strdup_printf(_("%s - Properties"), file->info->display_name));
   gtk_window_set_title(GTK_WINDOW(dialog), title.get());
 
   auto icon = kal::adopt(
@@ -185,9 +185,10 @@ void refresh(DravikPropertiesDialog* dialog) {
   gtk_image_set_from_pixbuf(GTK_IMAGE(priv->icon_image), icon.get());
   gtk_window_set_icon(GTK_WINDOW(dialog), icon.get());
 
-  place_icon_image(priv, (info->flags & DRAVIK_VFS_FILE_FLAGS_WRITABLE) != 0 && dravik_file_is_desktop_file(file));
+  // Only a launcher the user may write offers its icon as a button.
+  bool writable = (file->info->flags & DRAVIK_VFS_FILE_FLAGS_WRITABLE) != 0;
+  place_icon_image(priv, writable && dravik_file_is_desktop_file(file));
   update_name_entry(priv, file);
-  info = file->info;  // the accessors above may have re-read stale information
 
   DravikVfsMimeInfo* mime_info = dravik_file_get_mime_info(file);
   const gchar* mime_name = dravik_vfs_mime_info_get_name(mime_info);
@@ -195,21 +196,21 @@ void refresh(DravikPropertiesDialog* dialog) {
   kal::GChars kind;
   if (strcmp(mime_name, "inode/symlink") == 0)
     kind.reset(g_strdup(_("broken link")));
-  else if ((info->flags & DRAVIK_VFS_FILE_FLAGS_SYMLINK) != 0)
+  else if ((file->info->flags & DRAVIK_VFS_FILE_FLAGS_SYMLINK) != 0)
     kind.reset(g_strdup_printf(_("link to %s"), description));
   else
     kind.reset(g_strdup(description));
   gtk_label_set_text(GTK_LABEL(priv->kind_label), kind.get());
   dravik_gtk_widget_set_tooltip(priv->kind_ebox, "%s", mime_name);
 
-  if (info->type == DRAVIK_VFS_FILE_TYPE_REGULAR && !dravik_file_is_executable(file))
+  if (file->info->type == DRAVIK_VFS_FILE_TYPE_REGULAR && !dravik_file_is_executable(file))
     gtk_widget_show(priv->openwith_chooser);
   else
     gtk_widget_hide(priv->openwith_chooser);
 
   gchar* target = nullptr;
-  if ((info->flags & DRAVIK_VFS_FILE_FLAGS_SYMLINK) != 0)
-    target = display_file_name(dravik_vfs_info_get_metadata(info, DRAVIK_VFS_METADATA_LINK_TARGET, nullptr));
+  if ((file->info->flags & DRAVIK_VFS_FILE_FLAGS_SYMLINK) != 0)
+    target = display_file_name(dravik_vfs_info_get_metadata(file->info, DRAVIK_VFS_METADATA_LINK_TARGET, nullptr));
   show_or_hide(priv->link_label, target);
   show_or_hide(priv->origin_label, display_file_name(dravik_file_get_original_path(file)));
   show_or_hide(priv->deleted_label, dravik_file_get_deletion_date(file, date_style));

@@ -1,4 +1,5 @@
 #include "app/dialogs/dravik-size-label.h"
+#include "app/dialogs/dravik-size-label-private.h"
 
 #include <glib/gi18n-lib.h>
 #include <locale.h>
@@ -218,4 +219,12 @@ gchar* dravik_size_label_format_size(guint64 size, const gchar* grouping, const 
   if (size <= 1024) return bytes.release();
   kal::GChars human(dravik_vfs_humanize_size(size, nullptr, 0));
   return g_strdup_printf("%s (%s)", human.get(), bytes.get());
+}
+
+gboolean _dravik_size_label_is_counting(DravikSizeLabel* size_label) { return bool(size_label->priv->job); }
+
+GtkLabel* _dravik_size_label_get_label(DravikSizeLabel* size_label) { return GTK_LABEL(size_label->priv->label); }
+
+GtkWidget* _dravik_size_label_get_throbber_box(DravikSizeLabel* size_label) {
+  return gtk_widget_get_parent(size_label->priv->throbber);
 }

@@ -228,3 +228,5 @@ GtkLabel* _dravik_size_label_get_label(DravikSizeLabel* size_label) { return GTK
 GtkWidget* _dravik_size_label_get_throbber_box(DravikSizeLabel* size_label) {
   return gtk_widget_get_parent(size_label->priv->throbber);
 }
+
+DravikVfsJob* _dravik_size_label_get_job(DravikSizeLabel* size_label) { return size_label->priv->job.get(); }

@@ -159,11 +159,14 @@ void update_name_entry(DravikPropertiesDialogPrivate* priv, DravikFile* file) {
   gtk_entry_set_text(entry, name);
   gtk_widget_grab_focus(priv->name_entry);
   // The name without its extension, ready to be typed over; a name that
-  // starts with its only dot has no extension.
-  if (const gchar* dot = g_utf8_strrchr(name, -1, '.')) {
-    glong offset = g_utf8_pointer_to_offset(name, dot);
-    if (offset > 0) gtk_editable_select_region(GTK_EDITABLE(entry), 0, static_cast<gint>(offset));
-  }
+  // starts with its only dot has no extension. Taking the focus selected
+  // everything, which would make a stray key press replace the whole name.
+  const gchar* dot = g_utf8_strrchr(name, -1, '.');
+  glong offset = dot != nullptr ? g_utf8_pointer_to_offset(name, dot) : 0;
+  if (offset > 0)
+    gtk_editable_select_region(GTK_EDITABLE(entry), 0, static_cast<gint>(offset));
+  else
+    gtk_editable_set_position(GTK_EDITABLE(entry), -1);
 }
 
 void refresh(DravikPropertiesDialog* dialog) {

@@ -13,7 +13,7 @@
 #include "app/core/dravik-util.h"
 #include "app/dialogs/dravik-chooser-button.h"
 #include "app/dialogs/dravik-emblem-chooser.h"
-#include "app/dialogs/dravik-permissions-standin.h"
+#include "app/dialogs/dravik-permissions-chooser.h"
 #include "app/dialogs/dravik-size-label.h"
 #include "config/kal-check.h"
 #include "config/kal-holders.h"

@@ -117,7 +117,8 @@ TEST_F(EmblemChooserTest, ButtonsFollowTheFileAndStoreWhatIsChecked) {
   dravik_emblem_chooser_set_file(chooser_, file.get());
   // Sorted without regard to case; the automatic emblems, the picture that
   // does not load and names outside the Emblems context have no button.
-  EXPECT_EQ(shown(), (std::vector<std::string>{"emblem-Kal-favorite=Kal-favorite", "+emblem-kal-important=kal-important",
+  EXPECT_EQ(shown(), (std::vector<std::string>{"emblem-Kal-favorite=Kal-favorite",
+                                               "+emblem-kal-important=kal-important",
                                                "+emblem-kal-urgent=kal-urgent"}));
   for (GtkWidget* b : buttons()) EXPECT_FALSE(gtk_widget_get_can_focus(b)) << name_of(b);
 

@@ -108,7 +108,8 @@ class PropertiesDialogTest : public kal::test::FileTest {
     GtkNotebook* notebook = GTK_NOTEBOOK(find_widgets(dialog_, GTK_TYPE_NOTEBOOK).at(0));
     for (gint n = 0; n < gtk_notebook_get_n_pages(notebook); ++n) {
       GtkWidget* page = gtk_notebook_get_nth_page(notebook, n);
-      if (gtk_widget_get_visible(page)) names.push_back(kal::test::label_texts(gtk_notebook_get_tab_label(notebook, page)).at(0));
+      if (gtk_widget_get_visible(page))
+        names.push_back(kal::test::label_texts(gtk_notebook_get_tab_label(notebook, page)).at(0));
     }
     return names;
   }
@@ -261,7 +262,8 @@ TEST_F(PropertiesDialogTest, TypedNameRenamesOnce) {
   ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
                                        &pid, nullptr, &out_fd, nullptr, error.out()))
       << error.message();
-  auto found = kal::test::run_command({"timeout", "20", "xdotool", "search", "--sync", "--name", "^notes.txt - Properties$"});
+  auto found =
+      kal::test::run_command({"timeout", "20", "xdotool", "search", "--sync", "--name", "^notes.txt - Properties$"});
   ASSERT_EQ(found.status, 0) << found.err;
   std::string window = found.out.substr(0, found.out.find('\n'));
   kal::test::run_command({"xdotool", "windowfocus", "--sync", window});

@@ -88,7 +88,8 @@ class SizeLabelTest : public kal::test::FileTest {
   // itself not included), by find.
   static std::string find_total(const std::string& dir) {
     auto r = kal::test::run_command(
-        {"sh", "-c", "find \"$1\" -mindepth 1 | wc -l; find \"$1\" -mindepth 1 -printf '%s\\n' | awk '{s+=$1} END {print s}'",
+        {"sh", "-c",
+         "find \"$1\" -mindepth 1 | wc -l; find \"$1\" -mindepth 1 -printf '%s\\n' | awk '{s+=$1} END {print s}'",
          "sh", dir});
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;

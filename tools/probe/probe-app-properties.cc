@@ -183,6 +183,7 @@ int cmd_properties(int argc, char** argv) {
 struct SizeRun {
   DravikSizeLabel* label = nullptr;
   bool ended = false;
+  kal::Source stop;
 };
 
 void check_end(SizeRun* run) {
@@ -245,10 +246,10 @@ int cmd_size_label(int argc, char** argv) {
     check_end(static_cast<SizeRun*>(data));
     return TRUE;
   }, &run));
-  kal::Source stop;
   if (stop_after >= 0)
-    stop = kal::Source(g_timeout_add(static_cast<guint>(stop_after), [](gpointer data) -> gboolean {
+    run.stop = kal::Source(g_timeout_add(static_cast<guint>(stop_after), [](gpointer data) -> gboolean {
       auto* r = static_cast<SizeRun*>(data);
+      r->stop.forget();
       GtkWidget* b = _dravik_size_label_get_throbber_box(r->label);
       if (!gtk_widget_get_visible(b)) {
         print_record("click\tno throbber");
@@ -266,7 +267,7 @@ int cmd_size_label(int argc, char** argv) {
       return FALSE;
     }, &run));
   gtk_main();
-  if (stop) stop.remove();
+  run.stop.remove();
   g_signal_handlers_disconnect_by_data(text, &run);
   g_signal_handlers_disconnect_by_data(box, &run);
   gtk_widget_destroy(window);

@@ -229,3 +229,26 @@ TEST_F(SizeLabelTest, ChangingTheFileOrClosingCancelsTheCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// The probe shows each text of a real label, up to the end of the count.
+TEST_F(SizeLabelTest, ProbePrintsEachText) {
+  make_file("five", "12345");
+  make_dir("empty");
+  struct Case {
+    const char* name;
+    const char* out;
+  } cases[] = {
+      {"five", "throbber\thidden\ntext\t5 Bytes\nend\n"},
+      {"empty", "throbber\thidden\ntext\tCalculating...\ntext\t0 items, totalling 0 B\nend\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = kal::test::run_command({kal::test::probe_program(), "size-label", home() + "/" + c.name});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+}  // namespace

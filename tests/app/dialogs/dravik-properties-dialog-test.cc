@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -426,6 +427,55 @@ TEST_F(PropertiesDialogTest, LauncherIconIsAButtonWhereWritable) {
     gtk_widget_destroy(dialog_);
     kal::test::run_until_idle();
   }
+}
+
+// The icon button opens the icon chooser on the launcher's icon; the
+// chosen one is written into the launcher.
+TEST_F(PropertiesDialogTest, IconButtonChangesTheLaunchersIcon) {
+  std::string launcher = make_file("tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\n"
+                                                   "Icon=folder\n");
+  auto file = file_for(launcher);
+  open(file.get());
+  GtkWidget* icon_button = nullptr;
+  for (GtkWidget* b : find_widgets(find_widgets(dialog_, GTK_TYPE_TABLE).at(0), GTK_TYPE_BUTTON))
+    if (GTK_IS_IMAGE(gtk_bin_get_child(GTK_BIN(b)))) icon_button = b;
+  ASSERT_NE(icon_button, nullptr);
+
+  struct Seen {
+    std::string title;
+    std::vector<int> responses;
+    int default_response = GTK_RESPONSE_NONE;
+  } seen;
+  kal::test::DialogAnswerer answerer({GTK_RESPONSE_ACCEPT});
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
+  guint map_id = g_signal_lookup("map", GTK_TYPE_WIDGET);
+  gulong hook = g_signal_add_emission_hook(
+      map_id, 0,
+      [](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
+        GObject* object = static_cast<GObject*>(g_value_get_object(&values[0]));
+        if (!GTK_IS_DIALOG(object) || DRAVIK_IS_PROPERTIES_DIALOG(object)) return TRUE;
+        auto* s = static_cast<Seen*>(data);
+        s->title = gtk_window_get_title(GTK_WINDOW(object));
+        GtkWidget* area = gtk_dialog_get_action_area(GTK_DIALOG(object));
+        for (GtkWidget* b : find_widgets(area, GTK_TYPE_BUTTON))
+          s->responses.push_back(gtk_dialog_get_response_for_widget(GTK_DIALOG(object), b));
+        if (GtkWidget* d = gtk_window_get_default_widget(GTK_WINDOW(object)))
+          s->default_response = gtk_dialog_get_response_for_widget(GTK_DIALOG(object), d);
+        return TRUE;
+      },
+      &seen, nullptr);
+  kal::test::SignalCount changed(file.get(), "changed");
+  gtk_button_clicked(GTK_BUTTON(icon_button));
+  g_signal_remove_emission_hook(map_id, hook);
+
+  EXPECT_EQ(seen.title, "Select an Icon for \"Tool\"");  // the launcher's name
+  EXPECT_EQ(seen.default_response, GTK_RESPONSE_ACCEPT);
+  std::sort(seen.responses.begin(), seen.responses.end());
+  EXPECT_EQ(seen.responses, (std::vector<int>{GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT}));
+  // The preselected icon came back and was written again.
+  EXPECT_GE(changed.count, 1);
+  EXPECT_NE(read_file(launcher).find("Icon=folder\n"), std::string::npos) << read_file(launcher);
+  EXPECT_EQ(answerer.seen().size(), 1u);
 }
 
 // A folder of 10 000 files is counted once; the open dialog does not start

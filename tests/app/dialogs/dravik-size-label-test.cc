@@ -100,15 +100,18 @@ class SizeLabelTest : public kal::test::FileTest {
 };
 
 TEST_F(SizeLabelTest, FileShowsItsBytesInTheLocaleGrouping) {
-  std::string file_name = make_file("data", std::string(1200000, 'x'));
-  auto file = file_for(file_name);
+  auto small = file_for(make_file("small", std::string(1024, 'x')));
+  auto medium = file_for(make_file("medium", std::string(1025, 'x')));
+  auto large = file_for(make_file("large", std::string(1200000, 'x')));
   struct Case {
     const char* locale;
-    const char* expected;
+    const char* small;
+    const char* medium;
+    const char* large;
   } cases[] = {
-      {"C", "1.1 MB (1200000 Bytes)"},
-      {"en_US.UTF-8", "1.1 MB (1,200,000 Bytes)"},
-      {"de_DE.UTF-8", "1,1 MB (1.200.000 Bytes)"},
+      {"C", "1024 Bytes", "1.0 kB (1025 Bytes)", "1.1 MB (1200000 Bytes)"},
+      {"en_US.UTF-8", "1,024 Bytes", "1.0 kB (1,025 Bytes)", "1.1 MB (1,200,000 Bytes)"},
+      {"de_DE.UTF-8", "1.024 Bytes", "1,0 kB (1.025 Bytes)", "1,1 MB (1.200.000 Bytes)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
@@ -116,11 +119,13 @@ TEST_F(SizeLabelTest, FileShowsItsBytesInTheLocaleGrouping) {
       ADD_FAILURE() << "locale " << c.locale << " is not installed";
       continue;
     }
+    for (auto [file, expected] : {std::pair{small.get(), c.small}, {medium.get(), c.medium}, {large.get(), c.large}}) {
+      dravik_size_label_set_file(label_, file);
+      EXPECT_EQ(text(), expected);
+      EXPECT_FALSE(_dravik_size_label_is_counting(label_));
+      EXPECT_FALSE(throbber_shown());
+    }
     dravik_size_label_set_file(label_, nullptr);
-    dravik_size_label_set_file(label_, file.get());
-    EXPECT_EQ(text(), c.expected);
-    EXPECT_FALSE(_dravik_size_label_is_counting(label_));
-    EXPECT_FALSE(throbber_shown());
   }
   setlocale(LC_NUMERIC, "C");
 }

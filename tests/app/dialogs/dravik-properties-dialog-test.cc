@@ -499,8 +499,8 @@ TEST_F(PropertiesDialogTest, FolderIsCountedOnce) {
   EXPECT_EQ(counts, 0);
 }
 
-// For a look by eye: KAL_TEST_SCREENSHOT_DIR=... keeps the General and
-// Emblems pages of a file with two emblems.
+// For a look by eye: KAL_TEST_SCREENSHOT_DIR=... keeps the General,
+// Emblems and Permissions pages of a file with two emblems.
 TEST_F(PropertiesDialogTest, Screenshots) {
   kal::test::write_emblem_theme(home(), "kalemblems", {"emblem-kal-important", "emblem-kal-urgent", "emblem-kal-cool"});
   kal::test::use_icon_theme(home(), "kalemblems");
@@ -515,6 +515,9 @@ TEST_F(PropertiesDialogTest, Screenshots) {
   gtk_notebook_set_current_page(notebook, 1);
   kal::test::run_until_idle(100);
   kal::test::screenshot_if_asked(dialog_, "properties-emblems");
+  gtk_notebook_set_current_page(notebook, 2);
+  kal::test::run_until_idle(100);
+  kal::test::screenshot_if_asked(dialog_, "properties-permissions");
   EXPECT_EQ(tabs().at(1), "Emblems");
 }
 

@@ -514,6 +514,19 @@ TEST_F(PropertiesDialogTest, Screenshots) {
   GtkNotebook* notebook = GTK_NOTEBOOK(find_widgets(dialog_, GTK_TYPE_NOTEBOOK).at(0));
   gtk_notebook_set_current_page(notebook, 1);
   kal::test::run_until_idle(100);
+  // The machine's fallback theme brings emblems of its own: scroll to the
+  // test's, two of them checked.
+  GtkWidget* chooser = gtk_notebook_get_nth_page(notebook, 1);
+  for (GtkWidget* b : find_widgets(chooser, GTK_TYPE_CHECK_BUTTON)) {
+    if (g_strcmp0(static_cast<const char*>(g_object_get_data(G_OBJECT(b), "dravik-emblem")), "emblem-kal-cool") != 0)
+      continue;
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(b, &allocation);
+    GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(chooser));
+    gtk_adjustment_set_value(v, MIN(allocation.y, gtk_adjustment_get_upper(v) - gtk_adjustment_get_page_size(v)));
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(b)));
+  }
+  kal::test::run_until_idle(100);
   kal::test::screenshot_if_asked(dialog_, "properties-emblems");
   gtk_notebook_set_current_page(notebook, 2);
   kal::test::run_until_idle(100);

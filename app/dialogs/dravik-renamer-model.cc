@@ -33,6 +33,9 @@ struct GroupKeyHash {
 struct Item {
   kal::Ref<DravikFile> file;
   kal::Ref<DravikVfsInfo> info;
+  // A rename changes the file's record in place, so the record alone does
+  // not tell that the name the row was computed from is gone.
+  std::string computed_from;
   std::optional<std::string> name;
   bool changed = false;
   bool conflict = false;
@@ -220,6 +223,7 @@ bool update_row(DravikRenamerModel* model, Item* item, gsize index) {
   item->changed = false;
   item->dirty = false;
   --priv->n_dirty;
+  item->computed_from = item->file->info->display_name;
   auto candidate = candidate_name(model, item, index);
   bool visible;
   if (candidate == item->name) {
@@ -311,7 +315,7 @@ void on_file_changed(DravikFileMonitor*, DravikFile* file, gpointer data) {
   auto found = priv->by_file.find(file);
   if (found == priv->by_file.end()) return;
   Item* item = found->second;
-  if (!dravik_vfs_info_matches(item->info.get(), file->info)) {
+  if (!dravik_vfs_info_matches(item->info.get(), file->info) || item->computed_from != file->info->display_name) {
     item->info = kal::ref(file->info);
     if (!priv->frozen) {
       item->changed = true;

@@ -836,6 +836,12 @@ gchar** _dravik_renamer_dialog_process_argv(const gchar* program, GList* files) 
   return result;
 }
 
+gboolean _dravik_renamer_dialog_start_process(const gchar* program, GdkScreen* screen, GList* files) {
+  kal::GStrv argv(_dravik_renamer_dialog_process_argv(program, files));
+  if (argv.get() == nullptr) return FALSE;
+  return dravik_vfs_spawn_on_screen(screen, nullptr, argv.get(), nullptr, GSpawnFlags(0), nullptr, nullptr);
+}
+
 void dravik_show_renamer_dialog(gpointer parent, DravikFile* current_directory, GList* files, gboolean standalone,
                                 gboolean new_process) {
   kal_return_if_fail(parent == NULL || GDK_IS_SCREEN (parent) || GTK_IS_WIDGET (parent));
@@ -854,9 +860,7 @@ void dravik_show_renamer_dialog(gpointer parent, DravikFile* current_directory, 
   if (new_process && dravik_preferences_get_boolean("in-new-process")) {
     // Started as the launcher starts the program again: its own executable,
     // not a name looked up in the program path.
-    kal::GStrv argv(_dravik_renamer_dialog_process_argv(_dravik_launcher_program_path(), files));
-    if (argv.get() == nullptr) return;
-    if (dravik_vfs_spawn_on_screen(screen, nullptr, argv.get(), nullptr, GSpawnFlags(0), nullptr, nullptr)) return;
+    if (_dravik_renamer_dialog_start_process(_dravik_launcher_program_path(), screen, files)) return;
     // Not reported: the renamer opens here instead.
   }
 

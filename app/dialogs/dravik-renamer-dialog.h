@@ -61,5 +61,7 @@ GtkActionGroup* _dravik_renamer_dialog_get_action_group(DravikRenamerDialog* dia
 // The argument vector of the new process for FILES: the program, "-N",
 // "--" and the files' URIs (NULL-terminated, g_strfreev).
 gchar** _dravik_renamer_dialog_process_argv(const gchar* program, GList* files) G_GNUC_MALLOC;
+// Starts PROGRAM so on the screen; FALSE when it could not start.
+gboolean _dravik_renamer_dialog_start_process(const gchar* program, GdkScreen* screen, GList* files);
 
 G_END_DECLS

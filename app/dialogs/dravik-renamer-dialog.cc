@@ -214,7 +214,7 @@ void on_help(GtkButton*, DravikRenamerDialog* dialog) {
   DravikxRenamer* renamer = active_renamer(dialog);
   const gchar* url = renamer != nullptr ? dravikx_renamer_get_help_url(renamer) : nullptr;
   if (url != nullptr) {
-    if (!dravik_vfs_mime_open_URI_as(url, gtk_widget_get_screen(GTK_WIDGET(dialog)), "WebBrowser"))
+    if (dravik_vfs_mime_open_URI_as(url, gtk_widget_get_screen(GTK_WIDGET(dialog)), "WebBrowser") != TRUE)
       dravik_dialogs_show_error(dialog, nullptr, "%s", _("Failed to open the documentation browser"));
   } else {
     dravik_dialogs_show_help(dialog, "advanced-topics", "to-bulk-rename-files");

@@ -6,6 +6,7 @@
 #include "app/dialogs/dravik-renamer-dialog.h"
 
 #include <glib/gstdio.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -303,6 +304,51 @@ TEST_F(RenamerDialogDragTest, DroppedFilesLandWhereDroppedAndRowsMoveAfterALower
   drag(GTK_WIDGET(tree_view), fx, fy, GTK_WIDGET(tree_view), x, y);
   ASSERT_TRUE(settle(model));
   EXPECT_EQ(order(model), (std::vector<std::string>{"r1", "d0", "d1", "r0", "r2", "r3"}));
+}
+
+gboolean close_menu(gpointer) {
+  GtkWidget* grab = gtk_grab_get_current();
+  if (grab != nullptr && GTK_IS_MENU_SHELL(grab)) gtk_menu_shell_deactivate(GTK_MENU_SHELL(grab));
+  return TRUE;
+}
+
+TEST_F(RenamerDialogDragTest, ARightClickSelectsTheRowUnderThePointerFirst) {
+  if (!kal::test::have_xtest()) GTEST_SKIP() << "no XTest";
+  auto* dialog = open({"r0", "r1", "r2"}, TRUE);
+  ASSERT_NE(dialog, nullptr);
+  GtkTreeView* tree_view = _dravik_renamer_dialog_get_tree_view(dialog);
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(tree_view);
+  auto selected = [dialog] {
+    std::vector<std::string> names;
+    for (GList* lp = dravik_renamer_dialog_get_selected_files(dialog); lp != nullptr; lp = lp->next)
+      names.push_back(DRAVIK_FILE(lp->data)->info->display_name);
+    return names;
+  };
+  struct Case {
+    bool control;
+    std::vector<std::string> selected;
+  } cases[] = {{false, {"r2"}}, {true, {"r0", "r1", "r2"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.control ? "with Control" : "alone");
+    gtk_tree_selection_unselect_all(selection);
+    for (gint row : {0, 1}) {
+      GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+      gtk_tree_selection_select_path(selection, path);
+      gtk_tree_path_free(path);
+    }
+    int x = 0, y = 0;
+    row_point(tree_view, 2, &x, &y, false);
+    guint closer = g_timeout_add(200, close_menu, nullptr);
+    if (c.control) kal::test::key_down(GDK_Control_L);
+    kal::test::click(GTK_WIDGET(tree_view), x, y, 3);
+    if (c.control) kal::test::key_up(GDK_Control_L);
+    kal::test::run_until_idle(400);
+    g_source_remove(closer);
+    EXPECT_EQ(selected(), c.selected);
+  }
+  auto* actions = _dravik_renamer_dialog_get_action_group(dialog);
+  EXPECT_STREQ(gtk_action_get_label(gtk_action_group_get_action(actions, "remove-files")), "Remove Files");
+  EXPECT_FALSE(gtk_action_get_sensitive(gtk_action_group_get_action(actions, "properties")));
 }
 
 TEST_F(RenamerDialogTest, ANewProcessGetsTheFilesAfterMinusN) {

@@ -465,7 +465,8 @@ void build_renamers(DravikRenamerDialog* dialog, GtkWidget* row, GtkWidget* fram
   gtk_widget_show(priv->renamer_combo);
 
   GtkWidget* help = gtk_button_new();
-  dravik_gtk_widget_set_tooltip(help, "%s", _("Click here to view the documentation for the selected rename operation."));
+  dravik_gtk_widget_set_tooltip(help, "%s",
+                                _("Click here to view the documentation for the selected rename operation."));
   GtkWidget* image = gtk_image_new_from_stock(GTK_STOCK_HELP, GTK_ICON_SIZE_BUTTON);
   gtk_container_add(GTK_CONTAINER(help), image);
   gtk_widget_show(image);

@@ -605,8 +605,8 @@ void dravik_renamer_model_reorder(DravikRenamerModel* model, GList* row_paths, g
   }
   std::vector<gint> order(static_cast<gsize>(n));
   for (gint k = 0; k < n; ++k) order[gsize(k)] = k;
-  std::stable_sort(order.begin(), order.end(),
-                   [&keys](gint a, gint b) { return keys[gsize(a)] != keys[gsize(b)] ? keys[gsize(a)] < keys[gsize(b)] : a < b; });
+  // Ties keep the old order: the sort is stable over the old indices.
+  std::stable_sort(order.begin(), order.end(), [&keys](gint a, gint b) { return keys[gsize(a)] < keys[gsize(b)]; });
   std::deque<Item*> rows;
   for (gint old_index : order) rows.push_back(priv->rows[gsize(old_index)]);
   priv->rows.swap(rows);

@@ -87,7 +87,9 @@ TEST_F(ProbeRenamePreview, EachRenamerWithItsSettings) {
   }
 
   for (const auto& bad : std::vector<std::vector<std::string>>{
-           {"rename-preview"}, {"rename-preview", "DravikSbrCaseRenamer"}, {"rename-preview", "DravikSbrCaseRenamer", "--"},
+           {"rename-preview"},
+           {"rename-preview", "DravikSbrCaseRenamer"},
+           {"rename-preview", "DravikSbrCaseRenamer", "--"},
            {"rename-preview", "--mode=sideways", "DravikSbrCaseRenamer", "--", "x"},
            {"rename-preview", "DravikSbrCaseRenamer", "novalue", "--", "x"}}) {
     std::vector<std::string> argv = {kal::test::probe_program()};

@@ -7,6 +7,7 @@
 #include "app/core/dravik-create-dialog.h"
 #include "app/core/dravik-dialogs.h"
 #include "app/dialogs/dravik-properties-dialog.h"
+#include "app/dialogs/dravik-renamer-dialog.h"
 #include "config/kal-holders.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
 #include "vfs/mime/dravik-vfs-mime-info.h"
@@ -95,10 +96,7 @@ void _dravik_standard_view_seam_show_properties(GtkWidget* parent, DravikFile* f
 }
 
 void _dravik_standard_view_seam_show_renamer(GtkWidget* parent, DravikFile* current_directory, GList* files) {
-  kal::Error error;
-  if (!_dravik_seam_show_renamer_dialog(gtk_widget_get_screen(parent), current_directory, files, FALSE, TRUE,
-                                        error.out()))
-    dravik_dialogs_show_error(parent, error.get(), "%s", _("Failed to rename the selected files"));
+  dravik_show_renamer_dialog(parent, current_directory, files, FALSE, TRUE);
 }
 
 void _dravik_standard_view_seam_add_bookmark(GtkWidget* parent, DravikFile*) {

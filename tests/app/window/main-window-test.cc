@@ -14,6 +14,7 @@
 #include "app/core/dravik-options.h"
 #include "app/core/dravik-preferences.h"
 #include "app/core/dravik-view.h"
+#include "app/window/dravik-location-buttons.h"
 #include "app/window/dravik-location-entry.h"
 #include "app/window/dravik-window-private.h"
 #include "app/window/dravik-window.h"
@@ -477,6 +478,46 @@ TEST_F(MainWindowTest, LastViewIsWrittenByBrowserWindowsOnly) {
     EXPECT_EQ(dravik_window_get_current_directory(next), file_for(home()).get());
     EXPECT_EQ(string_preference("last-view"), step.written);
   }
+}
+
+TEST_F(MainWindowTest, PathBarCommandsReachTheApplication) {
+  std::string parent = make_dir("parent");
+  DravikWindow* window = window_on(parent);
+  gtk_toggle_action_set_active(toggle(window, "view-location-selector-pathbar"), TRUE);
+  GtkWidget* bar = nullptr;
+  for (GtkWidget* candidate : dravik_window_priv(window)->location_bars)
+    if (candidate != nullptr && DRAVIK_IS_LOCATION_BUTTONS(candidate)) bar = candidate;
+  ASSERT_NE(bar, nullptr);
+  Ref<DravikFile> folder = file_for(parent);
+  _dravik_location_buttons_prepare_context_menu(DRAVIK_LOCATION_BUTTONS(bar), folder.get());
+  GtkActionGroup* group = nullptr;
+  for (GList* lp = gtk_ui_manager_get_action_groups(dravik_window_get_ui_manager(window)); lp; lp = lp->next)
+    if (g_strcmp0(gtk_action_group_get_name(GTK_ACTION_GROUP(lp->data)), "DravikLocationButtons") == 0)
+      group = GTK_ACTION_GROUP(lp->data);
+  ASSERT_NE(group, nullptr);
+
+  // A new folder: the create dialog asks for its name, a job makes it.
+  {
+    DialogAnswerer answerer({GTK_RESPONSE_OK});
+    gtk_action_activate(gtk_action_group_get_action(group, "location-buttons-create-folder"));
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, "Create New Folder");
+  }
+  EXPECT_TRUE(wait_for([&] { return g_file_test((parent + "/New Folder").c_str(), G_FILE_TEST_IS_DIR); }));
+
+  // Another window on the folder, taken by the application.
+  auto application = adopt(dravik_application_get());
+  {
+    DialogAnswerer answerer;
+    gtk_action_activate(gtk_action_group_get_action(group, "location-buttons-open-in-new-window"));
+    EXPECT_TRUE(answerer.seen().empty());
+  }
+  GList* opened = dravik_application_get_windows(application.get());
+  ASSERT_EQ(g_list_length(opened), 1u);
+  EXPECT_NE(opened->data, static_cast<gpointer>(window));
+  EXPECT_EQ(dravik_window_get_current_directory(DRAVIK_WINDOW(opened->data)), folder.get());
+  windows_.push_back(GTK_WIDGET(opened->data));
+  g_list_free(opened);
 }
 
 TEST_F(MainWindowTest, DesktopWindowHasNoBarsAndItsActionsDoNothing) {

@@ -126,11 +126,13 @@ int cmd_window_actions(int argc, char** argv) {
   return 0;
 }
 
-const char* kind_of(GtkWidget* item) {
+// The manager draws a radio action as a check item drawn as a radio: the
+// action says which it is.
+const char* kind_of(GtkWidget* item, GtkAction* action) {
   if (GTK_IS_SEPARATOR_MENU_ITEM(item) || GTK_IS_SEPARATOR_TOOL_ITEM(item)) return "separator";
   if (GTK_IS_MENU_ITEM(item) && gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)) != nullptr) return "submenu";
-  if (GTK_IS_RADIO_MENU_ITEM(item) || GTK_IS_RADIO_TOOL_BUTTON(item)) return "radio";
-  if (GTK_IS_CHECK_MENU_ITEM(item) || GTK_IS_TOGGLE_TOOL_BUTTON(item)) return "toggle";
+  if (GTK_IS_RADIO_ACTION(action) || GTK_IS_RADIO_MENU_ITEM(item) || GTK_IS_RADIO_TOOL_BUTTON(item)) return "radio";
+  if (GTK_IS_TOGGLE_ACTION(action) || GTK_IS_CHECK_MENU_ITEM(item) || GTK_IS_TOGGLE_TOOL_BUTTON(item)) return "toggle";
   return "item";
 }
 
@@ -151,7 +153,7 @@ void print_items(GtkWidget* shell, int depth) {
   for (GList* lp = children; lp != nullptr; lp = lp->next) {
     auto* item = GTK_WIDGET(lp->data);
     GtkAction* action = GTK_IS_ACTIVATABLE(item) ? gtk_activatable_get_related_action(GTK_ACTIVATABLE(item)) : nullptr;
-    const char* kind = kind_of(item);
+    const char* kind = kind_of(item, action);
     const char* label = std::strcmp(kind, "separator") == 0 ? "" : label_in(item);
     std::printf("%d\t%s\t%s\t%s%s\n", depth, kind, action != nullptr ? escape_field(gtk_action_get_name(action)).c_str()
                                                                      : "-",

@@ -351,12 +351,19 @@ TEST_F(MainWindowTest, DestroyedFolderWithoutAnAncestorGivesTheHomeFolder) {
 }
 
 TEST_F(MainWindowTest, LastViewIsWrittenByBrowserWindowsOnly) {
-  g_object_set(preferences_.get(), "last-view", "DravikCompactView", nullptr);
-  // A folder with its own saved view type leaves "last-view" alone.
+  ASSERT_NE(_dravik_window_view_type(DRAVIK_WINDOW_VIEW_COMPACT), G_TYPE_INVALID);
+  ASSERT_NE(_dravik_window_view_type(DRAVIK_WINDOW_VIEW_THUMBNAILS), G_TYPE_INVALID);
+  g_object_set(preferences_.get(), "last-view", "DravikThumbnailsView", nullptr);
+  // A folder with its own saved view type leaves "last-view" alone, also
+  // when the user switches the view in that window.
   std::string folder = make_dir("own");
-  store(folder, DRAVIK_METAFILE_KEY_VIEW_TYPE, "DravikIconView");
-  window_on(folder);
-  EXPECT_EQ(string_preference("last-view"), "DravikCompactView");
+  store(folder, DRAVIK_METAFILE_KEY_VIEW_TYPE, "DravikCompactView");
+  DravikWindow* own = window_on(folder);
+  EXPECT_EQ(view_type(own), _dravik_window_view_type(DRAVIK_WINDOW_VIEW_COMPACT));
+  gtk_action_activate(dravik_gtk_ui_manager_get_action_by_name(dravik_window_get_ui_manager(own), "view-as-icons"));
+  run_until_idle();
+  EXPECT_EQ(view_type(own), icon_view());
+  EXPECT_EQ(string_preference("last-view"), "DravikThumbnailsView");
 
   opt_desktop = TRUE;
   DravikWindow* desktop = window_on(home());
@@ -365,11 +372,31 @@ TEST_F(MainWindowTest, LastViewIsWrittenByBrowserWindowsOnly) {
   g_object_get(desktop, "desktop-window", &is_desktop, nullptr);
   EXPECT_TRUE(is_desktop);
   EXPECT_EQ(view_type(desktop), icon_view());
-  EXPECT_EQ(string_preference("last-view"), "DravikCompactView");
-  // Only the first window after the option is the desktop.
+  EXPECT_EQ(string_preference("last-view"), "DravikThumbnailsView");
+
+  // Only the first window after the option is the desktop; a browser
+  // window opens the last view and writes each view it is switched to.
   DravikWindow* next = window_on(home());
   EXPECT_FALSE(dravik_window_is_desktop_window(next));
-  EXPECT_EQ(string_preference("last-view"), "DravikIconView");
+  EXPECT_EQ(view_type(next), _dravik_window_view_type(DRAVIK_WINDOW_VIEW_THUMBNAILS));
+  const struct {
+    const char* action;
+    gint index;
+    const char* written;
+  } switches[] = {
+      {"view-as-compact-list", DRAVIK_WINDOW_VIEW_COMPACT, "DravikCompactView"},
+      {"view-as-icons", DRAVIK_WINDOW_VIEW_ICONS, "DravikIconView"},
+      {"view-as-thumbnails", DRAVIK_WINDOW_VIEW_THUMBNAILS, "DravikThumbnailsView"},
+  };
+  GtkUIManager* ui = dravik_window_get_ui_manager(next);
+  for (const auto& step : switches) {
+    SCOPED_TRACE(step.action);
+    gtk_action_activate(dravik_gtk_ui_manager_get_action_by_name(ui, step.action));
+    run_until_idle();
+    EXPECT_EQ(view_type(next), _dravik_window_view_type(step.index));
+    EXPECT_EQ(dravik_window_get_current_directory(next), file_for(home()).get());
+    EXPECT_EQ(string_preference("last-view"), step.written);
+  }
 }
 
 TEST_F(MainWindowTest, DesktopWindowHasNoBarsAndItsActionsDoNothing) {

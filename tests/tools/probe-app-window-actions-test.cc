@@ -164,6 +164,7 @@ TEST_F(ProbeWindowActionsTest, MenusAsTheWindowBuildsThem) {
     const char* path;
     bool desktop;
     const char* items;
+    bool tail;  // the last items only: the views merge their own before them
   } cases[] = {
       {"/main-menu/go-menu", false,
        "0\titem\topen-parent\tOpen _Parent\n"
@@ -186,18 +187,24 @@ TEST_F(ProbeWindowActionsTest, MenusAsTheWindowBuildsThem) {
        "0\titem\topen-bookmark-a_b-1\ta__b\n"
        "0\titem\topen-bookmark-sl/ash-2\tsl/ash\n"
        "0\tseparator\t-\t\n"
-       "0\titem\tadd-bookmark\tA_dd bookmark\n"},
+       "0\titem\tadd-bookmark\tA_dd bookmark\n",
+       false},
+      // The extensions' actions come right before "Preferences...".
       {"/main-menu/edit-menu", false,
+       "0\tseparator\t-\t\n"
        "0\titem\tDravikUca::manage-actions\tConfigure c_ustom actions...\n"
-       "0\titem\tpreferences\tPr_eferences...\n"},
-      {"/main-menu/help-menu", false, "0\titem\tcontents\t_Contents\n0\titem\tabout\t_About\n"},
+       "0\titem\tpreferences\tPr_eferences...\n",
+       true},
+      {"/main-menu/help-menu", false, "0\titem\tcontents\t_Contents\n0\titem\tabout\t_About\n", false},
       {"/main-menu/view-menu/view-side-pane-menu", false,
-       "0\ttoggle\tview-side-pane-shortcuts\t_Shortcuts\n0\ttoggle\tview-side-pane-tree\t_Tree\n"},
+       "0\ttoggle\tview-side-pane-shortcuts\t_Shortcuts\n0\ttoggle\tview-side-pane-tree\t_Tree\n", false},
       {"/bookmark-context-menu", true,
-       "0\titem\tremove-this-bookmark\t_Remove this bookmark\n0\titem\trename-this-bookmark\tRe_name this bookmark\n"},
+       "0\titem\tremove-this-bookmark\t_Remove this bookmark\n0\titem\trename-this-bookmark\tRe_name this bookmark\n",
+       false},
       {"/location-toolbar", false,
        "0\titem\tback\tBack\n0\titem\tforward\tForward\n0\titem\topen-parent\tOpen _Parent\n"
-       "0\titem\treload\t_Reload\n0\tseparator\t-\t\n0\titem\topen-home\t_Home\n"},
+       "0\titem\treload\t_Reload\n0\tseparator\t-\t\n0\titem\topen-home\t_Home\n",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -207,7 +214,10 @@ TEST_F(ProbeWindowActionsTest, MenusAsTheWindowBuildsThem) {
     args.push_back(c.path);
     CommandResult result = probe(args);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(shown_items(result.out), c.items) << result.out;
+    std::string items = shown_items(result.out);
+    std::string expected = c.items;
+    if (c.tail && items.size() > expected.size()) items = items.substr(items.size() - expected.size());
+    EXPECT_EQ(items, expected) << result.out;
   }
 
   // The view radios and toggles of the View menu, in the menu's order.

@@ -400,6 +400,8 @@ static void dravik_window_dispose(GObject* object) {
     priv->custom_preferences_merge_id = 0;
   }
   if (priv->current_directory) dravik_window_set_current_directory(window, nullptr);
+  // No more rebuilds for a window on its way out.
+  _dravik_window_bookmarks_disconnect(window);
   G_OBJECT_CLASS(dravik_window_parent_class)->dispose(object);
 }
 

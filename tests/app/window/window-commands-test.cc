@@ -140,6 +140,10 @@ class WindowCommandsTest : public WindowPartTest {
         },
         new Pending{window, std::move(step)}, [](gpointer data) { delete static_cast<Pending*>(data); });
   }
+  // Removes the source unless it has run to its end.
+  static void drop_source(guint id) {
+    if (GSource* source = g_main_context_find_source_by_id(nullptr, id)) g_source_destroy(source);
+  }
   static GtkWidget* popup_item(GtkWidget* popup, guint index) {
     GList* children = gtk_container_get_children(GTK_CONTAINER(popup));
     auto* item = GTK_WIDGET(g_list_nth_data(children, index));
@@ -282,7 +286,7 @@ TEST_F(WindowCommandsTest, ContextMenuRemovesAndRenamesTheBookmark) {
     gtk_menu_item_activate(GTK_MENU_ITEM(popup_item(popup, 1)));
   });
   EXPECT_TRUE(right_release(bookmark_items(window)[1]));
-  g_source_remove(pending);
+  drop_source(pending);
   run_until_idle(300);
   EXPECT_EQ(bookmarks_file(), uri(one) + "\n" + uri(two) + " Second_One\n");
   ASSERT_EQ(bookmark_items(window).size(), 2u);
@@ -290,13 +294,43 @@ TEST_F(WindowCommandsTest, ContextMenuRemovesAndRenamesTheBookmark) {
 
   pending = when_popup_shows(window, [&](GtkWidget* popup) { gtk_menu_item_activate(GTK_MENU_ITEM(popup_item(popup, 0))); });
   EXPECT_TRUE(right_release(bookmark_items(window)[0]));
-  g_source_remove(pending);
+  drop_source(pending);
   run_until_idle(300);
   EXPECT_EQ(bookmarks_file(), uri(two) + " Second_One\n");
   ASSERT_EQ(bookmark_items(window).size(), 1u);
   EXPECT_EQ(item_label(bookmark_items(window)[0]), "Second__One");
   // The remaining bookmark is number 1 now.
   EXPECT_NE(action(window, "open-bookmark-Second_One-1"), nullptr);
+}
+
+// The same through the pointer: the Go menu opened with a click, a right
+// click on a bookmark, a click on "Remove this bookmark".
+TEST_F(WindowCommandsTest, RightClickOnABookmarkOffersItsRemoval) {
+  if (!have_xtest()) GTEST_SKIP() << "no XTest";
+  std::string one = make_dir("one");
+  std::string two = make_dir("two");
+  write_file("home/.gtk-bookmarks", uri(one) + "\n" + uri(two) + "\n");
+  DravikWindow* window = window_on(home());
+  show_and_focus(GTK_WIDGET(window));
+  run_until_idle(200);
+  ASSERT_TRUE(click(gtk_ui_manager_get_widget(ui(window), "/main-menu/go-menu"), 5, 5));
+  std::vector<GtkWidget*> items = bookmark_items(window);
+  ASSERT_EQ(items.size(), 2u);
+  ASSERT_TRUE(wait_for([&] { return gtk_widget_get_mapped(items[0]) != FALSE; }));
+  bool offered = false;
+  guint pending = when_popup_shows(window, [&](GtkWidget* popup) {
+    offered = true;
+    // A menu takes no release in its first half second as a choice.
+    run_until_idle(600);
+    click(popup_item(popup, 0), 5, 5);
+  });
+  ASSERT_TRUE(click(items[0], 5, 5, 3));
+  run_until_idle(300);
+  drop_source(pending);
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(bookmarks_file(), uri(two) + "\n");
+  ASSERT_EQ(bookmark_items(window).size(), 1u);
+  EXPECT_EQ(item_label(bookmark_items(window)[0]), "two");
 }
 
 TEST_F(WindowCommandsTest, AddBookmarkGoesBelowTheSeparator) {
@@ -373,7 +407,7 @@ TEST_F(WindowCommandsTest, TemplatesNoteUntilItsBoxIsTicked) {
   gtk_action_activate(action(window, "open-templates"));
   EXPECT_EQ(shown(window), "Templates");
   EXPECT_EQ(seen.seen().size(), 2u);
-  g_source_remove(pending);
+  drop_source(pending);
 }
 
 TEST_F(WindowCommandsTest, MenuItemTooltipsShowInTheStatusBar) {

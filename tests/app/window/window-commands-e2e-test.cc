@@ -207,6 +207,15 @@ TEST_F(KalmoraCommandsTest, ThirtyFiveBookmarksUnderDigitAndKeypadKeys) {
     keys(c.keys);
     EXPECT_TRUE(shows(c.shown)) << title();
   }
+  // Zoom reset keeps its keys beside the bookmarks' Control+0 keys.
+  for (const char* k : {"ctrl+KP_Insert", "ctrl+equal"}) {
+    SCOPED_TRACE(k);
+    keys("ctrl+plus");
+    EXPECT_TRUE(stores("LastIconViewZoomLevel", "DRAVIK_ZOOM_LEVEL_LARGE")) << stored("LastIconViewZoomLevel");
+    keys(k);
+    EXPECT_TRUE(stores("LastIconViewZoomLevel", "DRAVIK_ZOOM_LEVEL_NORMAL")) << stored("LastIconViewZoomLevel");
+    EXPECT_TRUE(shows("f_30")) << title();
+  }
   // The Go menu shows the names as written, "_" and "/" included.
   keys("alt+g");
   g_usleep(500000);

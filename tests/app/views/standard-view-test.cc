@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/core/dravik-metafile.h"
+#include "app/window/dravik-shortcuts-model.h"
 #include "tests/app/views/view-fixture.h"
 #include "widgets/ruk-gtk-extensions.h"
 
@@ -379,9 +380,11 @@ namespace kal::test {
 namespace {
 
 // Commands whose dialogs are not built yet say so; "properties" with two
-// files selected does nothing at all.
+// files selected does nothing at all. Bookmarking a folder needs no dialog:
+// it lands after the last row of the shortcuts, below the separator.
 TEST_F(ViewTest, CommandsWithoutTheirDialogsSaySo) {
-  show_view(DRAVIK_TYPE_ICON_VIEW, make_folder({"a", "b", "sub/"}));
+  std::string folder = make_folder({"a", "b", "sub/"});
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder);
   struct Case {
     const char* pattern;
     const char* action;
@@ -391,7 +394,7 @@ TEST_F(ViewTest, CommandsWithoutTheirDialogsSaySo) {
       {"*", "properties", 0, ""},
       {"a", "properties", 1, "Failed to show the properties."},
       {"none", "properties", 1, "Failed to show the properties."},
-      {"sub", "add-folder-bookmark", 1, "Failed to add the bookmark."},
+      {"sub", "add-folder-bookmark", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.action) + " " + c.pattern);
@@ -406,6 +409,15 @@ TEST_F(ViewTest, CommandsWithoutTheirDialogsSaySo) {
           << answerer.seen()[0].secondary_text;
     }
   }
+  GChars uri(g_filename_to_uri((folder + "/sub").c_str(), nullptr, nullptr));
+  EXPECT_EQ(read_file(home() + "/.gtk-bookmarks"), std::string(uri.get()) + "\n");
+  auto model = adopt(dravik_shortcuts_model_get_default());
+  gint rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(model.get()), nullptr);
+  GtkTreeIter iter;
+  gboolean separator = FALSE;
+  ASSERT_TRUE(gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(model.get()), &iter, nullptr, rows - 2));
+  gtk_tree_model_get(GTK_TREE_MODEL(model.get()), &iter, DRAVIK_SHORTCUTS_MODEL_COLUMN_IS_SEPARATOR, &separator, -1);
+  EXPECT_TRUE(separator);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "extensions-api/dravikx-preferences-provider.h"
 #include "extensions-api/dravikx-provider-factory.h"
 #include "extensions-api/dravikx-provider-plugin.h"
+#include "tests/app/window/shots.h"
 #include "tests/app/window/window-fixture.h"
 #include "tests/support/kal-test-volumes.h"
 
@@ -378,6 +379,7 @@ TEST_F(WindowCommandsTest, TemplatesNoteUntilItsBoxIsTicked) {
           return found;
         };
         GtkWidget* box = find(GTK_WIDGET(lp->data));
+        if (!*tick_box) save_shot(GTK_WIDGET(lp->data), "about-templates");
         if (box != nullptr && *tick_box) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box), TRUE);
         gtk_dialog_response(GTK_DIALOG(lp->data), GTK_RESPONSE_OK);
         g_list_free(toplevels);

@@ -76,6 +76,21 @@ class KalmoraWindowTest : public WindowPartTest {
     }
     return true;
   }
+  // Waits until the preferences file keeps VIEW as the last view.
+  bool keeps_last_view(const std::string& view) {
+    std::string expected = "LastView=" + view + "\n";
+    gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    for (;;) {
+      gchar* contents = nullptr;
+      if (g_file_get_contents(path("home/.config/Dravik/dravikrc").c_str(), &contents, nullptr, nullptr)) {
+        bool found = std::strstr(contents, expected.c_str()) != nullptr;
+        g_free(contents);
+        if (found) return true;
+      }
+      if (g_get_monotonic_time() > end) return false;
+      g_usleep(50000);
+    }
+  }
   bool alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
   void keys(const std::string& keys) {
@@ -139,6 +154,32 @@ TEST_F(KalmoraWindowTest, DoubleClickBackSpaceAndHistory) {
   EXPECT_TRUE(shows("inner")) << title();
   keys("alt+Right");
   EXPECT_TRUE(shows("top")) << title();
+  EXPECT_TRUE(alive());
+}
+
+TEST_F(KalmoraWindowTest, ViewAcceleratorsSwitchTheViewAndTheChoiceIsKept) {
+  make_dir("pictures/Folder");
+  for (const char* name : {"a.txt", "b.kdoc", "c.kpic"}) make_file(std::string("pictures/") + name, "x");
+  start(home() + "/pictures");
+  ASSERT_TRUE(shows("pictures")) << title();
+  // The preferences file says which view the window shows: a browser
+  // window keeps each view it is switched to.
+  const struct {
+    const char* keys;
+    const char* kept;
+    const char* shot;
+  } steps[] = {
+      {"ctrl+alt+l", "DravikCompactView", "window-compact"},
+      {"ctrl+alt+t", "DravikThumbnailsView", "window-thumbnails"},
+      {"ctrl+alt+i", "DravikIconView", "window-icons"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.keys);
+    keys(step.keys);
+    EXPECT_TRUE(keeps_last_view(step.kept));
+    screenshot(step.shot);
+  }
+  EXPECT_TRUE(shows("pictures")) << title();
   EXPECT_TRUE(alive());
 }
 

@@ -141,6 +141,35 @@ class WindowCommandsTest : public WindowPartTest {
         },
         new Pending{window, std::move(step)}, [](gpointer data) { delete static_cast<Pending*>(data); });
   }
+  // Answers the rename prompt, once it shows, with NAME (static text).
+  static void answer_rename_prompt(const char* name) {
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+          GList* toplevels = gtk_window_list_toplevels();
+          for (GList* lp = toplevels; lp != nullptr; lp = lp->next) {
+            if (!GTK_IS_DIALOG(lp->data) || !gtk_widget_get_visible(GTK_WIDGET(lp->data))) continue;
+            std::vector<GtkWidget*> entries;
+            std::function<void(GtkWidget*)> find = [&](GtkWidget* w) {
+              if (GTK_IS_ENTRY(w)) entries.push_back(w);
+              if (GTK_IS_CONTAINER(w)) {
+                GList* kids = gtk_container_get_children(GTK_CONTAINER(w));
+                for (GList* k = kids; k != nullptr; k = k->next) find(GTK_WIDGET(k->data));
+                g_list_free(kids);
+              }
+            };
+            find(GTK_WIDGET(lp->data));
+            if (entries.empty()) continue;
+            gtk_entry_set_text(GTK_ENTRY(entries[0]), static_cast<const char*>(data));
+            gtk_dialog_response(GTK_DIALOG(lp->data), GTK_RESPONSE_OK);
+            g_list_free(toplevels);
+            return FALSE;
+          }
+          g_list_free(toplevels);
+          return TRUE;
+        },
+        const_cast<char*>(name));
+  }
   // Removes the source unless it has run to its end.
   static void drop_source(guint id) {
     if (GSource* source = g_main_context_find_source_by_id(nullptr, id)) g_source_destroy(source);
@@ -258,32 +287,7 @@ TEST_F(WindowCommandsTest, ContextMenuRemovesAndRenamesTheBookmark) {
   guint pending = when_popup_shows(window, [&](GtkWidget* popup) {
     write_file("home/.gtk-bookmarks", uri(one) + "\n" + uri(two) + " a/b\n");
     run_until_idle(400);  // the monitor's news of the edit
-    g_idle_add(
-        [](gpointer) -> gboolean {
-          // The rename prompt: a new name in its entry, then OK.
-          GList* toplevels = gtk_window_list_toplevels();
-          for (GList* lp = toplevels; lp != nullptr; lp = lp->next) {
-            if (!GTK_IS_DIALOG(lp->data) || !gtk_widget_get_visible(GTK_WIDGET(lp->data))) continue;
-            std::vector<GtkWidget*> entries;
-            std::function<void(GtkWidget*)> find = [&](GtkWidget* w) {
-              if (GTK_IS_ENTRY(w)) entries.push_back(w);
-              if (GTK_IS_CONTAINER(w)) {
-                GList* kids = gtk_container_get_children(GTK_CONTAINER(w));
-                for (GList* k = kids; k != nullptr; k = k->next) find(GTK_WIDGET(k->data));
-                g_list_free(kids);
-              }
-            };
-            find(GTK_WIDGET(lp->data));
-            if (entries.empty()) continue;
-            gtk_entry_set_text(GTK_ENTRY(entries[0]), "Second_One");
-            gtk_dialog_response(GTK_DIALOG(lp->data), GTK_RESPONSE_OK);
-            g_list_free(toplevels);
-            return FALSE;
-          }
-          g_list_free(toplevels);
-          return TRUE;
-        },
-        nullptr);
+    answer_rename_prompt("Second_One");
     gtk_menu_item_activate(GTK_MENU_ITEM(popup_item(popup, 1)));
   });
   EXPECT_TRUE(right_release(bookmark_items(window)[1]));
@@ -305,8 +309,8 @@ TEST_F(WindowCommandsTest, ContextMenuRemovesAndRenamesTheBookmark) {
 }
 
 // The same through the pointer: the Go menu opened with a click, a right
-// click on a bookmark, a click on "Remove this bookmark".
-TEST_F(WindowCommandsTest, RightClickOnABookmarkOffersItsRemoval) {
+// click on a bookmark, a click on one of the popup's two items.
+TEST_F(WindowCommandsTest, RightClickOnABookmarkRemovesOrRenamesIt) {
   if (!have_xtest()) GTEST_SKIP() << "no XTest";
   std::string one = make_dir("one");
   std::string two = make_dir("two");
@@ -314,24 +318,38 @@ TEST_F(WindowCommandsTest, RightClickOnABookmarkOffersItsRemoval) {
   DravikWindow* window = window_on(home());
   show_and_focus(GTK_WIDGET(window));
   run_until_idle(200);
-  ASSERT_TRUE(click(gtk_ui_manager_get_widget(ui(window), "/main-menu/go-menu"), 5, 5));
-  std::vector<GtkWidget*> items = bookmark_items(window);
-  ASSERT_EQ(items.size(), 2u);
-  ASSERT_TRUE(wait_for([&] { return gtk_widget_get_mapped(items[0]) != FALSE; }));
-  bool offered = false;
-  guint pending = when_popup_shows(window, [&](GtkWidget* popup) {
-    offered = true;
-    // A menu takes no release in its first half second as a choice.
-    run_until_idle(600);
-    click(popup_item(popup, 0), 5, 5);
-  });
-  ASSERT_TRUE(click(items[0], 5, 5, 3));
-  run_until_idle(300);
-  drop_source(pending);
-  EXPECT_TRUE(offered);
+  auto right_click_and_choose = [&](guint bookmark, guint choice) {
+    EXPECT_TRUE(click(gtk_ui_manager_get_widget(ui(window), "/main-menu/go-menu"), 5, 5));
+    std::vector<GtkWidget*> items = bookmark_items(window);
+    ASSERT_GT(items.size(), bookmark);
+    ASSERT_TRUE(wait_for([&] { return gtk_widget_get_mapped(items[bookmark]) != FALSE; }));
+    bool offered = false;
+    guint pending = when_popup_shows(window, [&](GtkWidget* popup) {
+      offered = true;
+      // A menu takes no release in its first half second as a choice.
+      run_until_idle(600);
+      click(popup_item(popup, choice), 5, 5);
+    });
+    EXPECT_TRUE(click(items[bookmark], 5, 5, 3));
+    run_until_idle(300);
+    drop_source(pending);
+    EXPECT_TRUE(offered);
+    // The Go menu is closed, whatever was chosen.
+    GtkWidget* menubar = gtk_ui_manager_get_widget(ui(window), "/main-menu");
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(menubar));
+    run_until_idle(100);
+  };
+
+  right_click_and_choose(0, 0);
   EXPECT_EQ(bookmarks_file(), uri(two) + "\n");
   ASSERT_EQ(bookmark_items(window).size(), 1u);
   EXPECT_EQ(item_label(bookmark_items(window)[0]), "two");
+
+  answer_rename_prompt("My_Two");
+  right_click_and_choose(0, 1);
+  EXPECT_EQ(bookmarks_file(), uri(two) + " My_Two\n");
+  ASSERT_EQ(bookmark_items(window).size(), 1u);
+  EXPECT_EQ(item_label(bookmark_items(window)[0]), "My__Two");
 }
 
 TEST_F(WindowCommandsTest, AddBookmarkGoesBelowTheSeparator) {

@@ -8,6 +8,7 @@
 #include "app/core/dravik-dialogs.h"
 #include "app/dialogs/dravik-properties-dialog.h"
 #include "app/dialogs/dravik-renamer-dialog.h"
+#include "app/window/dravik-shortcuts-model.h"
 #include "config/kal-holders.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
 #include "vfs/mime/dravik-vfs-mime-info.h"
@@ -99,6 +100,11 @@ void _dravik_standard_view_seam_show_renamer(GtkWidget* parent, DravikFile* curr
   dravik_show_renamer_dialog(parent, current_directory, files, FALSE, TRUE);
 }
 
-void _dravik_standard_view_seam_add_bookmark(GtkWidget* parent, DravikFile*) {
-  report_missing(parent, _("Failed to add the bookmark"), _("The shortcuts pane"));
+void _dravik_standard_view_seam_add_bookmark(GtkWidget*, DravikFile* folder) {
+  // After the last row: the first bookmark of a list without any belongs
+  // below the separator, not above it among the fixed places.
+  auto model = kal::adopt(dravik_shortcuts_model_get_default());
+  GtkTreePath* path = gtk_tree_path_new_from_indices(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(model.get()), nullptr), -1);
+  dravik_shortcuts_model_add(model.get(), path, folder);
+  gtk_tree_path_free(path);
 }

@@ -12,6 +12,7 @@
 #include "app/core/dravik-application.h"
 #include "app/core/dravik-enum-types.h"
 #include "app/core/dravik-file.h"
+#include "app/core/dravik-options.h"
 #include "app/core/dravik-stock.h"
 #include "app/core/dravik-value-transforms.h"
 #include "app/core/dravik-view.h"
@@ -73,8 +74,14 @@ std::map<gint, Box> item_boxes(RukIconView* icon_view) {
 // ("view<TAB>TYPE"), then one line per item the view shows,
 // "item<TAB>NAME<TAB>X<TAB>Y", the middle of the item in the coordinates of
 // the window.
+// With --desktop the window is the desktop window.
 int cmd_window_items(int argc, char** argv) {
-  if (argc != 2) return kal::probe::usage_error(argv[0]);
+  bool desktop = argc == 3 && std::strcmp(argv[1], "--desktop") == 0;
+  if (argc != 2 && !desktop) return kal::probe::usage_error(argv[0]);
+  if (desktop) {
+    opt_desktop = TRUE;
+    ++argv;
+  }
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
     return 1;
@@ -124,4 +131,4 @@ int cmd_window_items(int argc, char** argv) {
 
 }  // namespace
 
-KAL_PROBE_COMMAND("window-items", "DIR", cmd_window_items);
+KAL_PROBE_COMMAND("window-items", "[--desktop] DIR", cmd_window_items);

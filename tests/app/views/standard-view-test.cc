@@ -9,6 +9,7 @@
 
 #include "app/core/dravik-metafile.h"
 #include "tests/app/core/dialog-fixture.h"
+#include "app/window/dravik-shortcuts-model.h"
 #include "tests/app/views/view-fixture.h"
 #include "widgets/ruk-gtk-extensions.h"
 
@@ -379,30 +380,25 @@ TEST_F(ViewCore, NewViewsStartWithTheStoredSort) {
 namespace kal::test {
 namespace {
 
-// Commands whose dialogs are not built yet say so.
-TEST_F(ViewTest, CommandsWithoutTheirDialogsSaySo) {
-  show_view(DRAVIK_TYPE_ICON_VIEW, make_folder({"a", "b", "sub/"}));
-  struct Case {
-    const char* pattern;
-    const char* action;
-    size_t dialogs;
-    const char* text;
-  } const cases[] = {
-      {"sub", "add-folder-bookmark", 1, "Failed to add the bookmark."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.action) + " " + c.pattern);
-    DialogAnswerer answerer({GTK_RESPONSE_OK});
-    dravik_standard_view_select_by_pattern(view_, c.pattern);
-    gtk_action_activate(action(c.action));
-    run_until_idle(20);
-    ASSERT_EQ(answerer.seen().size(), c.dialogs);
-    if (c.dialogs) {
-      EXPECT_EQ(answerer.seen()[0].text, c.text);
-      EXPECT_NE(answerer.seen()[0].secondary_text.find("not available"), std::string::npos)
-          << answerer.seen()[0].secondary_text;
-    }
-  }
+// Bookmarking a folder needs no dialog: it lands after the last row of the
+// shortcuts, below the separator.
+TEST_F(ViewTest, FolderBookmarkLandsBelowTheSeparator) {
+  std::string folder = make_folder({"a", "b", "sub/"});
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder);
+  DialogAnswerer answerer({GTK_RESPONSE_OK});
+  dravik_standard_view_select_by_pattern(view_, "sub");
+  gtk_action_activate(action("add-folder-bookmark"));
+  run_until_idle(20);
+  EXPECT_TRUE(answerer.seen().empty());
+  GChars uri(g_filename_to_uri((folder + "/sub").c_str(), nullptr, nullptr));
+  EXPECT_EQ(read_file(home() + "/.gtk-bookmarks"), std::string(uri.get()) + "\n");
+  auto model = adopt(dravik_shortcuts_model_get_default());
+  gint rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(model.get()), nullptr);
+  GtkTreeIter iter;
+  gboolean separator = FALSE;
+  ASSERT_TRUE(gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(model.get()), &iter, nullptr, rows - 2));
+  gtk_tree_model_get(GTK_TREE_MODEL(model.get()), &iter, DRAVIK_SHORTCUTS_MODEL_COLUMN_IS_SEPARATOR, &separator, -1);
+  EXPECT_TRUE(separator);
 }
 
 // "Properties" shows the dialog of the one selected file, or of the folder

@@ -117,9 +117,13 @@ void contents_received(GtkClipboard*, GtkSelectionData* selection_data, gpointer
   auto* request = static_cast<PasteRequest*>(data);
   DravikClipboardManager* manager = request->manager;
   gboolean cut = FALSE;
-  GList* paths = _dravik_clipboard_manager_parse(
-      reinterpret_cast<const gchar*>(gtk_selection_data_get_data(selection_data)),
-      gtk_selection_data_get_length(selection_data), &cut);
+  // Some text-only owners answer every target with their text: only data
+  // of the file-list type is a file list.
+  GList* paths = gtk_selection_data_get_data_type(selection_data) == manager->copied_files_atom
+                     ? _dravik_clipboard_manager_parse(
+                           reinterpret_cast<const gchar*>(gtk_selection_data_get_data(selection_data)),
+                           gtk_selection_data_get_length(selection_data), &cut)
+                     : nullptr;
   if (!paths) {
     dravik_dialogs_show_error(request->widget, nullptr, _("There is nothing on the clipboard to paste"));
   } else {

@@ -171,8 +171,9 @@ void drop_cleanup(DravikStandardView* view) {
   DRAVIK_STANDARD_VIEW_GET_CLASS(view)->highlight_path(view, nullptr);
 }
 
-gboolean drag_motion(GtkWidget* child, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
-  auto* view = DRAVIK_STANDARD_VIEW(data);
+// What a drag over the point may do, reported to the source.
+gboolean answer_motion(DravikStandardView* view, GtkWidget* child, GdkDragContext* context, gint x, gint y,
+                       guint time) {
   DravikStandardViewPrivate* priv = view->priv;
   GdkAtom target = gtk_drag_dest_find_target(child, context, nullptr);
   if (target == GDK_NONE) {
@@ -200,15 +201,23 @@ gboolean drag_motion(GtkWidget* child, GdkDragContext* context, gint x, gint y, 
     }
     gdk_drag_status(context, GdkDragAction(0), time);
   }
-  if (!priv->autoscroll_id)
-    priv->autoscroll_id = g_timeout_add_full(G_PRIORITY_LOW, 50, autoscroll_timer, view, nullptr);
+  return TRUE;
+}
+
+gboolean drag_motion(GtkWidget* child, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
+  auto* view = DRAVIK_STANDARD_VIEW(data);
+  if (!answer_motion(view, child, context, x, y, time)) return FALSE;
+  if (!view->priv->autoscroll_id)
+    view->priv->autoscroll_id = g_timeout_add_full(G_PRIORITY_LOW, 50, autoscroll_timer, view, nullptr);
   return TRUE;
 }
 
 void drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer data) { drop_cleanup(DRAVIK_STANDARD_VIEW(data)); }
 
-// The name a direct-save source proposes, read from its window; NULL when
-// it cannot be read. *VALID tells whether it can name a file of a folder.
+// The name a direct-save source proposes, read from its window whatever
+// its type; NULL when it cannot be read. *VALID tells whether it is 8-bit
+// text naming one new file of a folder (not the folder itself, nor its
+// parent, nor anything cut short at a NUL).
 gchar* read_xds_name(GdkDragContext* context, gboolean* valid) {
   *valid = FALSE;
   GdkAtom type = GDK_NONE;
@@ -216,7 +225,7 @@ gchar* read_xds_name(GdkDragContext* context, gboolean* valid) {
   gint length = 0;
   guchar* bytes = nullptr;
   if (!gdk_property_get(ruk_drag_context_get_source_window(context), gdk_atom_intern_static_string("XdndDirectSave0"),
-                        gdk_atom_intern_static_string("text/plain"), 0, kXdsNameMax, FALSE, &type, &format, &length,
+                        GDK_NONE, 0, kXdsNameMax, FALSE, &type, &format, &length,
                         &bytes))
     return nullptr;
   kal::GChars raw(reinterpret_cast<gchar*>(bytes));
@@ -372,7 +381,12 @@ void drag_data_received(GtkWidget* child, GdkDragContext* context, gint x, gint 
     }
     priv->drop_data_ready = TRUE;
   }
-  if (!priv->drop_occurred) return;
+  if (!priv->drop_occurred) {
+    // Answer now rather than at the next motion: a pointer that stays
+    // still until the release would otherwise drop onto a refusal.
+    answer_motion(view, child, context, x, y, time);
+    return;
+  }
   priv->drop_occurred = FALSE;
 
   gboolean success = FALSE;

@@ -394,7 +394,8 @@ void model_notify_num_files(GObject*, GParamSpec*, gpointer data) {
   reset_statusbar_text(DRAVIK_STANDARD_VIEW(data));
 }
 
-void clipboard_changed(gpointer, gpointer data) {
+// Connected swapped: the view comes first.
+void clipboard_changed(gpointer data, gpointer) {
   dravik_standard_view_selection_changed(DRAVIK_STANDARD_VIEW(data));
 }
 

@@ -1,0 +1,384 @@
+// Drag and drop of a folder view against another program (dnd-peer, a
+// plain GTK window run as its own process on the test's display), driven
+// by real pointer input: URI lists in and out, a document saved by
+// dragging it into the view, and web links that become link files.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/core/dravik-application.h"
+#include "config/kal-holders.h"
+#include "tests/app/views/view-fixture.h"
+#include "tests/support/kal-test-env.h"
+
+namespace {
+
+using kal::test::DialogAnswerer;
+
+// The other program: started with its arguments, its output lines
+// collected as they come.
+class Peer {
+ public:
+  explicit Peer(const std::vector<std::string>& arguments) {
+    std::string program = kal::test::build_dir() + "/tools/dnd-peer/dnd-peer";
+    std::vector<const gchar*> argv = {program.c_str()};
+    for (const auto& a : arguments) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    gchar** env = g_environ_setenv(g_get_environ(), "DISPLAY", gdk_display_get_name(gdk_display_get_default()), TRUE);
+    gint out = -1;
+    kal::Error error;
+    started_ = g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv.data()), env, G_SPAWN_DEFAULT, nullptr,
+                                        nullptr, &pid_, nullptr, &out, nullptr, error.out());
+    g_strfreev(env);
+    EXPECT_TRUE(started_) << error.message();
+    if (!started_) return;
+    channel_ = g_io_channel_unix_new(out);
+    g_io_channel_set_close_on_unref(channel_, TRUE);
+    watch_ = g_io_add_watch(channel_, GIOCondition(G_IO_IN | G_IO_HUP), on_output, this);
+  }
+  ~Peer() {
+    if (watch_) g_source_remove(watch_);
+    if (channel_) g_io_channel_unref(channel_);
+    if (started_) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // The first line that starts with PREFIX (and a tab), waiting for it.
+  std::string line(const std::string& prefix, int timeout_ms = 10000) {
+    gint64 end = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
+    while (g_get_monotonic_time() < end) {
+      for (const auto& l : lines_)
+        if (l.rfind(prefix + "\t", 0) == 0 || l == prefix) return l;
+      g_main_context_iteration(nullptr, FALSE);
+      g_usleep(2000);
+    }
+    return "";
+  }
+  bool has(const std::string& prefix) {
+    for (const auto& l : lines_)
+      if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+  // The middles of its source and its target, in root coordinates.
+  bool places(int* sx, int* sy, int* tx, int* ty) {
+    std::string ready = line("ready");
+    return std::sscanf(ready.c_str(), "ready\t%d\t%d\t%d\t%d", sx, sy, tx, ty) == 4;
+  }
+
+ private:
+  static gboolean on_output(GIOChannel* channel, GIOCondition, gpointer data) {
+    auto* self = static_cast<Peer*>(data);
+    gchar* text = nullptr;
+    gsize length = 0;
+    GIOStatus status = g_io_channel_read_line(channel, &text, &length, nullptr, nullptr);
+    if (status == G_IO_STATUS_NORMAL && text) {
+      std::string l(text, length);
+      while (!l.empty() && l.back() == '\n') l.pop_back();
+      self->lines_.push_back(l);
+    }
+    g_free(text);
+    if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) {
+      self->watch_ = 0;
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  GPid pid_ = 0;
+  bool started_ = false;
+  GIOChannel* channel_ = nullptr;
+  guint watch_ = 0;
+  std::vector<std::string> lines_;
+};
+
+class ViewDnd : public kal::test::ViewTest {
+ protected:
+  void SetUp() override {
+    ViewTest::SetUp();
+    if (IsSkipped()) return;
+    if (!kal::test::have_xtest()) GTEST_SKIP() << "no XTest";
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      auto application = kal::adopt(dravik_application_get());
+      EXPECT_TRUE(wait_for([&] { return !dravik_application_has_windows(application.get()); }));
+    }
+    ViewTest::TearDown();
+  }
+
+  // Where the row of NAME lies in root coordinates.
+  void root_point_of(const std::string& name, int* x, int* y) {
+    GtkTreePath* wanted = path_of(name);
+    GtkAllocation a;
+    gtk_widget_get_allocation(child(), &a);
+    for (int cy = 4; cy < a.height; cy += 6)
+      for (int cx = 4; cx < a.width; cx += 6) {
+        GtkTreePath* path = ruk_icon_view_get_path_at_pos(icon_view(), cx, cy);
+        bool hit = path && gtk_tree_path_compare(path, wanted) == 0;
+        if (path) gtk_tree_path_free(path);
+        if (hit) {
+          gtk_tree_path_free(wanted);
+          root_point(cx + 4, cy + 4, x, y);
+          return;
+        }
+      }
+    gtk_tree_path_free(wanted);
+    ADD_FAILURE() << "no item " << name << " on the screen";
+  }
+  // A point of the view's child in root coordinates.
+  void root_point(int cx, int cy, int* x, int* y) {
+    gint ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(child()), &ox, &oy);
+    *x = ox + cx;
+    *y = oy + cy;
+  }
+  // Free space of the view, far from the items.
+  void root_point_of_free_space(int* x, int* y) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(child(), &a);
+    root_point(a.width - 20, a.height - 20, x, y);
+  }
+
+  // A press at one place, a walk to the other and a release, with MODIFIER
+  // (a key) held when given.
+  void drag(int from_x, int from_y, int to_x, int to_y, int button = 1, guint modifier = 0) {
+    GdkWindow* root = gdk_get_default_root_window();
+    kal::test::move_pointer(root, from_x, from_y);
+    kal::test::run_until_idle(100);
+    if (modifier) kal::test::key_down(modifier);
+    kal::test::press_button(button);
+    kal::test::run_until_idle(50);
+    for (int i = 1; i <= 10; ++i) {
+      kal::test::move_pointer(root, from_x + (to_x - from_x) * i / 10, from_y + (to_y - from_y) * i / 10);
+      kal::test::run_until_idle(30);
+    }
+    kal::test::run_until_idle(200);
+    kal::test::release_button(button);
+    if (modifier) kal::test::key_up(modifier);
+    kal::test::run_until_idle(300);
+  }
+
+  // Drags what the peer offers onto the row NAME, or onto the free space.
+  void drop_from(Peer& peer, const std::string& name = "", guint modifier = 0, int button = 1) {
+    int sx, sy, tx, ty, x, y;
+    ASSERT_TRUE(peer.places(&sx, &sy, &tx, &ty));
+    if (name.empty()) root_point_of_free_space(&x, &y);
+    else root_point_of(name, &x, &y);
+    drag(sx, sy, x, y, button, modifier);
+  }
+
+  static bool exists(const std::string& name) {
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0;
+  }
+  static std::string uri_of(const std::string& name) {
+    kal::GChars uri(g_filename_to_uri(name.c_str(), nullptr, nullptr));
+    return uri.get();
+  }
+  // The names in FOLDER.
+  static std::vector<std::string> listing(const std::string& folder) {
+    std::vector<std::string> names;
+    if (GDir* d = g_dir_open(folder.c_str(), 0, nullptr)) {
+      while (const gchar* n = g_dir_read_name(d)) names.push_back(n);
+      g_dir_close(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(ViewDnd, AListDroppedGoesToTheFolderOrProgramUnderThePointer) {
+  std::string folder = make_folder({"sub/", "plain.txt"});
+  std::string record = home() + "/record";
+  make_file("dir/run.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + record + "'\n", 0755);
+  struct Case {
+    const char* name;
+    std::string row;  // where it is dropped ("" the free space)
+    std::string lands;
+  } cases[] = {
+      {"folder row", "sub", folder + "/sub/a.txt"},
+      {"plain file", "plain.txt", folder + "/a.txt"},
+  };
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string source = make_file(std::string("out-") + c.name + "/a.txt", "a");
+    Peer peer({"uris", uri_of(source)});
+    drop_from(peer, c.row);
+    EXPECT_TRUE(wait_for([&] { return exists(c.lands); })) << c.lands;
+    EXPECT_TRUE(exists(source)) << "an outside program's drop copies";
+  }
+  {
+    SCOPED_TRACE("script");
+    std::string source = make_file("out-script/b.txt", "b");
+    Peer peer({"uris", uri_of(source)});
+    drop_from(peer, "run.sh", GDK_Shift_L);
+    EXPECT_TRUE(wait_for([&] { return exists(record); }));
+    wait_for([&] { return read_file(record).find('\n') != std::string::npos; });
+    EXPECT_EQ(read_file(record), source + "\n");
+    EXPECT_TRUE(exists(source)) << "a script is run, nothing is moved";
+  }
+}
+
+TEST_F(ViewDnd, DraggedOutTheViewGivesItsSelectionAsUris) {
+  std::string folder = make_folder({"a.txt", "b.txt"});
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder);
+  Peer peer({"uris", "file:///nothing"});
+  int sx, sy, tx, ty, x, y;
+  ASSERT_TRUE(peer.places(&sx, &sy, &tx, &ty));
+  root_point_of("a.txt", &x, &y);
+  kal::test::click(gdk_get_default_root_window(), x, y);
+  kal::test::run_until_idle(300);
+  drag(x, y, tx, ty);
+  std::string data = peer.line("data");
+  EXPECT_EQ(data, "data\t" + uri_of(folder + "/a.txt"));
+  EXPECT_TRUE(exists(folder + "/a.txt"));
+  EXPECT_EQ(peer.line("drop").substr(0, std::string("drop\ttext/uri-list").size()), "drop\ttext/uri-list");
+}
+
+TEST_F(ViewDnd, ADocumentSavedByDraggingLandsInTheFolderUnderThePointer) {
+  std::string folder = make_folder({"sub/"});
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder);
+  {
+    SCOPED_TRACE("into the folder row");
+    Peer peer({"xds", "Report.txt"});
+    drop_from(peer, "sub");
+    EXPECT_EQ(peer.line("xds"), "xds\t" + uri_of(folder + "/sub/Report.txt"));
+    EXPECT_TRUE(wait_for([&] { return exists(folder + "/sub/Report.txt"); }));
+  }
+  {
+    SCOPED_TRACE("the source fails");
+    Peer peer({"xds", "Failed.txt", "F"});
+    drop_from(peer);
+    EXPECT_EQ(peer.line("xds"), "xds\t" + uri_of(folder + "/Failed.txt"));
+    EXPECT_EQ(peer.line("xds-after"), "xds-after\t") << "the property is emptied";
+    EXPECT_FALSE(exists(folder + "/Failed.txt"));
+  }
+}
+
+TEST_F(ViewDnd, AnExistingNameIsReplacedOnlyWhenTheUserAgrees) {
+  std::string folder = make_folder({"Report.txt"});
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder);
+  struct Case {
+    const char* name;
+    int response;
+    std::string content;
+  } cases[] = {
+      {"cancelled", GTK_RESPONSE_CANCEL, "Report.txt"},
+      {"replaced", GTK_RESPONSE_YES, "saved by dnd-peer\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogAnswerer answerer({c.response});
+    Peer peer({"xds", "Report.txt"});
+    drop_from(peer);
+    ASSERT_TRUE(wait_for([&] { return !answerer.seen().empty(); }));
+    peer.line("end");
+    EXPECT_TRUE(wait_for([&] { return read_file(folder + "/Report.txt") == c.content; }))
+        << read_file(folder + "/Report.txt");
+    EXPECT_EQ(peer.has("xds\t"), c.response == GTK_RESPONSE_YES);
+  }
+}
+
+TEST_F(ViewDnd, HostileDirectSaveNamesWriteNothing) {
+  std::string folder = make_folder({"sub/"});
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder);
+  auto hex = [](const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+      char b[3];
+      std::snprintf(b, sizeof b, "%02x", c);
+      out += b;
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* type;
+    const char* format;
+    bool message;  // refused with the message, else refused silently
+  } cases[] = {
+      {"slash", "../escape.txt", "text/plain", "8", true},
+      {"dot", ".", "text/plain", "8", true},
+      {"dot dot", "..", "text/plain", "8", true},
+      {"NUL inside", std::string("ok.txt\0/etc/x", 13), "text/plain", "8", true},
+      {"too long", std::string(256, 'x'), "text/plain", "8", true},
+      {"other type", "typed.txt", "UTF8_STRING", "8", true},
+      {"wide format", "wide.txt", "text/plain", "16", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogAnswerer answerer({GTK_RESPONSE_CLOSE});
+    Peer peer({"xds-raw", hex(c.bytes), c.type, c.format});
+    drop_from(peer, "sub");
+    peer.line("end");
+    kal::test::run_until_idle(200);
+    EXPECT_FALSE(peer.has("xds\t")) << "a URI was handed out";
+    ASSERT_EQ(answerer.seen().size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(answerer.seen()[0].text, "Invalid filename provided by XDS drag site.");
+    }
+    EXPECT_EQ(listing(folder), std::vector<std::string>({"sub"}));
+    EXPECT_EQ(listing(folder + "/sub"), std::vector<std::string>());
+  }
+}
+
+TEST_F(ViewDnd, ABrowserLinkBecomesALinkFile) {
+  std::string folder = make_folder({"Example.desktop"});
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder);
+  Peer peer({"link", "https://example.org/page", "Example"});
+  drop_from(peer);
+  std::string made = folder + "/Example0.desktop";
+  ASSERT_TRUE(wait_for([&] { return exists(made); }));
+  kal::GChars validator(g_find_program_in_path("desktop-file-validate"));
+  if (validator) {
+    auto result = kal::test::run_command({validator.get(), made});
+    std::string out = result.out + result.err;
+    // The Encoding key is deprecated, nothing else may be wrong.
+    std::string rest;
+    kal::GStrv lines(g_strsplit(out.c_str(), "\n", -1));
+    for (gchar** l = lines.get(); *l; ++l)
+      if (std::strstr(*l, "Encoding") == nullptr && **l != '\0') rest += std::string(*l) + "\n";
+    EXPECT_EQ(rest, "");
+  }
+  GKeyFile* key_file = g_key_file_new();
+  ASSERT_TRUE(g_key_file_load_from_file(key_file, made.c_str(), G_KEY_FILE_NONE, nullptr));
+  kal::GChars url(g_key_file_get_string(key_file, "Desktop Entry", "URL", nullptr));
+  kal::GChars type(g_key_file_get_string(key_file, "Desktop Entry", "Type", nullptr));
+  EXPECT_STREQ(url.get(), "https://example.org/page");
+  EXPECT_STREQ(type.get(), "Link");
+  g_key_file_free(key_file);
+}
+
+TEST_F(ViewDnd, ALinkGoesToTheDesktopItemEditorWhenThereIsOne) {
+  std::string folder = make_folder({});
+  std::string bin = make_dir("bin");
+  std::string record = home() + "/editor-args";
+  make_file("bin/ruk-desktop-item-edit",
+            "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > '" + record + "'\n", 0755);
+  std::string old_path = g_getenv("PATH") ? g_getenv("PATH") : "";
+  g_setenv("PATH", (bin + ":" + old_path).c_str(), TRUE);
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder);
+  Peer peer({"link", "https://example.org/a b", "My Page"});
+  drop_from(peer);
+  bool done = wait_for([&] { return read_file(record).find("[" + folder + "]") != std::string::npos; });
+  g_setenv("PATH", old_path.c_str(), TRUE);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(read_file(record), folder + "\n[--type=Link]\n[--url]\n[https://example.org/a b]\n[--name]\n[My Page]\n"
+                                        "[--create-new]\n[" + folder + "]\n");
+  EXPECT_EQ(listing(folder), std::vector<std::string>()) << "the editor makes the file, not the view";
+}
+
+}  // namespace

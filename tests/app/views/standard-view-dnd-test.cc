@@ -110,12 +110,16 @@ class ViewDnd : public kal::test::ViewTest {
     if (!kal::test::have_xtest()) GTEST_SKIP() << "no XTest";
   }
   void TearDown() override {
+    if (extra_window_) gtk_widget_destroy(extra_window_);
+    extra_window_ = nullptr;
     if (!IsSkipped()) {
       auto application = kal::adopt(dravik_application_get());
       EXPECT_TRUE(wait_for([&] { return !dravik_application_has_windows(application.get()); }));
     }
     ViewTest::TearDown();
   }
+
+  GtkWidget* extra_window_ = nullptr;  // a second window of a test
 
   // Where the row of NAME lies in root coordinates.
   void root_point_of(const std::string& name, int* x, int* y) {
@@ -152,19 +156,23 @@ class ViewDnd : public kal::test::ViewTest {
 
   // A press at one place, a walk to the other and a release, with MODIFIER
   // (a key) held when given.
-  void drag(int from_x, int from_y, int to_x, int to_y, int button = 1, guint modifier = 0) {
+  void drag(int from_x, int from_y, int to_x, int to_y, int button = 1, guint modifier = 0, guint modifier2 = 0) {
     GdkWindow* root = gdk_get_default_root_window();
     kal::test::move_pointer(root, from_x, from_y);
     kal::test::run_until_idle(100);
-    if (modifier) kal::test::key_down(modifier);
+    // The keys go down after the press: Control on a press would toggle
+    // the item's selection.
     kal::test::press_button(button);
     kal::test::run_until_idle(50);
+    if (modifier) kal::test::key_down(modifier);
+    if (modifier2) kal::test::key_down(modifier2);
     for (int i = 1; i <= 10; ++i) {
       kal::test::move_pointer(root, from_x + (to_x - from_x) * i / 10, from_y + (to_y - from_y) * i / 10);
       kal::test::run_until_idle(30);
     }
     kal::test::run_until_idle(200);
     kal::test::release_button(button);
+    if (modifier2) kal::test::key_up(modifier2);
     if (modifier) kal::test::key_up(modifier);
     kal::test::run_until_idle(300);
   }
@@ -229,6 +237,86 @@ TEST_F(ViewDnd, AListDroppedGoesToTheFolderOrProgramUnderThePointer) {
     EXPECT_EQ(read_file(record), source + "\n");
     EXPECT_TRUE(exists(source)) << "a script is run, nothing is moved";
   }
+}
+
+TEST_F(ViewDnd, DragsBetweenViewsFollowTheModifiers) {
+  std::string folder = make_folder({});
+  std::string other = make_folder({}, "other");
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder, 500, 400);
+  GtkWidget* window2 = extra_window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_move(GTK_WINDOW(window2), 560, 0);
+  gtk_window_set_default_size(GTK_WINDOW(window2), 400, 300);
+  auto* view2 = DRAVIK_STANDARD_VIEW(g_object_new(DRAVIK_TYPE_ICON_VIEW, nullptr));
+  gtk_container_add(GTK_CONTAINER(window2), GTK_WIDGET(view2));
+  dravik_navigator_set_current_directory(DRAVIK_NAVIGATOR(view2), file_for(other).get());
+  kal::test::show_and_focus(window2);
+  kal::test::run_until_idle(100);
+  gint ox = 0, oy = 0;
+  gdk_window_get_origin(gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(view2))), &ox, &oy);
+  struct Case {
+    const char* name;
+    guint key, key2;
+    bool source_stays;
+    bool link;
+  } cases[] = {
+      {"Shift moves", GDK_Shift_L, 0, false, false},
+      {"Control copies", GDK_Control_L, 0, true, false},
+      {"Control and Shift link", GDK_Control_L, GDK_Shift_L, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = std::string(c.name) + ".txt";
+    make_file("dir/" + name, name);
+    ASSERT_TRUE(wait_for([&] { return rows().size() == 1; }));
+    kal::test::run_until_idle(300);
+    int x, y;
+    root_point_of(name, &x, &y);
+    kal::test::click(gdk_get_default_root_window(), x, y);
+    kal::test::run_until_idle(300);
+    drag(x, y, ox + 300, oy + 250, 1, c.key, c.key2);
+    std::string landed = other + "/" + name;
+    EXPECT_TRUE(wait_for([&] { return exists(landed); })) << landed;
+    EXPECT_EQ(g_file_test(landed.c_str(), G_FILE_TEST_IS_SYMLINK), c.link);
+    EXPECT_TRUE(wait_for([&] { return exists(folder + "/" + name) == c.source_stays; }));
+    if (c.source_stays) g_unlink((folder + "/" + name).c_str());
+    ASSERT_TRUE(wait_for([&] { return rows().empty(); }));
+  }
+}
+
+TEST_F(ViewDnd, AMiddleButtonDragAsksAndEscapeChangesNothing) {
+  std::string folder = make_folder({"sub/"});
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder);
+  std::string source = make_file("out/a.txt", "a");
+  std::vector<std::string> items;
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
+  guint map_id = g_signal_lookup("map", GTK_TYPE_WIDGET);
+  gulong hook = g_signal_add_emission_hook(
+      map_id, 0,
+      [](GSignalInvocationHint*, guint n, const GValue* values, gpointer data) -> gboolean {
+        GObject* object = n > 0 ? static_cast<GObject*>(g_value_get_object(&values[0])) : nullptr;
+        if (!object || !GTK_IS_MENU(object)) return TRUE;
+        auto* seen = static_cast<std::vector<std::string>*>(data);
+        GList* children = gtk_container_get_children(GTK_CONTAINER(object));
+        for (GList* l = children; l; l = l->next)
+          seen->push_back(GTK_IS_SEPARATOR_MENU_ITEM(l->data) ? "-" : gtk_menu_item_get_label(GTK_MENU_ITEM(l->data)));
+        g_list_free(children);
+        // The menu holds the keyboard: Escape closes it.
+        g_timeout_add(300, [](gpointer) -> gboolean {
+          kal::test::key_down(GDK_Escape);
+          kal::test::key_up(GDK_Escape);
+          return FALSE;
+        }, nullptr);
+        return TRUE;
+      },
+      &items, nullptr);
+  Peer peer({"uris", uri_of(source)});
+  drop_from(peer, "sub", 0, 2);
+  wait_for([&] { return peer.has("end"); });
+  kal::test::run_until_idle(500);
+  g_signal_remove_emission_hook(map_id, hook);
+  EXPECT_EQ(items, std::vector<std::string>({"_Copy here", "_Move here", "_Link here", "-", "gtk-cancel"}));
+  EXPECT_EQ(listing(folder + "/sub"), std::vector<std::string>());
+  EXPECT_TRUE(exists(source));
 }
 
 TEST_F(ViewDnd, DraggedOutTheViewGivesItsSelectionAsUris) {

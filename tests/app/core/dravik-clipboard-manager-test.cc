@@ -2,7 +2,9 @@
 // run as a black box on the test's own display): what a paste reads from
 // the other program's text, what the other program reads from ours, and
 // the clipboard emptied after cut files were moved.
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <functional>
 #include <string>
@@ -257,6 +259,109 @@ TEST_F(ClipboardManager, OwnPastesKeepOrClearTheClipboard) {
     EXPECT_EQ(dravik_clipboard_manager_get_can_paste(manager()), c.clipboard_stays);
     std::string text;
     EXPECT_EQ(read_back("x-special/gnome-copied-files", &text), c.clipboard_stays);
+  }
+}
+
+// Another file manager (pcmanfm, run as a black box and driven by xdotool
+// key presses in its window) on the same clipboard, both ways.
+class ClipboardPeer : public ClipboardManager {
+ protected:
+  void SetUp() override {
+    ClipboardManager::SetUp();
+    if (IsSkipped()) return;
+    kal::GChars pcmanfm(g_find_program_in_path("pcmanfm"));
+    kal::GChars xdotool(g_find_program_in_path("xdotool"));
+    if (!pcmanfm || !xdotool) GTEST_SKIP() << "pcmanfm or xdotool is not installed";
+    g_mkdir_with_parents(path("run").c_str(), 0700);
+  }
+  void TearDown() override {
+    if (peer_pid_ > 0) kill(peer_pid_, SIGTERM);
+    ClipboardManager::TearDown();
+  }
+
+  // Opens DIR in the peer and waits for its window.
+  void open_peer(const std::string& dir) {
+    peer_dir_ = dir;
+    std::string name = g_path_get_basename(dir.c_str());
+    ASSERT_EQ(run_serving("XDG_RUNTIME_DIR='" + path("run") + "' pcmanfm '" + dir + "' >/dev/null 2>&1 & echo $! > '" +
+                          path("peer.pid") + "'"),
+              0);
+    peer_pid_ = std::atoi(read_file("peer.pid").c_str());
+    ASSERT_TRUE(wait_for([&] { return run_serving("xdotool search --name '^" + name + "$' >/dev/null") == 0; }));
+    window_name_ = name;
+    kal::test::run_until_idle(500);
+  }
+  // Keys pressed in the peer's window.
+  void peer_keys(const std::string& keys) {
+    ASSERT_EQ(run_serving("W=$(xdotool search --name '^" + window_name_ + "$' | head -1); xdotool windowfocus --sync $W; "
+                          "xdotool key --window $W " + keys),
+              0);
+  }
+
+  std::string peer_dir_;
+  std::string window_name_;
+  pid_t peer_pid_ = 0;
+};
+
+TEST_F(ClipboardPeer, FilesCopiedOrCutThereArePastedHere) {
+  std::string src = make_dir("pcm-src");
+  std::string dest = make_dir("pcm-dest");
+  make_file("pcm-src/a.txt", "a");
+  make_file("pcm-src/b.txt", "b");
+  open_peer(src);
+  struct Case {
+    const char* name;
+    const char* keys;
+    bool moved;
+  } cases[] = {
+      {"copied there", "ctrl+a ctrl+c", false},
+      {"cut there", "ctrl+a ctrl+x", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int changes = 0;
+    kal::Connection counting(manager(), g_signal_connect_swapped(manager(), "changed",
+                                                                 G_CALLBACK(+[](int* n) { ++*n; }), &changes));
+    peer_keys(c.keys);
+    ASSERT_TRUE(wait_for([&] { return changes > 0 && dravik_clipboard_manager_get_can_paste(manager()); }));
+    paste(dest, [&] { return exists(dest + "/a.txt") && exists(dest + "/b.txt") && (!c.moved || !exists(src + "/a.txt")); });
+    EXPECT_EQ(exists(src + "/a.txt"), !c.moved);
+    EXPECT_EQ(exists(src + "/b.txt"), !c.moved);
+    std::string left;
+    EXPECT_EQ(read_back("x-special/gnome-copied-files", &left), !c.moved) << "a moved list stays on the clipboard";
+    g_unlink((dest + "/a.txt").c_str());
+    g_unlink((dest + "/b.txt").c_str());
+  }
+}
+
+TEST_F(ClipboardPeer, FilesCopiedOrCutHereArePastedThere) {
+  std::string dest = make_dir("pcm-dest");
+  open_peer(dest);
+  struct Case {
+    const char* name;
+    bool cut;
+  } cases[] = {
+      {"copied here", false},
+      {"cut here", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = "file" + std::to_string(n++) + ".txt";
+    std::string source = make_file(name, "x");
+    auto file = file_for(source);
+    GList* files = g_list_append(nullptr, file.get());
+    if (c.cut)
+      dravik_clipboard_manager_cut_files(manager(), files);
+    else
+      dravik_clipboard_manager_copy_files(manager(), files);
+    g_list_free(files);
+    settle();
+    // Cut files are drawn faded until they are pasted.
+    EXPECT_EQ(dravik_clipboard_manager_has_cut_file(manager(), file.get()), c.cut);
+    peer_keys("ctrl+v");
+    EXPECT_TRUE(wait_for([&] { return exists(dest + "/" + name); }));
+    EXPECT_TRUE(wait_for([&] { return exists(source) == !c.cut; }));
   }
 }
 

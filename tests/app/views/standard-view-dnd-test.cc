@@ -450,6 +450,42 @@ TEST_F(ViewDnd, ABrowserLinkBecomesALinkFile) {
   g_key_file_free(key_file);
 }
 
+TEST_F(ViewDnd, FoldersThatTakeNoNewFilesRefuseLinksAndSavesDuringTheDrag) {
+  std::string folder = make_folder({});
+  std::string trash_files = home() + "/.local/share/Trash/files";
+  g_mkdir_with_parents(trash_files.c_str(), 0700);
+  struct Case {
+    const char* name;
+    std::string shown;
+    bool read_only;
+    std::vector<std::string> peer;
+  } cases[] = {
+      {"link into the trash", "trash:///", false, {"link", "https://example.org/", "Example"}},
+      {"save into the trash", "trash:///", false, {"xds", "Report.txt"}},
+      {"link into a read-only folder", folder, true, {"link", "https://example.org/", "Example"}},
+      {"save into a read-only folder", folder, true, {"xds", "Report.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // What the folder's information says decides; as root the disk would
+    // let anything be written.
+    kal::Ref<DravikFile> read_only;
+    if (c.read_only)
+      read_only = file_with(folder, [](DravikVfsInfo* info) {
+        info->flags = DravikVfsFileFlags(info->flags & ~DRAVIK_VFS_FILE_FLAGS_WRITABLE);
+      });
+    if (window_) gtk_widget_destroy(window_);
+    show_view(DRAVIK_TYPE_ICON_VIEW, c.shown);
+    Peer peer(c.peer);
+    drop_from(peer);
+    peer.line("end");
+    kal::test::run_until_idle(300);
+    EXPECT_FALSE(peer.has("xds\t")) << "a place to save was handed out";
+    EXPECT_EQ(listing(folder), std::vector<std::string>());
+    EXPECT_EQ(listing(trash_files), std::vector<std::string>());
+  }
+}
+
 TEST_F(ViewDnd, ALinkGoesToTheDesktopItemEditorWhenThereIsOne) {
   std::string folder = make_folder({});
   std::string bin = make_dir("bin");

@@ -15,6 +15,7 @@
 // target in root coordinates) once shown; per drop onto its target
 // "drop\tTARGETS\tACTION" and "data\tTEXT"; for a direct save "xds\tURI"
 // and, when the drag ends, "xds-after\tTEXT" (the property then), then "end";
+// "get\tTARGET" each time a target asks for the dragged data;
 // every line is flushed at once.
 #include <gtk/gtk.h>
 
@@ -100,6 +101,10 @@ void xds_answer(GdkDragContext* context, GtkSelectionData* data) {
 }
 
 void source_data_get(GtkWidget*, GdkDragContext* context, GtkSelectionData* data, guint info, guint, gpointer) {
+  gchar* target_name = gdk_atom_name(gtk_selection_data_get_target(data));
+  std::printf("get\t%s\n", target_name);
+  std::fflush(stdout);
+  g_free(target_name);
   std::string text;
   if (peer.mode == URIS) {
     text = peer.uris;

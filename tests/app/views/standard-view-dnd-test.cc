@@ -65,6 +65,12 @@ class Peer {
     }
     return "";
   }
+  int count(const std::string& prefix) {
+    int n = 0;
+    for (const auto& l : lines_)
+      if (l.rfind(prefix, 0) == 0) ++n;
+    return n;
+  }
   bool has(const std::string& prefix) {
     for (const auto& l : lines_)
       if (l.rfind(prefix, 0) == 0) return true;
@@ -226,6 +232,8 @@ TEST_F(ViewDnd, AListDroppedGoesToTheFolderOrProgramUnderThePointer) {
     drop_from(peer, c.row);
     EXPECT_TRUE(wait_for([&] { return exists(c.lands); })) << c.lands;
     EXPECT_TRUE(exists(source)) << "an outside program's drop copies";
+    // Once while the pointer moves over the view, once for the drop.
+    EXPECT_LE(peer.count("get\t"), 2);
   }
   {
     SCOPED_TRACE("script");

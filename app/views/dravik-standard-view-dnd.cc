@@ -500,8 +500,12 @@ gboolean expose_highlight(GtkWidget* widget, GdkEventExpose*, gpointer) {
   GdkWindow* window = ruk_widget_get_window(widget);
   gtk_paint_shadow(ruk_widget_get_style(widget), window, GTK_STATE_NORMAL, GTK_SHADOW_OUT, nullptr, widget, "dnd", a.x,
                    a.y, a.width, a.height);
-  GdkGC* gc = ruk_widget_get_style(widget)->black_gc;
-  gdk_draw_rectangle(window, gc, FALSE, a.x, a.y, a.width - 1, a.height - 1);
+  cairo_t* cr = gdk_cairo_create(window);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 1);
+  cairo_rectangle(cr, a.x + 0.5, a.y + 0.5, a.width - 1, a.height - 1);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
   return FALSE;
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/core/dravik-application.h"
 #include "app/core/dravik-clipboard-manager.h"
+#include "app/core/dravik-folder.h"
 #include "config/kal-holders.h"
 #include "tests/app/core/dialog-fixture.h"
 #include "tests/app/core/file-fixture.h"
@@ -337,6 +338,8 @@ TEST_F(ClipboardPeer, FilesCopiedOrCutThereArePastedHere) {
 TEST_F(ClipboardPeer, FilesCopiedOrCutHereArePastedThere) {
   std::string dest = make_dir("pcm-dest");
   open_peer(dest);
+  // The files' folder, listed and watched as a view would.
+  auto home_folder = kal::adopt(dravik_folder_get_for_file(file_for(home()).get()));
   struct Case {
     const char* name;
     bool cut;
@@ -362,6 +365,8 @@ TEST_F(ClipboardPeer, FilesCopiedOrCutHereArePastedThere) {
     peer_keys("ctrl+v");
     EXPECT_TRUE(wait_for([&] { return exists(dest + "/" + name); }));
     EXPECT_TRUE(wait_for([&] { return exists(source) == !c.cut; }));
+    // ... and no longer once the other side moved them away.
+    EXPECT_TRUE(wait_for([&] { return !dravik_clipboard_manager_has_cut_file(manager(), file.get()); }));
   }
 }
 

@@ -108,11 +108,12 @@ gboolean dravik_dnd_perform(GtkWidget* widget, DravikFile* file, GList* path_lis
   kal_return_val_if_fail(DRAVIK_IS_FILE(file), FALSE);
   if (dravik_file_is_directory(file)) {
     auto application = kal::adopt(dravik_application_get());
+    DravikApplication* app = application.get();
     DravikVfsPath* target = file->info->path;
     switch (action) {
-      case GDK_ACTION_COPY: dravik_application_copy_into(application.get(), widget, path_list, target, new_files); break;
-      case GDK_ACTION_MOVE: dravik_application_move_into(application.get(), widget, path_list, target, new_files); break;
-      case GDK_ACTION_LINK: dravik_application_link_into(application.get(), widget, path_list, target, new_files); break;
+      case GDK_ACTION_COPY: dravik_application_copy_into(app, widget, path_list, target, new_files); break;
+      case GDK_ACTION_MOVE: dravik_application_move_into(app, widget, path_list, target, new_files); break;
+      case GDK_ACTION_LINK: dravik_application_link_into(app, widget, path_list, target, new_files); break;
       default: return FALSE;
     }
     return TRUE;

@@ -141,7 +141,8 @@ gboolean autoscroll_timer(gpointer data) {
     gdk_window_get_pointer(window, &x, &y, nullptr);
     gdk_drawable_get_size(GDK_DRAWABLE(window), &w, &h);
     auto scroll = [](GtkAdjustment* adjustment, gint position, gint size) {
-      gint offset = position <= kAutoscrollEdge ? position - kAutoscrollEdge : MAX(0, position - (size - kAutoscrollEdge));
+      gint offset = position <= kAutoscrollEdge ? position - kAutoscrollEdge
+                                                : MAX(0, position - (size - kAutoscrollEdge));
       if (offset == 0 || !adjustment) return;
       gdouble value = ruk_adjustment_get_value(adjustment) + 2 * offset;
       gdouble upper = ruk_adjustment_get_upper(adjustment) - ruk_adjustment_get_page_size(adjustment);

@@ -13,7 +13,8 @@ DravikClipboardManager* test_manager = nullptr;  // held for the tests' cut file
 gboolean _dravik_views_seam_file_is_cut(GdkDisplay* display, DravikFile* file) {
   // Only a manager that exists can have cut files: drawing never makes one.
   GtkClipboard* clipboard = gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD);
-  auto* manager = static_cast<DravikClipboardManager*>(g_object_get_data(G_OBJECT(clipboard), "dravik-clipboard-manager"));
+  auto* manager =
+      static_cast<DravikClipboardManager*>(g_object_get_data(G_OBJECT(clipboard), "dravik-clipboard-manager"));
   return manager && dravik_clipboard_manager_has_cut_file(manager, file);
 }
 

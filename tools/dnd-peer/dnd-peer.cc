@@ -83,8 +83,8 @@ void xds_answer(GdkDragContext* context, GtkSelectionData* data) {
   gint format = 0, length = 0;
   guchar* bytes = nullptr;
   char answer = 'E';
-  if (gdk_property_get(gdk_drag_context_get_source_window(context), atom("XdndDirectSave0"), atom("text/plain"), 0, 4096, FALSE, &type,
-                       &format, &length, &bytes) &&
+  if (gdk_property_get(gdk_drag_context_get_source_window(context), atom("XdndDirectSave0"), atom("text/plain"), 0,
+                       4096, FALSE, &type, &format, &length, &bytes) &&
       length > 0) {
     std::string uri(reinterpret_cast<char*>(bytes), gsize(length));
     std::printf("xds\t%s\n", escaped(uri.data(), gint(uri.size())).c_str());
@@ -254,8 +254,8 @@ int main(int argc, char** argv) {
   g_signal_connect(peer.source, "drag-end", G_CALLBACK(source_end), nullptr);
 
   GtkTargetEntry dests[] = {uri_target, url_target, {const_cast<gchar*>("UTF8_STRING"), 0, 3}};
-  gtk_drag_dest_set(peer.target, GtkDestDefaults(GTK_DEST_DEFAULT_MOTION | GTK_DEST_DEFAULT_HIGHLIGHT), dests, G_N_ELEMENTS(dests),
-                    actions);
+  gtk_drag_dest_set(peer.target, GtkDestDefaults(GTK_DEST_DEFAULT_MOTION | GTK_DEST_DEFAULT_HIGHLIGHT), dests,
+                    G_N_ELEMENTS(dests), actions);
   g_signal_connect(peer.target, "drag-drop", G_CALLBACK(target_drop), nullptr);
   g_signal_connect(peer.target, "drag-data-received", G_CALLBACK(target_data), nullptr);
 

@@ -81,8 +81,8 @@ class ClipboardManager : public kal::test::FileTest {
   void offer(const char* target, const std::string& bytes) {
     std::string file = write_file("offer", bytes);
     int changes = 0;
-    kal::Connection counting(manager(), g_signal_connect_swapped(manager(), "changed", G_CALLBACK(+[](int* n) { ++*n; }),
-                                                                 &changes));
+    kal::Connection counting(
+        manager(), g_signal_connect_swapped(manager(), "changed", G_CALLBACK(+[](int* n) { ++*n; }), &changes));
     std::string command = "xclip -selection clipboard -quiet";
     if (target) command += std::string(" -t ") + target;
     command += " -i '" + file + "' >/dev/null 2>&1 &";
@@ -94,7 +94,8 @@ class ClipboardManager : public kal::test::FileTest {
   // it reads nothing.
   bool read_back(const char* target, std::string* text) {
     std::string out = path("read");
-    int status = run_serving(std::string("xclip -selection clipboard -o -t ") + target + " > '" + out + "' 2>/dev/null");
+    int status =
+        run_serving(std::string("xclip -selection clipboard -o -t ") + target + " > '" + out + "' 2>/dev/null");
     *text = read_file("read");
     return status == 0;
   }
@@ -294,8 +295,8 @@ class ClipboardPeer : public ClipboardManager {
   }
   // Keys pressed in the peer's window.
   void peer_keys(const std::string& keys) {
-    ASSERT_EQ(run_serving("W=$(xdotool search --name '^" + window_name_ + "$' | head -1); xdotool windowfocus --sync $W; "
-                          "xdotool key --window $W " + keys),
+    ASSERT_EQ(run_serving("W=$(xdotool search --name '^" + window_name_ + "$' | head -1); "
+                          "xdotool windowfocus --sync $W; xdotool key --window $W " + keys),
               0);
   }
 
@@ -325,7 +326,9 @@ TEST_F(ClipboardPeer, FilesCopiedOrCutThereArePastedHere) {
                                                                  G_CALLBACK(+[](int* n) { ++*n; }), &changes));
     peer_keys(c.keys);
     ASSERT_TRUE(wait_for([&] { return changes > 0 && dravik_clipboard_manager_get_can_paste(manager()); }));
-    paste(dest, [&] { return exists(dest + "/a.txt") && exists(dest + "/b.txt") && (!c.moved || !exists(src + "/a.txt")); });
+    paste(dest, [&] {
+      return exists(dest + "/a.txt") && exists(dest + "/b.txt") && (!c.moved || !exists(src + "/a.txt"));
+    });
     EXPECT_EQ(exists(src + "/a.txt"), !c.moved);
     EXPECT_EQ(exists(src + "/b.txt"), !c.moved);
     std::string left;

@@ -327,6 +327,43 @@ TEST_F(ViewDnd, AMiddleButtonDragAsksAndEscapeChangesNothing) {
   EXPECT_TRUE(exists(source));
 }
 
+TEST_F(ViewDnd, ADragHeldNearTheBottomEdgeScrollsToTheEnd) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("file" + std::to_string(1000 + i) + ".txt");
+  std::string folder = make_folder(names);
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder, 400, 300);
+  ASSERT_TRUE(wait_for([&] { return rows().size() == names.size(); }));
+  kal::test::run_until_idle(300);
+  GtkAdjustment* vadjustment = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(view_));
+  double end = gtk_adjustment_get_upper(vadjustment) - gtk_adjustment_get_page_size(vadjustment);
+  ASSERT_GT(end, 200) << "the folder must not fit the view";
+  EXPECT_EQ(gtk_adjustment_get_value(vadjustment), 0);
+
+  std::string source = make_file("out/a.txt", "a");
+  Peer peer({"uris", uri_of(source)});
+  int sx, sy, tx, ty, x, y;
+  ASSERT_TRUE(peer.places(&sx, &sy, &tx, &ty));
+  GtkAllocation a;
+  gtk_widget_get_allocation(child(), &a);
+  root_point(a.width / 2, a.height - 10, &x, &y);
+  GdkWindow* root = gdk_get_default_root_window();
+  kal::test::move_pointer(root, sx, sy);
+  kal::test::run_until_idle(100);
+  kal::test::press_button(1);
+  for (int i = 1; i <= 10; ++i) {
+    kal::test::move_pointer(root, sx + (x - sx) * i / 10, sy + (y - sy) * i / 10);
+    kal::test::run_until_idle(30);
+  }
+  // Held there, the view keeps scrolling until the end of its content.
+  EXPECT_TRUE(wait_for([&] { return gtk_adjustment_get_value(vadjustment) >= end; }))
+      << gtk_adjustment_get_value(vadjustment) << " of " << end;
+  kal::test::key_down(GDK_Escape);
+  kal::test::key_up(GDK_Escape);
+  kal::test::release_button(1);
+  kal::test::run_until_idle(300);
+  EXPECT_EQ(listing(folder).size(), names.size()) << "the cancelled drag dropped nothing";
+}
+
 TEST_F(ViewDnd, DraggedOutTheViewGivesItsSelectionAsUris) {
   std::string folder = make_folder({"a.txt", "b.txt"});
   show_view(DRAVIK_TYPE_ICON_VIEW, folder);

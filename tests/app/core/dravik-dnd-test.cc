@@ -8,10 +8,46 @@
 #include "app/core/dravik-application.h"
 #include "app/core/dravik-dnd.h"
 #include "config/kal-holders.h"
+#include "extensions-api/dravikx-menu-provider.h"
+#include "extensions-api/dravikx-provider-factory.h"
+#include "extensions-api/dravikx-provider-plugin.h"
 #include "tests/app/core/file-fixture.h"
 #include "tests/support/kal-gui.h"
 
 namespace {
+
+// A menu provider of a test extension, offering one drop action.
+struct DndExtension {
+  GType type = 0;
+  std::vector<guint> asked;  // the number of files of each question
+  int activated = 0;
+};
+DndExtension dnd_extension;
+
+GList* extension_dnd_actions(DravikxMenuProvider*, GtkWidget*, DravikxFileInfo*, GList* files) {
+  dnd_extension.asked.push_back(g_list_length(files));
+  GtkAction* action = gtk_action_new("kal-test-extract", "E_xtract here", nullptr, nullptr);
+  g_signal_connect(action, "activate", G_CALLBACK(+[](GtkAction*, gpointer) { ++dnd_extension.activated; }), nullptr);
+  return g_list_append(nullptr, action);
+}
+
+void extension_initialize(DravikxProviderPlugin* plugin) {
+  static const GTypeInfo info = {sizeof(GObjectClass), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 sizeof(GObject),      0,       nullptr, nullptr};
+  static const GInterfaceInfo menu_info = {
+      [](gpointer iface, gpointer) {
+        static_cast<DravikxMenuProviderIface*>(iface)->get_dnd_actions = extension_dnd_actions;
+      },
+      nullptr, nullptr};
+  dnd_extension.type =
+      dravikx_provider_plugin_register_type(plugin, G_TYPE_OBJECT, "KalTestDndProvider", &info, GTypeFlags(0));
+  dravikx_provider_plugin_add_interface(plugin, dnd_extension.type, DRAVIKX_TYPE_MENU_PROVIDER, &menu_info);
+}
+
+void extension_list_types(const GType** types, gint* n_types) {
+  *types = &dnd_extension.type;
+  *n_types = 1;
+}
 
 // What the drop menu showed, and the item to pick (-1: close it unchosen).
 struct MenuScript {
@@ -106,6 +142,46 @@ TEST_F(Dnd, TheMenuOffersTheActionsGivenAndAnswersTheChoice) {
     EXPECT_EQ(chosen, c.chosen);
   }
   dravik_vfs_path_list_free(dropped);
+}
+
+TEST_F(Dnd, ExtensionsAddTheirDropActionsForFilesTheyCanSee) {
+  // Each test runs in a process of its own: the extension is there before
+  // the first listing of providers.
+  dravikx_provider_factory_add_builtin(extension_initialize, [] {}, extension_list_types);
+  auto folder = file_for(make_dir("dest"));
+  auto known = file_for(make_file("known.txt"));
+  std::string unknown = make_file("unknown.txt");
+  struct Case {
+    const char* name;
+    std::vector<std::string> dropped;
+    int pick;
+    std::vector<std::string> labels;
+    std::vector<guint> asked;
+    int activated;
+  } cases[] = {
+      {"every file known", {home() + "/known.txt"}, 2, {"_Copy here", "-", "E_xtract here", "-", "gtk-cancel"}, {1}, 1},
+      {"one file not known yet",
+       {home() + "/known.txt", unknown},
+       -1,
+       {"_Copy here", "-", "gtk-cancel"},
+       {},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    script_ = MenuScript();
+    script_.pick = c.pick;
+    dnd_extension.asked.clear();
+    dnd_extension.activated = 0;
+    GList* dropped = nullptr;
+    for (const auto& d : c.dropped) dropped = g_list_append(dropped, dravik_vfs_path_new(d.c_str(), nullptr));
+    GdkDragAction chosen = dravik_dnd_ask(window_, folder.get(), dropped, GDK_CURRENT_TIME, GDK_ACTION_COPY);
+    EXPECT_EQ(chosen, 0) << "an extension's entry is no drag action";
+    EXPECT_EQ(script_.labels, c.labels);
+    EXPECT_EQ(dnd_extension.asked, c.asked);
+    EXPECT_EQ(dnd_extension.activated, c.activated);
+    dravik_vfs_path_list_free(dropped);
+  }
 }
 
 TEST_F(Dnd, PerformStartsTheJobOrRunsTheProgram) {

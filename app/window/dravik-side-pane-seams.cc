@@ -6,6 +6,7 @@
 #include "app/core/dravik-clipboard-manager.h"
 #include "app/core/dravik-dnd.h"
 #include "app/core/dravik-dialogs.h"
+#include "app/dialogs/dravik-properties-dialog.h"
 #include "app/core/dravik-gtk-extensions.h"
 #include "config/kal-holders.h"
 
@@ -50,6 +51,10 @@ gboolean _dravik_side_pane_seam_dnd_perform(GtkWidget* widget, DravikFile* file,
   return dravik_dnd_perform(widget, file, path_list, action, nullptr);
 }
 
-void _dravik_side_pane_seam_show_properties(GtkWindow* parent, DravikFile*) {
-  report_missing(parent, _("Failed to show the folder's properties"), _("The properties dialog"));
+void _dravik_side_pane_seam_show_properties(GtkWindow* parent, DravikFile* file) {
+  GtkWidget* dialog = dravik_properties_dialog_new();
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  if (parent != nullptr) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+  dravik_properties_dialog_set_file(DRAVIK_PROPERTIES_DIALOG(dialog), file);
+  gtk_widget_show(dialog);
 }

@@ -2,23 +2,12 @@
 
 #include <glib/gi18n-lib.h>
 
-#include "app/core/dravik-app-seams.h"
 #include "app/core/dravik-clipboard-manager.h"
 #include "app/core/dravik-dnd.h"
 #include "app/core/dravik-dialogs.h"
 #include "app/dialogs/dravik-properties-dialog.h"
 #include "app/core/dravik-gtk-extensions.h"
 #include "config/kal-holders.h"
-
-namespace {
-
-void report_missing(gpointer parent, const gchar* what, const gchar* part) {
-  kal::Error error;
-  _dravik_seam_set_missing_error(error.out(), part);
-  dravik_dialogs_show_error(parent, error.get(), "%s", what);
-}
-
-}  // namespace
 
 DravikClipboardManager* _dravik_side_pane_seam_clipboard_get(GdkDisplay* display) {
   return dravik_clipboard_manager_get_for_display(display);

@@ -18,16 +18,6 @@
 #include "config/kal-holders.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
 
-namespace {
-
-void show_missing(gpointer parent, const gchar* what) {
-  kal::Error error;
-  _dravik_seam_set_missing_error(error.out(), what);
-  dravik_dialogs_show_error(parent, error.get(), "%s", what);
-}
-
-}  // namespace
-
 GtkTreeModel* _dravik_seam_completion_model_new(void) {
   DravikListModel* model = dravik_list_model_new();
   dravik_list_model_set_show_hidden(model, TRUE);

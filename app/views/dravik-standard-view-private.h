@@ -77,6 +77,20 @@ struct _DravikStandardViewPrivate {
 
   // The pending notification of a new status text.
   guint statusbar_idle_id = 0;
+
+  // Drag and drop: the paths dragged out and the paths of the drop coming
+  // in, the autoscroll timer, and where the drop stands.
+  GList* drag_paths = nullptr;
+  GList* drop_paths = nullptr;
+  guint autoscroll_id = 0;
+  gboolean drop_data_ready = FALSE;
+  gboolean drop_data_requested = FALSE;
+  gboolean drop_highlight = FALSE;
+  gboolean drop_occurred = FALSE;
+  // The button-1 press on an item that may become a drag.
+  guint drag_press_button = 0;
+  gint drag_press_x = 0;
+  gint drag_press_y = 0;
 };
 
 // Recomputes what the actions may do now (selection, clipboard, folder).
@@ -97,3 +111,10 @@ void _dravik_standard_view_freeze_selection(DravikStandardView* view);
 void _dravik_standard_view_thaw_selection(DravikStandardView* view);
 // Drops the extension actions of the last context menu.
 void _dravik_standard_view_remove_custom_actions(DravikStandardView* view);
+// Drag and drop (dravik-standard-view-dnd.cc): set up on the child once it
+// exists, stopped at dispose, freed at finalize.
+void _dravik_standard_view_dnd_init(DravikStandardView* view);
+void _dravik_standard_view_dnd_dispose(DravikStandardView* view);
+void _dravik_standard_view_dnd_finalize(DravikStandardView* view);
+// Drags the selection out as a URI list, started by BUTTON.
+void _dravik_standard_view_begin_drag(DravikStandardView* view, gint button, GdkEvent* event);

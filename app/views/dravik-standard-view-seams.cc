@@ -4,6 +4,7 @@
 
 #include "app/core/dravik-app-seams.h"
 #include "app/core/dravik-application.h"
+#include "app/core/dravik-clipboard-manager.h"
 #include "app/core/dravik-create-dialog.h"
 #include "app/core/dravik-dialogs.h"
 #include "app/dialogs/dravik-properties-dialog.h"
@@ -25,23 +26,29 @@ void report_missing(gpointer parent, const gchar* command, const gchar* what) {
 
 }  // namespace
 
-DravikClipboardManager* _dravik_standard_view_seam_clipboard_get(GdkDisplay*) { return nullptr; }
-
-gboolean _dravik_standard_view_seam_clipboard_can_paste(DravikClipboardManager*) { return FALSE; }
-
-gboolean _dravik_standard_view_seam_clipboard_has_cut_file(DravikClipboardManager*, DravikFile*) { return FALSE; }
-
-void _dravik_standard_view_seam_clipboard_copy_files(GtkWidget* parent, DravikClipboardManager*, GList*) {
-  report_missing(parent, _("Failed to copy the selected files"), _("The clipboard"));
+DravikClipboardManager* _dravik_standard_view_seam_clipboard_get(GdkDisplay* display) {
+  return dravik_clipboard_manager_get_for_display(display);
 }
 
-void _dravik_standard_view_seam_clipboard_cut_files(GtkWidget* parent, DravikClipboardManager*, GList*) {
-  report_missing(parent, _("Failed to cut the selected files"), _("The clipboard"));
+gboolean _dravik_standard_view_seam_clipboard_can_paste(DravikClipboardManager* clipboard) {
+  return dravik_clipboard_manager_get_can_paste(clipboard);
 }
 
-void _dravik_standard_view_seam_clipboard_paste_files(DravikClipboardManager*, DravikVfsPath*, GtkWidget* widget, GClosure*,
-                                             gboolean) {
-  report_missing(widget, _("Failed to paste files"), _("The clipboard"));
+gboolean _dravik_standard_view_seam_clipboard_has_cut_file(DravikClipboardManager* clipboard, DravikFile* file) {
+  return dravik_clipboard_manager_has_cut_file(clipboard, file);
+}
+
+void _dravik_standard_view_seam_clipboard_copy_files(GtkWidget*, DravikClipboardManager* clipboard, GList* files) {
+  dravik_clipboard_manager_copy_files(clipboard, files);
+}
+
+void _dravik_standard_view_seam_clipboard_cut_files(GtkWidget*, DravikClipboardManager* clipboard, GList* files) {
+  dravik_clipboard_manager_cut_files(clipboard, files);
+}
+
+void _dravik_standard_view_seam_clipboard_paste_files(DravikClipboardManager* clipboard, DravikVfsPath* target,
+                                                      GtkWidget* widget, GClosure* new_files, gboolean links) {
+  dravik_clipboard_manager_paste_files(clipboard, target, widget, new_files, links);
 }
 
 void _dravik_standard_view_seam_make_directories(GtkWidget* parent, GList* path_list, GClosure* new_files) {

@@ -1,6 +1,6 @@
 // Where the folder views meet the rest of the program: the application's
-// file operations and the create dialog, and the parts not built yet: the
-// clipboard manager, the properties and bulk-renamer dialogs and the
+// file operations, the clipboard manager and the create dialog, and the
+// parts not built yet: the properties and bulk-renamer dialogs and the
 // shortcuts model. Each call
 // does what the missing part will do, or tells the user that the command
 // is not available yet, so that no command of a view ever crashes for want

@@ -41,8 +41,6 @@ enum { START_OPEN_LOCATION, DELETE_SELECTED_FILES, LAST_SIGNAL };
 
 guint standard_view_signals[LAST_SIGNAL];
 
-const GtkTargetEntry drag_targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
-
 }  // namespace
 
 static void dravik_standard_view_navigator_init(DravikNavigatorIface* iface);
@@ -296,22 +294,8 @@ gboolean popup_motion(GtkWidget* child, GdkEventMotion* event, gpointer data) {
   DravikStandardViewPrivate* priv = view->priv;
   if (!gtk_drag_check_threshold(child, priv->popup_x, priv->popup_y, gint(event->x), gint(event->y))) return TRUE;
   popup_stop(view);
-  GtkTargetList* targets = gtk_target_list_new(drag_targets, G_N_ELEMENTS(drag_targets));
-  gtk_drag_begin(child, targets, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK | GDK_ACTION_ASK),
-                 3, reinterpret_cast<GdkEvent*>(event));
-  gtk_target_list_unref(targets);
+  _dravik_standard_view_begin_drag(view, 3, reinterpret_cast<GdkEvent*>(event));
   return TRUE;
-}
-
-// The selection as a URI list for drags that the popup started.
-void child_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer user_data) {
-  auto* view = DRAVIK_STANDARD_VIEW(user_data);
-  GList* paths = dravik_file_list_to_path_list(view->selected_files);
-  kal::GChars uris(dravik_vfs_path_list_to_string(paths));
-  dravik_vfs_path_list_free(paths);
-  if (uris)
-    gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8, reinterpret_cast<const guchar*>(uris.get()),
-                           gint(strlen(uris.get())));
 }
 
 // Mouse and keys on the child.
@@ -417,7 +401,8 @@ void model_notify_num_files(GObject*, GParamSpec*, gpointer data) {
   reset_statusbar_text(DRAVIK_STANDARD_VIEW(data));
 }
 
-void clipboard_changed(gpointer, gpointer data) {
+// Connected swapped: the view comes first.
+void clipboard_changed(gpointer data, gpointer) {
   dravik_standard_view_selection_changed(DRAVIK_STANDARD_VIEW(data));
 }
 
@@ -496,13 +481,14 @@ static void dravik_standard_view_constructed(GObject* object) {
   g_signal_connect(child, "scroll-event", G_CALLBACK(child_scroll), view);
   g_signal_connect(child, "button-press-event", G_CALLBACK(child_button_press), view);
   g_signal_connect(child, "key-press-event", G_CALLBACK(child_key_press), view);
-  g_signal_connect(child, "drag-data-get", G_CALLBACK(child_drag_data_get), view);
+  _dravik_standard_view_dnd_init(view);
 }
 
 static void dravik_standard_view_dispose(GObject* object) {
   auto* view = DRAVIK_STANDARD_VIEW(object);
   end_loading_binding(view);
   popup_stop(view);
+  _dravik_standard_view_dnd_dispose(view);
   if (view->priv->statusbar_idle_id) g_source_remove(view->priv->statusbar_idle_id);
   view->priv->statusbar_idle_id = 0;
   set_ui_manager(view, nullptr);
@@ -513,6 +499,7 @@ static void dravik_standard_view_finalize(GObject* object) {
   auto* view = DRAVIK_STANDARD_VIEW(object);
   DravikStandardViewPrivate* priv = view->priv;
   drop_scroll_to_file(priv);
+  _dravik_standard_view_dnd_finalize(view);
   if (priv->provider_factory) g_object_unref(priv->provider_factory);
   g_object_unref(view->icon_renderer);
   g_object_unref(view->name_renderer);

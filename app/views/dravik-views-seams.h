@@ -4,8 +4,8 @@
 // nothing else in the views changes.
 //
 //   the clipboard manager: whether a file was cut to the clipboard (the
-//   icon renderer draws cut files faded). Until it lands no file is cut;
-//   tests put their own answer in with _dravik_views_seam_set_cut_files.
+//   icon renderer draws cut files faded); tests cut their own files with
+//   _dravik_views_seam_set_cut_files.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -17,8 +17,8 @@ G_BEGIN_DECLS
 // dravik_clipboard_manager_has_cut_file of the display's clipboard manager.
 gboolean _dravik_views_seam_file_is_cut(GdkDisplay* display, DravikFile* file);
 
-// Makes exactly these files (a list of DravikFile, copied, each referenced)
-// the cut ones; NULL: none. For tests, until the clipboard manager lands.
+// Cuts exactly these files (a list of DravikFile) to the clipboard of the
+// default display; NULL empties it. For tests.
 void _dravik_views_seam_set_cut_files(GList* files);
 
 G_END_DECLS

@@ -5,8 +5,10 @@
 #include "app/core/dravik-abstract-dialog.h"
 #include "app/core/dravik-app-seams.h"
 #include "app/core/dravik-application.h"
+#include "app/core/dravik-clipboard-manager.h"
 #include "app/core/dravik-create-dialog.h"
 #include "app/core/dravik-dialogs.h"
+#include "app/core/dravik-dnd.h"
 #include "app/core/dravik-icon-factory.h"
 #include "app/dialogs/dravik-chooser-dialog.h"
 #include "app/dialogs/dravik-properties-dialog.h"
@@ -15,16 +17,6 @@
 #include "app/window/dravik-shortcuts-model.h"
 #include "config/kal-holders.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
-
-namespace {
-
-void show_missing(gpointer parent, const gchar* what) {
-  kal::Error error;
-  _dravik_seam_set_missing_error(error.out(), what);
-  dravik_dialogs_show_error(parent, error.get(), "%s", what);
-}
-
-}  // namespace
 
 GtkTreeModel* _dravik_seam_completion_model_new(void) {
   DravikListModel* model = dravik_list_model_new();
@@ -58,20 +50,32 @@ GtkTreeModel* _dravik_seam_shortcuts_model_get_default(void) {
   return GTK_TREE_MODEL(dravik_shortcuts_model_get_default());
 }
 
-gboolean _dravik_seam_clipboard_can_paste(GdkDisplay*) { return FALSE; }
-
-void _dravik_seam_clipboard_paste_files(GdkDisplay*, DravikVfsPath*, GtkWidget* widget) {
-  show_missing(widget, _("Pasting files"));
+// The window parts ask the clipboard now and then without holding its
+// manager; a manager made afresh has not heard the clipboard's targets yet,
+// so one per display stays for the life of the process.
+static DravikClipboardManager* lasting_clipboard(GdkDisplay* display) {
+  DravikClipboardManager* manager = dravik_clipboard_manager_get_for_display(display);
+  if (!g_object_get_data(G_OBJECT(display), "dravik-window-clipboard"))
+    g_object_set_data_full(G_OBJECT(display), "dravik-window-clipboard", g_object_ref(manager), g_object_unref);
+  g_object_unref(manager);
+  return manager;
 }
 
-GdkDragAction _dravik_seam_dnd_ask(GtkWidget* widget, DravikFile*, GList*, guint, GdkDragAction) {
-  show_missing(widget, _("Dropping files"));
-  return GdkDragAction(0);
+gboolean _dravik_seam_clipboard_can_paste(GdkDisplay* display) {
+  return dravik_clipboard_manager_get_can_paste(lasting_clipboard(display));
 }
 
-gboolean _dravik_seam_dnd_perform(GtkWidget* widget, DravikFile*, GList*, GdkDragAction) {
-  show_missing(widget, _("Dropping files"));
-  return FALSE;
+void _dravik_seam_clipboard_paste_files(GdkDisplay* display, DravikVfsPath* target, GtkWidget* widget) {
+  dravik_clipboard_manager_paste_files(lasting_clipboard(display), target, widget, nullptr, FALSE);
+}
+
+GdkDragAction _dravik_seam_dnd_ask(GtkWidget* widget, DravikFile* folder, GList* path_list, guint time,
+                                   GdkDragAction actions) {
+  return dravik_dnd_ask(widget, folder, path_list, time, actions);
+}
+
+gboolean _dravik_seam_dnd_perform(GtkWidget* widget, DravikFile* file, GList* path_list, GdkDragAction action) {
+  return dravik_dnd_perform(widget, file, path_list, action, nullptr);
 }
 
 void _dravik_seam_open_window(DravikFile* folder, GdkScreen* screen) {

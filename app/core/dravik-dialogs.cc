@@ -338,7 +338,11 @@ DravikVfsJobResponse dravik_dialogs_show_job_ask_replace(GtkWindow* parent, Drav
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), table, TRUE, TRUE, 0);
 
   const auto fill = GtkAttachOptions(GTK_EXPAND | GTK_FILL);
-  GtkWidget* image = gtk_image_new_from_icon_name("stock_folder-copy", GTK_ICON_SIZE_BUTTON);
+  // GTK's own copy icon where the theme has none of its own, never a broken image.
+  GtkWidget* image =
+      gtk_icon_theme_has_icon(gtk_icon_theme_get_for_screen(gtk_widget_get_screen(dialog)), "stock_folder-copy")
+          ? gtk_image_new_from_icon_name("stock_folder-copy", GTK_ICON_SIZE_BUTTON)
+          : gtk_image_new_from_stock(GTK_STOCK_COPY, GTK_ICON_SIZE_BUTTON);
   gtk_misc_set_alignment(GTK_MISC(image), 0.5f, 0.0f);
   gtk_misc_set_padding(GTK_MISC(image), 6, 6);
   gtk_table_attach(GTK_TABLE(table), image, 0, 1, 0, 1, GTK_FILL, GTK_FILL, 0, 0);

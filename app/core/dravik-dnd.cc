@@ -74,7 +74,9 @@ GdkDragAction dravik_dnd_ask(GtkWidget* widget, DravikFile* folder, GList* path_
                        *out = GdkDragAction(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), kActionKey)));
                      }),
                      &chosen);
-    if (fixed.icon_name)
+    // A theme without the icon would show a broken image: the label alone says enough.
+    if (fixed.icon_name && gtk_icon_theme_has_icon(gtk_icon_theme_get_for_screen(gtk_widget_get_screen(widget)),
+                                                   fixed.icon_name))
       gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item),
                                     gtk_image_new_from_icon_name(fixed.icon_name, GTK_ICON_SIZE_MENU));
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);

@@ -340,13 +340,8 @@ void add_bookmarks(DravikShortcutsView* view, gint index) {
   if (error) dravik_dialogs_show_error(view, error.get(), "%s", _("Failed to add new shortcut"));
 }
 
-const DravikSidePaneActions kActions = {
-    [](GtkTreeView* view) { open_selected(DRAVIK_SHORTCUTS_VIEW(view)); },
-    [](GtkTreeView* view) { open_selected_in_new_window(DRAVIK_SHORTCUTS_VIEW(view)); },
-    [](GtkTreeView* view, GtkTreePath* path, guint button, guint32 time) {
-      context_menu(DRAVIK_SHORTCUTS_VIEW(view), path, button, time);
-    },
-};
+constexpr DravikSidePaneActions kActions =
+    dravik_side_pane_actions<DravikShortcutsView, open_selected, open_selected_in_new_window, context_menu>();
 
 }  // namespace
 

@@ -78,6 +78,20 @@ struct DravikSidePaneActions {
   void (*context_menu)(GtkTreeView* view, GtkTreePath* path, guint button, guint32 time);
 };
 
+// The actions of a pane of type VIEW (a GtkTreeView subclass) from its own
+// functions.
+template <typename View, void (*open)(View*), void (*open_in_new_window)(View*),
+          void (*context_menu)(View*, GtkTreePath*, guint, guint32)>
+constexpr DravikSidePaneActions dravik_side_pane_actions() {
+  return DravikSidePaneActions{
+      [](GtkTreeView* view) { open(reinterpret_cast<View*>(view)); },
+      [](GtkTreeView* view) { open_in_new_window(reinterpret_cast<View*>(view)); },
+      [](GtkTreeView* view, GtkTreePath* path, guint button, guint32 time) {
+        context_menu(reinterpret_cast<View*>(view), path, button, time);
+      },
+  };
+}
+
 // The clicks on a pane's rows: a right click opens the row's menu; a plain
 // left or middle click opens the selected row when the same button comes
 // up again with no drag in between.

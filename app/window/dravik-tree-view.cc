@@ -495,13 +495,8 @@ void clear_drop(DravikTreeView* view) {
 
 GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list"); }
 
-const DravikSidePaneActions kActions = {
-    [](GtkTreeView* view) { open_selected(DRAVIK_TREE_VIEW(view)); },
-    [](GtkTreeView* view) { open_selected_in_new_window(DRAVIK_TREE_VIEW(view)); },
-    [](GtkTreeView* view, GtkTreePath* path, guint button, guint32 time) {
-      context_menu(DRAVIK_TREE_VIEW(view), path, button, time);
-    },
-};
+constexpr DravikSidePaneActions kActions =
+    dravik_side_pane_actions<DravikTreeView, open_selected, open_selected_in_new_window, context_menu>();
 
 }  // namespace
 

@@ -97,9 +97,11 @@ constexpr DravikSidePaneActions dravik_side_pane_actions() {
 // up again with no drag in between.
 class DravikSidePaneClicks {
  public:
-  // Before the tree view's own handler sees EVENT.
+  // Drops the press being followed: before the tree view's own handler
+  // sees a new press, and when a drag begins.
   void forget() { pressed_button_ = -1; }
-  // After it, which answered RESULT; the answer for EVENT.
+  // After the tree view's own handler answered RESULT for EVENT; the
+  // answer to give for it.
   gboolean pressed(GtkTreeView* view, GdkEventButton* event, gboolean result, const DravikSidePaneActions& actions);
   void released(GtkTreeView* view, GdkEventButton* event, const DravikSidePaneActions& actions);
 

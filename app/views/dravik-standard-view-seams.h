@@ -47,7 +47,7 @@ void _dravik_standard_view_seam_show_properties(GtkWidget* parent, DravikFile* f
 // The bulk renamer for the folder and the files, allowed to run as a
 // separate process.
 void _dravik_standard_view_seam_show_renamer(GtkWidget* parent, DravikFile* current_directory, GList* files);
-// Adds the folder to the shortcuts pane's bookmarks, before the last row.
+// Adds the folder to the bookmarks, after the last row.
 void _dravik_standard_view_seam_add_bookmark(GtkWidget* parent, DravikFile* folder);
 
 G_END_DECLS

@@ -2,13 +2,17 @@
 // and the commands its actions run.
 #include <glib/gi18n-lib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "app/core/dravik-app-seams.h"
 #include "app/core/dravik-application.h"
 #include "app/core/dravik-dialogs.h"
 #include "app/core/dravik-gtk-extensions.h"
 #include "app/core/dravik-location-bar.h"
+#include "app/core/dravik-util.h"
 #include "app/core/dravik-view.h"
 #include "app/window/dravik-location-dialog.h"
 #include "app/window/dravik-trash-action.h"
@@ -17,6 +21,7 @@
 #include "config/kal-check.h"
 #include "config/velk-utils.h"
 #include "extensions-api/dravikx-preferences-provider.h"
+#include "widgets/ruk-binding.h"
 
 namespace {
 
@@ -139,10 +144,15 @@ void action_open_downloads(GtkAction*, gpointer data) { open_special_folder(data
 void action_open_music(GtkAction*, gpointer data) { open_special_folder(data, 3); }
 void action_open_pictures(GtkAction*, gpointer data) { open_special_folder(data, 4); }
 void action_open_public(GtkAction*, gpointer data) { open_special_folder(data, 5); }
-void action_open_templates(GtkAction*, gpointer data) { open_special_folder(data, 6); }
+void action_open_templates(GtkAction*, gpointer data) {
+  if (dravik_window_open_home_folder(window_of(data), kSpecialFolders[6].folder_name))
+    _dravik_window_show_about_templates(window_of(data));
+}
 void action_open_videos(GtkAction*, gpointer data) { open_special_folder(data, 7); }
 
 void action_open_location(GtkAction*, gpointer data) { _dravik_window_open_location(window_of(data), nullptr); }
+
+void action_add_bookmark(GtkAction*, gpointer data) { _dravik_window_add_bookmark(window_of(data)); }
 
 void action_contents(GtkAction*, gpointer data) { dravik_dialogs_show_help(data, nullptr, nullptr); }
 
@@ -207,9 +217,8 @@ const GtkActionEntry kActionEntries[] = {
      CB(action_open_templates)},
     {"open-location", nullptr, N_("_Open Location..."), "<control>L", N_("Specify a location to open"),
      CB(action_open_location)},
-    // Bookmarks come with the shortcuts model; their actions do nothing yet.
     {"add-bookmark", GTK_STOCK_ADD, N_("A_dd bookmark"), "<control>D", N_("Add current directory to bookmarks"),
-     nullptr},
+     CB(action_add_bookmark)},
     {"bookmark-context-menu", nullptr, N_("Bookmark Context Menu"), nullptr, nullptr, nullptr},
     {"remove-this-bookmark", GTK_STOCK_REMOVE, N_("_Remove this bookmark"), "", N_("Remove the selected bookmark"),
      nullptr},
@@ -412,6 +421,7 @@ void on_connect_proxy(GtkUIManager*, GtkAction*, GtkWidget* proxy, DravikWindow*
   if (!GTK_IS_MENU_ITEM(proxy)) return;
   g_signal_connect_closure(proxy, "select", window->priv->menu_item_selected, FALSE);
   g_signal_connect_closure(proxy, "deselect", window->priv->menu_item_deselected, FALSE);
+  g_signal_connect_closure(proxy, "button-release-event", window->priv->menu_item_released, FALSE);
 }
 
 void on_disconnect_proxy(GtkUIManager*, GtkAction*, GtkWidget* proxy, DravikWindow* window) {
@@ -419,6 +429,8 @@ void on_disconnect_proxy(GtkUIManager*, GtkAction*, GtkWidget* proxy, DravikWind
   g_signal_handlers_disconnect_matched(proxy, G_SIGNAL_MATCH_CLOSURE, 0, 0, window->priv->menu_item_selected,
                                        nullptr, nullptr);
   g_signal_handlers_disconnect_matched(proxy, G_SIGNAL_MATCH_CLOSURE, 0, 0, window->priv->menu_item_deselected,
+                                       nullptr, nullptr);
+  g_signal_handlers_disconnect_matched(proxy, G_SIGNAL_MATCH_CLOSURE, 0, 0, window->priv->menu_item_released,
                                        nullptr, nullptr);
 }
 
@@ -464,8 +476,12 @@ void _dravik_window_actions_create(DravikWindow* window) {
     auto action = kal::adopt(gtk_radio_action_new(radio.name, _(radio.label), _(radio.tooltip), nullptr, index));
     gtk_radio_action_set_group(action.get(), radio_group);
     radio_group = gtk_radio_action_get_group(action.get());
-    gtk_action_group_add_action_with_accel(group, GTK_ACTION(action.get()),
-                                           priv->desktop ? nullptr : radio.accelerator);
+    // No accelerator path on the desktop: a key that a browser window or
+    // the user's accelerator file gives the path would switch its view.
+    if (priv->desktop)
+      gtk_action_group_add_action(group, GTK_ACTION(action.get()));
+    else
+      gtk_action_group_add_action_with_accel(group, GTK_ACTION(action.get()), radio.accelerator);
     if (index == 0) priv->view_radio = action.get();
   }
 }
@@ -478,6 +494,9 @@ void _dravik_window_ui_create(DravikWindow* window) {
   priv->menu_item_deselected = g_cclosure_new_object(G_CALLBACK(menu_item_deselected), G_OBJECT(window));
   g_closure_ref(priv->menu_item_deselected);
   g_closure_sink(priv->menu_item_deselected);
+  priv->menu_item_released = g_cclosure_new_object(G_CALLBACK(_dravik_window_menu_item_released), G_OBJECT(window));
+  g_closure_ref(priv->menu_item_released);
+  g_closure_sink(priv->menu_item_released);
 
   priv->ui_manager = kal::adopt(gtk_ui_manager_new());
   g_signal_connect(priv->ui_manager.get(), "connect-proxy", G_CALLBACK(on_connect_proxy), window);
@@ -486,6 +505,9 @@ void _dravik_window_ui_create(DravikWindow* window) {
   kal::Error error;
   if (gtk_ui_manager_add_ui_from_string(priv->ui_manager.get(), kUiDescription, -1, error.out()) == 0)
     g_error("Failed to build the window's menus: %s", error.message());
+  _dravik_window_bookmarks_connect(window);
+  priv->bookmarks_merge_id = gtk_ui_manager_new_merge_id(priv->ui_manager.get());
+  dravik_window_update_bookmarks(window);
   gtk_window_add_accel_group(GTK_WINDOW(window), gtk_ui_manager_get_accel_group(priv->ui_manager.get()));
 }
 
@@ -591,4 +613,93 @@ gboolean _dravik_window_merge_custom_preferences(gpointer data) {
   }
   GDK_THREADS_LEAVE();
   return FALSE;
+}
+
+void _dravik_window_show_about_templates(DravikWindow* window) {
+  auto* priv = window->priv;
+  gboolean show = FALSE;
+  g_object_get(priv->preferences.get(), "misc-show-about-templates", &show, nullptr);
+  if (!show) return;
+
+  GtkWidget* dialog = gtk_dialog_new_with_buttons(_("About Templates"), GTK_WINDOW(window),
+                                                  GtkDialogFlags(GTK_DIALOG_DESTROY_WITH_PARENT | GTK_DIALOG_NO_SEPARATOR),
+                                                  GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+
+  GtkWidget* hbox = gtk_hbox_new(FALSE, 6);
+  gtk_container_set_border_width(GTK_CONTAINER(hbox), 8);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), hbox, TRUE, TRUE, 0);
+
+  GtkWidget* image = gtk_image_new_from_stock(GTK_STOCK_DIALOG_INFO, GTK_ICON_SIZE_DIALOG);
+  gtk_misc_set_alignment(GTK_MISC(image), 0.5f, 0.0f);
+  gtk_box_pack_start(GTK_BOX(hbox), image, FALSE, FALSE, 0);
+
+  GtkWidget* vbox = gtk_vbox_new(FALSE, 18);
+  gtk_box_pack_start(GTK_BOX(hbox), vbox, TRUE, TRUE, 0);
+
+  GtkWidget* heading = gtk_label_new(_("All files in this folder will appear in the \"Create Document\" menu."));
+  gtk_misc_set_alignment(GTK_MISC(heading), 0.0f, 0.5f);
+  gtk_label_set_attributes(GTK_LABEL(heading), dravik_pango_attr_list_big_bold());
+  gtk_label_set_line_wrap(GTK_LABEL(heading), TRUE);
+  gtk_box_pack_start(GTK_BOX(vbox), heading, FALSE, FALSE, 0);
+
+  GtkWidget* text = gtk_label_new(
+      _("If you frequently create certain kinds  of documents, make a copy of one and put it in this folder. Dravik "
+        "will add an entry for this document in the \"Create Document\" menu.\n\nYou can then select the entry from "
+        "the \"Create Document\" menu and a copy of the document will be created in the directory you are viewing."));
+  gtk_misc_set_alignment(GTK_MISC(text), 0.0f, 0.5f);
+  gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
+  gtk_box_pack_start(GTK_BOX(vbox), text, TRUE, TRUE, 0);
+
+  GtkWidget* button = gtk_check_button_new_with_mnemonic(_("Do _not display this message again"));
+  ruk_mutual_binding_new_with_negation(priv->preferences.get(), "misc-show-about-templates", button, "active");
+  gtk_box_pack_start(GTK_BOX(vbox), button, FALSE, FALSE, 0);
+
+  gtk_widget_show_all(hbox);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+GList* _dravik_window_list_actions(DravikWindow* window) {
+  auto* priv = window->priv;
+  GtkActionGroup* group = priv->action_group.get();
+  GList* ordered = nullptr;
+  GHashTable* listed = g_hash_table_new(g_direct_hash, g_direct_equal);
+  auto take = [&](GtkAction* action) {
+    if (action == nullptr || g_hash_table_lookup(listed, action) != nullptr) return;
+    g_hash_table_insert(listed, action, action);
+    ordered = g_list_prepend(ordered, action);
+  };
+  auto take_name = [&](const gchar* name) { take(gtk_action_group_get_action(group, name)); };
+  // As construction adds them: the plain and toggle actions, the history's
+  // two, the trash, the view radios, then the bookmarks.
+  for (const GtkActionEntry& entry : kActionEntries) take_name(entry.name);
+  for (const GtkToggleActionEntry& entry : kToggleActionEntries) take_name(entry.name);
+  take_name("back");
+  take_name("forward");
+  take_name("open-trash");
+  for (const ViewRadio& radio : kViewRadios) take_name(radio.name);
+  GList* all = gtk_action_group_list_actions(group);
+  std::vector<std::pair<guint, GtkAction*>> bookmarks;
+  std::vector<GtkAction*> others;
+  for (GList* lp = all; lp != nullptr; lp = lp->next) {
+    auto* action = GTK_ACTION(lp->data);
+    if (g_hash_table_lookup(listed, action) != nullptr) continue;
+    auto* file = static_cast<DravikFile*>(g_object_get_data(G_OBJECT(action), "dravik-window-bookmark-file"));
+    const gchar* name = gtk_action_get_name(action);
+    const gchar* dash = std::strrchr(name, '-');
+    if (file != nullptr && dash != nullptr)
+      bookmarks.emplace_back(guint(g_ascii_strtoull(dash + 1, nullptr, 10)), action);
+    else
+      others.push_back(action);
+  }
+  g_list_free(all);
+  std::sort(bookmarks.begin(), bookmarks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(others.begin(), others.end(), [](GtkAction* a, GtkAction* b) {
+    return std::strcmp(gtk_action_get_name(a), gtk_action_get_name(b)) < 0;
+  });
+  for (const auto& [n, action] : bookmarks) take(action);
+  for (GtkAction* action : others) take(action);
+  g_hash_table_destroy(listed);
+  return g_list_reverse(ordered);
 }

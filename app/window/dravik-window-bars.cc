@@ -220,6 +220,8 @@ void _dravik_window_install_side_pane(DravikWindow* window, gint kind) {
 
 gboolean _dravik_window_toggle_sidepane(DravikWindow* window) {
   auto* priv = window->priv;
+  // The desktop has no side pane: the toggles would build one.
+  if (priv->desktop) return FALSE;
   GtkToggleAction* shortcuts = toggle(window, kSidePanes[kShortcutsPane].action_name);
   GtkToggleAction* tree = toggle(window, kSidePanes[kTreePane].action_name);
   gint shown = gtk_toggle_action_get_active(tree) ? kTreePane

@@ -6,10 +6,13 @@
 
 #include <gtk/gtk.h>
 
+#include <vector>
+
 #include "app/core/dravik-icon-factory.h"
 #include "app/core/dravik-preferences.h"
 #include "app/window/dravik-history.h"
 #include "app/window/dravik-launcher.h"
+#include "app/window/dravik-shortcuts-model.h"
 #include "app/window/dravik-window.h"
 #include "config/kal-holders.h"
 #include "extensions-api/dravikx-provider-factory.h"
@@ -39,6 +42,7 @@ struct DravikWindowPrivate {
   kal::Connection volume_pre_unmount;
   GClosure* menu_item_selected = nullptr;
   GClosure* menu_item_deselected = nullptr;
+  GClosure* menu_item_released = nullptr;
 
   // Widgets the window holds no reference on: each pointer is cleared when
   // its widget is destroyed.
@@ -76,6 +80,16 @@ struct DravikWindowPrivate {
   gboolean shown_folder = FALSE;
   // The first of the view radio actions (the group's "changed" swaps views).
   GtkRadioAction* view_radio = nullptr;
+
+  // The bookmarks of the Go menu (dravik-window-bookmarks.cc).
+  kal::Ref<DravikShortcutsModel> shortcuts_model;
+  kal::Connection shortcuts_handlers[4];
+  guint bookmarks_merge_id = 0;
+  kal::Ref<GtkAccelGroup> bookmarks_accel_group;
+  // The model index of the first row after the separator.
+  guint bookmark_offset = 1;
+  // The folder of bookmark N at N - 1, as the last rebuild numbered them.
+  std::vector<kal::Ref<DravikFile>> bookmark_files;
 };
 
 inline DravikWindowPrivate* dravik_window_priv(DravikWindow* window) { return window->priv; }
@@ -104,6 +118,19 @@ void _dravik_window_open_location(DravikWindow* window, const gchar* text);
 void _dravik_window_open_folder(DravikWindow* window, DravikFile* folder);
 void _dravik_window_view_swap(GtkRadioAction* action, GtkRadioAction* current, DravikWindow* window);
 gboolean _dravik_window_merge_custom_preferences(gpointer data);
+
+// Runs the note about the templates folder unless the user turned it off.
+void _dravik_window_show_about_templates(DravikWindow* window);
+// Every action of the window's group: the window's own in the order they
+// were added, the bookmarks by number, then the rest by name. A new list.
+GList* _dravik_window_list_actions(DravikWindow* window);
+
+// dravik-window-bookmarks.cc
+void _dravik_window_bookmarks_connect(DravikWindow* window);
+void _dravik_window_bookmarks_disconnect(DravikWindow* window);
+void _dravik_window_add_bookmark(DravikWindow* window);
+// The "button-release-event" of every menu item: the bookmark context menu.
+gboolean _dravik_window_menu_item_released(GtkWidget* menu_item, GdkEventButton* event, DravikWindow* window);
 
 // dravik-window-bars.cc
 void _dravik_window_connect_bar_toggles(DravikWindow* window);

@@ -400,6 +400,8 @@ static void dravik_window_dispose(GObject* object) {
     priv->custom_preferences_merge_id = 0;
   }
   if (priv->current_directory) dravik_window_set_current_directory(window, nullptr);
+  // No more rebuilds for a window on its way out.
+  _dravik_window_bookmarks_disconnect(window);
   G_OBJECT_CLASS(dravik_window_parent_class)->dispose(object);
 }
 
@@ -407,6 +409,7 @@ static void dravik_window_finalize(GObject* object) {
   auto* priv = DRAVIK_WINDOW(object)->priv;
   if (priv->menu_item_selected != nullptr) g_closure_unref(priv->menu_item_selected);
   if (priv->menu_item_deselected != nullptr) g_closure_unref(priv->menu_item_deselected);
+  if (priv->menu_item_released != nullptr) g_closure_unref(priv->menu_item_released);
   if (priv->history) g_signal_handlers_disconnect_matched(priv->history.get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
                                                           nullptr, object);
   if (priv->launcher) g_signal_handlers_disconnect_matched(priv->launcher.get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
@@ -457,7 +460,8 @@ static gboolean dravik_window_configure_event(GtkWidget* widget, GdkEventConfigu
   ruk_widget_get_allocation(widget, &allocation);
   if (event->width != allocation.width || event->height != allocation.height) {
     priv->geometry_timer.remove();
-    if (ruk_widget_is_visible(widget))
+    // The desktop is screen-sized: its size would make every later window so.
+    if (ruk_widget_is_visible(widget) && !priv->desktop)
       priv->geometry_timer = kal::Source(g_timeout_add_full(300, 1000, save_geometry_timeout, widget, nullptr));
   }
   return GTK_WIDGET_CLASS(dravik_window_parent_class)->configure_event(widget, event);

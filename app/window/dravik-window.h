@@ -72,6 +72,10 @@ void dravik_window_save_folder_settings(DravikWindow* window, guint scope_mask);
 // folder; FALSE after an error message.
 gboolean dravik_window_open_home_folder(DravikWindow* window, const gchar* folder_name);
 
+// Rebuilds the bookmark actions, menu items and keys from the shortcuts
+// model; runs on every change of the model.
+void dravik_window_update_bookmarks(DravikWindow* window);
+
 // Internal steps, shared with the tests.
 // The folder view shown (a DravikView widget), or NULL; no new reference.
 GtkWidget* _dravik_window_get_view(DravikWindow* window);

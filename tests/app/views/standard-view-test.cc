@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "app/core/dravik-metafile.h"
+#include "tests/app/core/dialog-fixture.h"
+#include "app/window/dravik-shortcuts-model.h"
 #include "tests/app/views/view-fixture.h"
 #include "widgets/ruk-gtk-extensions.h"
 
@@ -378,32 +380,52 @@ TEST_F(ViewCore, NewViewsStartWithTheStoredSort) {
 namespace kal::test {
 namespace {
 
-// Commands whose dialogs are not built yet say so; "properties" with two
-// files selected does nothing at all.
-TEST_F(ViewTest, CommandsWithoutTheirDialogsSaySo) {
+// Bookmarking a folder needs no dialog: it lands after the last row of the
+// shortcuts, below the separator.
+TEST_F(ViewTest, FolderBookmarkLandsBelowTheSeparator) {
+  std::string folder = make_folder({"a", "b", "sub/"});
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder);
+  DialogAnswerer answerer({GTK_RESPONSE_OK});
+  dravik_standard_view_select_by_pattern(view_, "sub");
+  gtk_action_activate(action("add-folder-bookmark"));
+  run_until_idle(20);
+  EXPECT_TRUE(answerer.seen().empty());
+  GChars uri(g_filename_to_uri((folder + "/sub").c_str(), nullptr, nullptr));
+  EXPECT_EQ(read_file(home() + "/.gtk-bookmarks"), std::string(uri.get()) + "\n");
+  auto model = adopt(dravik_shortcuts_model_get_default());
+  gint rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(model.get()), nullptr);
+  GtkTreeIter iter;
+  gboolean separator = FALSE;
+  ASSERT_TRUE(gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(model.get()), &iter, nullptr, rows - 2));
+  gtk_tree_model_get(GTK_TREE_MODEL(model.get()), &iter, DRAVIK_SHORTCUTS_MODEL_COLUMN_IS_SEPARATOR, &separator, -1);
+  EXPECT_TRUE(separator);
+}
+
+// "Properties" shows the dialog of the one selected file, or of the folder
+// when nothing is selected, over the view's window; with two files
+// selected it does nothing at all.
+TEST_F(ViewTest, PropertiesShowsTheDialogOfTheSelection) {
   show_view(DRAVIK_TYPE_ICON_VIEW, make_folder({"a", "b", "sub/"}));
   struct Case {
     const char* pattern;
-    const char* action;
-    size_t dialogs;
-    const char* text;
+    const char* title;  // nullptr: no dialog
   } const cases[] = {
-      {"*", "properties", 0, ""},
-      {"a", "properties", 1, "Failed to show the properties."},
-      {"none", "properties", 1, "Failed to show the properties."},
-      {"sub", "add-folder-bookmark", 1, "Failed to add the bookmark."},
+      {"*", nullptr},
+      {"a", "a - Properties"},
+      {"none", "dir - Properties"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.action) + " " + c.pattern);
-    DialogAnswerer answerer({GTK_RESPONSE_OK});
+    SCOPED_TRACE(c.pattern);
+    DialogInspector inspector([&](GtkDialog* dialog) {
+      EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(window_));
+    });
+    DialogAnswerer answerer({GTK_RESPONSE_CLOSE});
     dravik_standard_view_select_by_pattern(view_, c.pattern);
-    gtk_action_activate(action(c.action));
+    gtk_action_activate(action("properties"));
     run_until_idle(20);
-    ASSERT_EQ(answerer.seen().size(), c.dialogs);
-    if (c.dialogs) {
-      EXPECT_EQ(answerer.seen()[0].text, c.text);
-      EXPECT_NE(answerer.seen()[0].secondary_text.find("not available"), std::string::npos)
-          << answerer.seen()[0].secondary_text;
+    ASSERT_EQ(answerer.seen().size(), c.title != nullptr ? 1u : 0u);
+    if (c.title != nullptr) {
+      EXPECT_EQ(answerer.seen()[0].title, c.title);
     }
   }
 }

@@ -1,0 +1,296 @@
+// The window's commands on the real kalmora program under the test X
+// server, driven with xdotool as a user would: the accelerators of the
+// menus, F1 with the manual under a relocated prefix, the bookmarks' digit
+// and keypad keys over a file of thirty-five, and the desktop window.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/window/dravik-window-private.h"
+#include "tests/app/window/window-fixture.h"
+#include "tests/support/kal-test-env.h"
+
+namespace kal::test {
+namespace {
+
+class KalmoraCommandsTest : public WindowPartTest {
+ protected:
+  void SetUp() override {
+    WindowPartTest::SetUp();
+    if (IsSkipped()) return;
+    if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+    preferences("LastSidePane=void\n");
+  }
+  void TearDown() override {
+    stop();
+    WindowPartTest::TearDown();
+  }
+  void preferences(const std::string& lines) { write_file("home/.config/Dravik/dravikrc", "[Configuration]\n" + lines); }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+  // Starts the program with ARGS and waits for the window titled TITLE.
+  void start(const std::vector<std::string>& args, const std::string& title,
+             const std::vector<std::string>& env = {}) {
+    std::vector<std::string> strings = {build_dir() + "/kalmora"};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<gchar*> argv;
+    for (auto& s : strings) argv.push_back(const_cast<gchar*>(s.c_str()));
+    argv.push_back(nullptr);
+    GStrv envp(g_get_environ());
+    for (const std::string& pair : env) {
+      std::string key = pair.substr(0, pair.find('='));
+      envp.reset(g_environ_setenv(envp.release(), key.c_str(), pair.substr(key.size() + 1).c_str(), TRUE));
+    }
+    Error error;
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), envp.get(), G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_,
+                              error.out()))
+        << error.message();
+    ASSERT_TRUE(wait_until_true([&] { return !(window_ = window_named(title + " - File Manager")).empty(); }))
+        << "no window " << title;
+    run_command({"xdotool", "windowfocus", "--sync", window_});
+  }
+  // The first visible window of that exact title, or "".
+  static std::string window_named(const std::string& name) {
+    std::vector<std::string> ids = windows_named(name);
+    return ids.empty() ? "" : ids[0];
+  }
+  static std::vector<std::string> windows_named(const std::string& name) {
+    CommandResult found = run_command({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"});
+    std::vector<std::string> ids;
+    GStrv lines(g_strsplit(found.out.c_str(), "\n", -1));
+    for (gchar** line = lines.get(); *line != nullptr; ++line)
+      if (**line != '\0') ids.push_back(*line);
+    return ids;
+  }
+  static bool wait_until_true(const std::function<bool()>& done, int seconds = 10) {
+    gint64 end = g_get_monotonic_time() + seconds * G_USEC_PER_SEC;
+    while (!done()) {
+      if (g_get_monotonic_time() > end) return false;
+      g_usleep(50000);
+    }
+    return true;
+  }
+  std::string title() {
+    CommandResult result = run_command({"xdotool", "getwindowname", window_});
+    std::string text = result.out;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  }
+  bool shows(const std::string& name) {
+    return wait_until_true([&] { return title() == name + " - File Manager"; });
+  }
+  bool alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  void keys(const std::string& keys) {
+    run_command({"xdotool", "windowfocus", "--sync", window_});
+    run_command({"xdotool", "key", "--clearmodifiers", keys});
+  }
+  void type(const std::string& text) { run_command({"xdotool", "type", "--delay", "20", text}); }
+  // The value the preferences file holds for KEY ("" when none).
+  std::string stored(const std::string& key) {
+    GStrv lines(g_strsplit(read_file(home() + "/.config/Dravik/dravikrc").c_str(), "\n", -1));
+    for (gchar** line = lines.get(); *line != nullptr; ++line)
+      if (g_str_has_prefix(*line, (key + "=").c_str())) return *line + key.size() + 1;
+    return "";
+  }
+  bool stores(const std::string& key, const std::string& value) {
+    return wait_until_true([&] { return stored(key) == value; });
+  }
+  std::string uri(const std::string& path) {
+    GChars text(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    return text.get();
+  }
+  void screenshot(const std::string& name) {
+    const char* dir = g_getenv("KAL_TEST_SHOTS");
+    if (dir != nullptr) run_command({"import", "-window", "root", std::string(dir) + "/" + name + ".png"});
+  }
+
+  GPid pid_ = 0;
+  std::string window_;
+};
+
+TEST_F(KalmoraCommandsTest, MenuAcceleratorsReachTheirCommands) {
+  make_dir("top/inner/deep");
+  start({home() + "/top/inner"}, "inner");
+  keys("alt+Up");
+  ASSERT_TRUE(shows("top")) << title();
+  keys("alt+Home");
+  ASSERT_TRUE(shows("home")) << title();
+  keys("ctrl+l");
+  g_usleep(300000);
+  keys("ctrl+a");
+  type(home() + "/top/inner/deep");
+  g_usleep(300000);
+  keys("Return");
+  ASSERT_TRUE(shows("deep")) << title();
+
+  // A view this build lacks is stood in for by the icon view.
+  const char* details = _dravik_window_view_type(DRAVIK_WINDOW_VIEW_DETAILS) != G_TYPE_INVALID ? "DravikDetailsView"
+                                                                                            : "DravikIconView";
+  const struct {
+    const char* keys;
+    const char* key;
+    const char* value;
+  } toggles[] = {
+      {"ctrl+h", "LastShowHidden", "TRUE"},
+      {"ctrl+b", "LastSidePane", "DravikShortcutsPane"},
+      {"ctrl+t", "LastSidePane", "DravikTreePane"},
+      {"ctrl+alt+l", "LastView", "DravikCompactView"},
+      {"ctrl+alt+d", "LastView", details},
+      {"ctrl+alt+t", "LastView", "DravikThumbnailsView"},
+      {"ctrl+alt+i", "LastView", "DravikIconView"},
+      {"ctrl+plus", "LastIconViewZoomLevel", "DRAVIK_ZOOM_LEVEL_LARGE"},
+      {"ctrl+minus", "LastIconViewZoomLevel", "DRAVIK_ZOOM_LEVEL_NORMAL"},
+      {"ctrl+minus", "LastIconViewZoomLevel", "DRAVIK_ZOOM_LEVEL_SMALL"},
+      {"ctrl+equal", "LastIconViewZoomLevel", "DRAVIK_ZOOM_LEVEL_NORMAL"},
+  };
+  for (const auto& t : toggles) {
+    SCOPED_TRACE(t.keys);
+    keys(t.keys);
+    EXPECT_TRUE(stores(t.key, t.value)) << stored(t.key);
+  }
+
+  keys("ctrl+r");
+  keys("ctrl+d");
+  EXPECT_TRUE(wait_until_true([&] { return read_file(home() + "/.gtk-bookmarks") == uri(home() + "/top/inner/deep") + "\n"; }));
+
+  keys("ctrl+n");
+  EXPECT_TRUE(wait_until_true([&] { return windows_named("deep - File Manager").size() == 2; }));
+  keys("ctrl+shift+w");
+  EXPECT_TRUE(wait_until_true([&] { return !alive(); })) << "Close All Windows leaves the program running";
+  if (!alive()) pid_ = 0;
+}
+
+TEST_F(KalmoraCommandsTest, F1OpensTheManualInThePreferredBrowser) {
+  std::string page = write_file("prefix/share/doc/Kalmora/html/C/index.html", "<html></html>");
+  std::string log = path("browser.log");
+  std::string browser =
+      write_file("bin/browser", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '" + log + "'\n", 0755);
+  write_file("home/.config/velk4/helpers.rc", "WebBrowser=" + browser + "\n");
+  start({home()}, "home", {"KALMORA_PREFIX=" + path("prefix")});
+  keys("F1");
+  ASSERT_TRUE(wait_until_true([&] { return read_file(log).find("index.html") != std::string::npos; }))
+      << read_file(log);
+  EXPECT_NE(read_file(log).find(page), std::string::npos) << read_file(log);
+  EXPECT_TRUE(alive());
+}
+
+TEST_F(KalmoraCommandsTest, ThirtyFiveBookmarksUnderDigitAndKeypadKeys) {
+  std::string lines;
+  for (int n = 1; n <= 35; ++n) {
+    std::string name = n % 5 == 0 ? "f_" + std::to_string(n) : "f" + std::to_string(n);
+    lines += uri(make_dir("marks/" + name)) + (n % 7 == 0 ? " a/b " + std::to_string(n) : "") + "\n";
+  }
+  write_file("home/.gtk-bookmarks", lines);
+  start({home()}, "home");
+  const struct {
+    const char* keys;
+    const char* shown;
+  } cases[] = {
+      {"ctrl+2", "f2"},       {"alt+Home", "home"}, {"ctrl+KP_2", "f2"},        {"ctrl+0", "f_10"},
+      {"ctrl+KP_0", "f_10"},  {"alt+1", "f11"},     {"alt+KP_1", "f11"},        {"ctrl+alt+0", "f_30"},
+      {"ctrl+alt+KP_0", "f_30"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    keys(c.keys);
+    EXPECT_TRUE(shows(c.shown)) << title();
+  }
+  // Zoom reset keeps its keys beside the bookmarks' Control+0 keys.
+  for (const char* k : {"ctrl+KP_Insert", "ctrl+equal"}) {
+    SCOPED_TRACE(k);
+    keys("ctrl+plus");
+    EXPECT_TRUE(stores("LastIconViewZoomLevel", "DRAVIK_ZOOM_LEVEL_LARGE")) << stored("LastIconViewZoomLevel");
+    keys(k);
+    EXPECT_TRUE(stores("LastIconViewZoomLevel", "DRAVIK_ZOOM_LEVEL_NORMAL")) << stored("LastIconViewZoomLevel");
+    EXPECT_TRUE(shows("f_30")) << title();
+  }
+  // The Go menu shows the names as written, "_" and "/" included.
+  keys("alt+g");
+  g_usleep(500000);
+  screenshot("go-menu-bookmarks");
+  keys("Escape");
+  EXPECT_TRUE(alive());
+}
+
+TEST_F(KalmoraCommandsTest, DesktopWindowCoversTheScreenAndKeepsToItsFolder) {
+  preferences("LastSidePane=void\nLastView=DravikCompactView\nLastWindowWidth=640\nLastWindowHeight=480\n");
+  make_dir("desk/sub");
+  CommandResult items = run_command({probe_program(), "window-items", "--desktop", home() + "/desk"});
+  ASSERT_EQ(items.status, 0) << items.err;
+  int item_x = -1, item_y = -1;
+  GStrv lines(g_strsplit(items.out.c_str(), "\n", -1));
+  for (gchar** line = lines.get(); *line != nullptr; ++line) {
+    GStrv fields(g_strsplit(*line, "\t", -1));
+    if (g_strv_length(fields.get()) == 4 && std::strcmp(fields.get()[1], "sub") == 0) {
+      item_x = std::atoi(fields.get()[2]);
+      item_y = std::atoi(fields.get()[3]);
+    }
+  }
+  ASSERT_GE(item_x, 0) << items.out;
+
+  start({"--desktop", home() + "/desk"}, "desk");
+  CommandResult info = run_command({"xwininfo", "-id", window_});
+  EXPECT_NE(info.out.find("Absolute upper-left X:  0\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Absolute upper-left Y:  0\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Width: 1280\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Height: 1024\n"), std::string::npos) << info.out;
+  CommandResult props = run_command({"xprop", "-id", window_});
+  EXPECT_NE(props.out.find("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DESKTOP"), std::string::npos) << props.out;
+  EXPECT_NE(props.out.find("program specified minimum size: 1280 by 1024"), std::string::npos) << props.out;
+  EXPECT_NE(props.out.find("program specified maximum size: 1280 by 1024"), std::string::npos) << props.out;
+  g_usleep(500000);
+  screenshot("desktop");
+
+  // Keys of the browser windows' actions do nothing here.
+  for (const char* k : {"ctrl+n", "ctrl+l", "F9"}) {
+    SCOPED_TRACE(k);
+    keys(k);
+    g_usleep(700000);
+    CommandResult visible = run_command({"xdotool", "search", "--onlyvisible", "--class", "kalmora"});
+    EXPECT_EQ(windows_named("desk - File Manager").size(), 1u);
+    EXPECT_EQ(std::count(visible.out.begin(), visible.out.end(), '\n'), 1) << visible.out;
+    EXPECT_TRUE(alive());
+  }
+
+  // A right click on the empty desktop: the folder's menu, a window of its
+  // own on the screen.
+  auto mapped = [] {
+    CommandResult all = run_command({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", ""});
+    return std::count(all.out.begin(), all.out.end(), '\n');
+  };
+  auto before = mapped();
+  run_command({"xdotool", "mousemove", "--window", window_, "100", "900"});
+  g_usleep(200000);
+  run_command({"xdotool", "click", "3"});
+  g_usleep(700000);
+  screenshot("desktop-folder-menu");
+  EXPECT_GT(mapped(), before);
+  keys("Escape");
+  g_usleep(300000);
+
+  // A folder opens in a window of its own.
+  run_command({"xdotool", "mousemove", "--window", window_, std::to_string(item_x), std::to_string(item_y)});
+  g_usleep(200000);
+  run_command({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"});
+  EXPECT_TRUE(wait_until_true([&] { return !window_named("sub - File Manager").empty(); }));
+  EXPECT_EQ(windows_named("desk - File Manager").size(), 1u);
+  stop();
+  EXPECT_EQ(stored("LastView"), "DravikCompactView");
+  EXPECT_EQ(stored("LastWindowWidth"), "640");
+  EXPECT_EQ(stored("LastWindowHeight"), "480");
+}
+
+}  // namespace
+}  // namespace kal::test

@@ -16,7 +16,6 @@
 // Images are generated (ImageMagick), nothing is downloaded.
 #include <gtk/gtk.h>
 
-#include <errno.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -30,38 +29,17 @@
 #include "app/core/dravik-file-monitor.h"
 #include "app/core/dravik-file.h"
 #include "app/core/dravik-icon-factory.h"
+#include "bench/image-bench.h"
 #include "config/kal-holders.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/dravik-vfs-internal-commands.h"
+
+using namespace kal::bench;
 
 namespace {
 
 constexpr int kColumns = 7, kRows = 6;    // what a 1280x1024 window shows
 constexpr int kBoxWidth = 160, kBoxHeight = 120;
 constexpr int kCellWidth = 176, kCellHeight = 152;  // with the name below
-
-void lower_priority(gpointer) {
-  errno = 0;
-  (void)nice(5);
-}
-
-bool run(const std::vector<std::string>& args, bool niced = false) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  gint status = 0;
-  if (!g_spawn_sync(nullptr, argv.data(), nullptr,
-                    GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                    niced ? lower_priority : nullptr, nullptr, nullptr, nullptr, &status, nullptr))
-    return false;
-  return g_spawn_check_wait_status(status, nullptr);
-}
-
-std::string convert_program() {
-  return g_file_test("/usr/bin/convert", G_FILE_TEST_IS_EXECUTABLE) ? "/usr/bin/convert" : "convert";
-}
-
-double seconds_since(gint64 start) { return double(g_get_monotonic_time() - start) / 1e6; }
 
 struct View {
   DravikIconFactory* factory;
@@ -140,22 +118,13 @@ gboolean tick(gpointer data) {
 
 int main(int argc, char** argv) {
   // The factory may start the image thumbnailer as this very executable.
-  if (argc >= 3 && strcmp(argv[1], "--internal-command") == 0) {
-    int status = dravik_vfs_run_internal_command(argv[2], argc - 2, argv + 2);
-    return status == 1000 ? 1 : status;
-  }
+  if (int status = 0; internal_command(argc, argv, &status)) return status;
   int count = 1000;
   if (argc == 3 && strcmp(argv[1], "--count") == 0) count = std::max(2, atoi(argv[2]));
 
-  kal::GChars root(g_dir_make_tmp("kalmora-bench-icons-XXXXXX", nullptr));
-  if (!root) return 1;
-  const std::string dir = root.get();
-  const std::string home = dir + "/home";
-  g_mkdir_with_parents(home.c_str(), 0700);
-  g_setenv("HOME", home.c_str(), TRUE);
-  g_setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), TRUE);
-  g_setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), TRUE);
-  g_setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), TRUE);
+  // A fresh cache: the home is a new folder.
+  const std::string dir = scratch_with_fresh_home("kalmora-bench-icons-XXXXXX");
+  if (dir.empty()) return 1;
 
   std::printf("generating %d images (photos 1600x1200 without a preview, PNGs 800x600) in %s\n", count, dir.c_str());
   std::fflush(stdout);

@@ -15,49 +15,24 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/image-bench.h"
 #include "commands/dravik-internal-commands.h"
 #include "config/kal-holders.h"
 #include "config/kal-io.h"
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/dravik-vfs-init.h"
-#include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/thumbs/dravik-vfs-thumb-factory.h"
 
+using namespace kal::bench;
+
 namespace {
-
-// The factory runs thumbnailer programs at nice value 5; the other tool runs
-// at the same priority, so a busy machine favours neither.
-void lower_priority(gpointer) {
-  errno = 0;
-  (void)nice(5);
-}
-
-bool run(const std::vector<std::string>& args, bool niced = false) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  gint status = 0;
-  kal::Error error;
-  if (!g_spawn_sync(nullptr, argv.data(), nullptr,
-                    GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                G_SPAWN_STDERR_TO_DEV_NULL),
-                    niced ? lower_priority : nullptr, nullptr, nullptr, nullptr, &status,
-                    error.out()))
-    return false;
-  return g_spawn_check_wait_status(status, nullptr);
-}
-
-std::string convert_program() {
-  return g_file_test("/usr/bin/convert", G_FILE_TEST_IS_EXECUTABLE) ? "/usr/bin/convert" : "convert";
-}
 
 bool copy_file(const std::string& from, const std::string& to) {
   gchar* data = nullptr;
@@ -85,8 +60,6 @@ bool make_set(Set& set, const std::string& dir, const std::vector<std::string>& 
   }
   return true;
 }
-
-double seconds_since(gint64 start) { return double(g_get_monotonic_time() - start) / 1e6; }
 
 struct FactoryRun {
   const Set* set;
@@ -140,23 +113,13 @@ double run_gdk_pixbuf_thumbnailer(const Set& set, const std::string& out_dir, in
 int main(int argc, char** argv) {
   // The factory runs the image thumbnailer as this very executable.
   dravik_internal_commands_register();
-  if (argc >= 3 && strcmp(argv[1], "--internal-command") == 0) {
-    int status = dravik_vfs_run_internal_command(argv[2], argc - 2, argv + 2);
-    return status == 1000 ? 1 : status;
-  }
+  if (int status = 0; internal_command(argc, argv, &status)) return status;
   int count = 200;
   if (argc == 3 && strcmp(argv[1], "--count") == 0) count = std::max(1, atoi(argv[2]));
 
-  kal::GChars root(g_dir_make_tmp("kalmora-bench-thumbs-XXXXXX", nullptr));
-  if (!root) return 1;
-  const std::string dir = root.get();
   // A fresh cache: the home is a new folder.
-  const std::string home = dir + "/home";
-  g_mkdir_with_parents(home.c_str(), 0700);
-  g_setenv("HOME", home.c_str(), TRUE);
-  g_setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), TRUE);
-  g_setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), TRUE);
-  g_setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), TRUE);
+  const std::string dir = scratch_with_fresh_home("kalmora-bench-thumbs-XXXXXX");
+  if (dir.empty()) return 1;
 
   std::printf("generating %d camera-size JPEGs with previews, %d without, %d PNGs in %s\n", count,
               count, count, dir.c_str());

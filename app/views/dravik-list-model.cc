@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/dravik-file-monitor.h"
+#include "app/core/dravik-model-rows.h"
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
 #include "vfs/dravik-vfs-init.h"
@@ -283,10 +284,7 @@ void prepare_for_order(const Private* priv, DravikFile* file) {
 }
 
 void set_iter(const Private* priv, GtkTreeIter* iter, GSequenceIter* row) {
-  iter->stamp = priv->stamp;
-  iter->user_data = row;
-  iter->user_data2 = nullptr;
-  iter->user_data3 = nullptr;
+  _dravik_model_rows_set_iter(iter, priv->stamp, row);
 }
 
 GtkTreePath* path_for_index(gint index) {
@@ -303,11 +301,8 @@ bool has_handlers(DravikListModel* model, guint signal_id) {
 void emit_row_inserted(DravikListModel* model, GSequenceIter* row, gint index = -1) {
   Private* priv = model->priv;
   if (!has_handlers(model, priv->row_inserted_id)) return;
-  GtkTreeIter iter;
-  set_iter(priv, &iter, row);
-  GtkTreePath* path = path_for_index(index >= 0 ? index : g_sequence_iter_get_position(row));
-  gtk_tree_model_row_inserted(GTK_TREE_MODEL(model), path, &iter);
-  gtk_tree_path_free(path);
+  _dravik_model_rows_emit(GTK_TREE_MODEL(model), gtk_tree_model_row_inserted,
+                          path_for_index(index >= 0 ? index : g_sequence_iter_get_position(row)), priv->stamp, row);
 }
 
 void emit_row_deleted(DravikListModel* model, gint index) {
@@ -318,11 +313,8 @@ void emit_row_deleted(DravikListModel* model, gint index) {
 }
 
 void emit_row_changed(DravikListModel* model, GSequenceIter* row) {
-  GtkTreeIter iter;
-  set_iter(model->priv, &iter, row);
-  GtkTreePath* path = path_for_index(g_sequence_iter_get_position(row));
-  gtk_tree_model_row_changed(GTK_TREE_MODEL(model), path, &iter);
-  gtk_tree_path_free(path);
+  _dravik_model_rows_emit(GTK_TREE_MODEL(model), gtk_tree_model_row_changed,
+                          path_for_index(g_sequence_iter_get_position(row)), model->priv->stamp, row);
 }
 
 bool is_known(const Private* priv, DravikFile* file) {

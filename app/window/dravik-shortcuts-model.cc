@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/dravik-model-rows.h"
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
 #include "config/velk-utils.h"
@@ -94,12 +95,7 @@ gint index_of(Private* priv, Shortcut* row) {
   return it == priv->rows.end() ? -1 : gint(it - priv->rows.begin());
 }
 
-void set_iter(Private* priv, GtkTreeIter* iter, Shortcut* row) {
-  iter->stamp = priv->stamp;
-  iter->user_data = row;
-  iter->user_data2 = nullptr;
-  iter->user_data3 = nullptr;
-}
+void set_iter(Private* priv, GtkTreeIter* iter, Shortcut* row) { _dravik_model_rows_set_iter(iter, priv->stamp, row); }
 
 Shortcut* row_of(Private* priv, GtkTreeIter* iter) {
   if (iter == nullptr || iter->stamp != priv->stamp) return nullptr;
@@ -129,11 +125,7 @@ void emit_changed(DravikShortcutsModel* model, Shortcut* row) {
   Private* priv = model->priv;
   gint index = index_of(priv, row);
   if (index < 0) return;
-  GtkTreeIter iter;
-  set_iter(priv, &iter, row);
-  GtkTreePath* path = path_at(index);
-  gtk_tree_model_row_changed(GTK_TREE_MODEL(model), path, &iter);
-  gtk_tree_path_free(path);
+  _dravik_model_rows_emit(GTK_TREE_MODEL(model), gtk_tree_model_row_changed, path_at(index), priv->stamp, row);
 }
 
 // ---- The bookmarks file ------------------------------------------------
@@ -259,11 +251,7 @@ void insert_row(DravikShortcutsModel* model, Shortcut* row, gint index) {
   }
   index = CLAMP(index, 0, gint(priv->rows.size()));
   priv->rows.insert(priv->rows.begin() + index, row);
-  GtkTreeIter iter;
-  set_iter(priv, &iter, row);
-  GtkTreePath* path = path_at(index);
-  gtk_tree_model_row_inserted(GTK_TREE_MODEL(model), path, &iter);
-  gtk_tree_path_free(path);
+  _dravik_model_rows_emit(GTK_TREE_MODEL(model), gtk_tree_model_row_inserted, path_at(index), priv->stamp, row);
 }
 
 void release_row(Shortcut* row) {

@@ -8,13 +8,10 @@
 #include "app/core/dravik-dialogs.h"
 #include "app/core/dravik-gtk-extensions.h"
 #include "app/core/dravik-preferences.h"
-#include "app/window/dravik-shortcuts-icon-renderer.h"
 #include "app/window/dravik-shortcuts-model.h"
-#include "app/window/dravik-side-pane-seams.h"
 #include "app/window/dravik-side-pane-util.h"
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
-#include "widgets/ruk-binding.h"
 
 namespace {
 
@@ -39,10 +36,8 @@ struct Private {
   GtkCellRenderer* text_renderer = nullptr;
   GtkTreeViewColumn* column = nullptr;
   kal::Ref<DravikxProviderFactory> provider_factory;
-  gint pressed_button = -1;
-  bool drop_data_ready = false;
-  bool drop_occurred = false;
-  GList* drop_path_list = nullptr;
+  DravikSidePaneClicks clicks;
+  DravikSidePaneDropData drop_data;
   kal::Connection emblems_changed;
 };
 
@@ -126,11 +121,6 @@ void eject_selected(DravikShortcutsView* view) {
 
 void mount_selected(DravikShortcutsView* view) { mount_step(view); }
 
-void empty_trash(DravikShortcutsView* view) {
-  auto application = kal::adopt(dravik_application_get());
-  dravik_application_empty_trash(application.get(), view);
-}
-
 // The row the menu was opened for, found again through the item's row
 // reference.
 bool menu_row(GtkWidget* item, GtkTreeIter* iter) {
@@ -185,28 +175,12 @@ void context_menu(DravikShortcutsView* view, GtkTreePath* path, guint button, gu
   Row row = row_at(model_of(view), &iter);
   DravikVfsVolume* volume = row.volume.get();
   DravikFile* file = row.file.get();
-  auto data = static_cast<gpointer>(view);
 
+  static const DravikSidePaneRowItems items = {G_CALLBACK(open_selected), G_CALLBACK(open_selected_in_new_window),
+                                               G_CALLBACK(mount_selected), G_CALLBACK(unmount_selected),
+                                               G_CALLBACK(eject_selected)};
   GtkWidget* menu = gtk_menu_new();
-  _dravik_side_pane_append_item(menu, _("_Open"), GTK_STOCK_OPEN, TRUE, G_CALLBACK(open_selected), data);
-  _dravik_side_pane_append_item(menu, _("Open in New Window"), nullptr, TRUE, G_CALLBACK(open_selected_in_new_window),
-                                data);
-  _dravik_side_pane_append_separator(menu);
-  bool block = false;
-  if (volume != nullptr) {
-    bool mounted = dravik_vfs_volume_is_mounted(volume);
-    _dravik_side_pane_append_item(menu, _("_Mount Volume"), nullptr, !mounted, G_CALLBACK(mount_selected), data);
-    if (dravik_vfs_volume_is_ejectable(volume))
-      _dravik_side_pane_append_item(menu, _("E_ject Volume"), nullptr, TRUE, G_CALLBACK(eject_selected), data);
-    else
-      _dravik_side_pane_append_item(menu, _("_Unmount Volume"), nullptr, mounted, G_CALLBACK(unmount_selected), data);
-    block = true;
-  } else if (_dravik_side_pane_is_trash_root(file)) {
-    _dravik_side_pane_append_item(menu, _("_Empty Trash"), nullptr, file->info->size > 0, G_CALLBACK(empty_trash),
-                                  data);
-    block = true;
-  }
-  if (block) _dravik_side_pane_append_separator(menu);
+  _dravik_side_pane_append_row_items(menu, GTK_WIDGET(view), file, volume, TRUE, &items);
   if (file != nullptr && dravik_vfs_path_get_scheme(file->info->path) != DRAVIK_VFS_PATH_SCHEME_TRASH &&
       _dravik_side_pane_append_folder_actions(menu, GTK_WIDGET(view), priv->provider_factory.get(), file))
     _dravik_side_pane_append_separator(menu);
@@ -310,10 +284,10 @@ UriDrop decide(DravikShortcutsView* view, GdkDragContext* context, gint x, gint 
     if (band < offset && offset < height - band && gtk_tree_model_get_iter(model_of(view), &iter, path)) {
       Row row = row_at(model_of(view), &iter);
       GdkDragAction suggested = GdkDragAction(0);
-      if (row.file && priv->drop_path_list != nullptr) {
+      if (row.file && priv->drop_data.paths != nullptr) {
         // The drop test needs the device and the user's rights.
         dravik_file_refresh_if_stale(row.file.get());
-        drop.accepted = dravik_file_accepts_drop(row.file.get(), priv->drop_path_list, context, &suggested);
+        drop.accepted = dravik_file_accepts_drop(row.file.get(), priv->drop_data.paths, context, &suggested);
       }
       if (drop.accepted != 0) {
         drop.folder = row.file;
@@ -338,11 +312,7 @@ UriDrop decide(DravikShortcutsView* view, GdkDragContext* context, gint x, gint 
 void clear_drop(DravikShortcutsView* view) {
   Private* priv = view->priv;
   set_drop_file(view, nullptr);
-  if (priv->drop_data_ready) {
-    dravik_vfs_path_list_free(priv->drop_path_list);
-    priv->drop_path_list = nullptr;
-    priv->drop_data_ready = false;
-  }
+  priv->drop_data.clear();
   gtk_tree_view_set_drag_dest_row(GTK_TREE_VIEW(view), nullptr, GTK_TREE_VIEW_DROP_BEFORE);
   gtk_widget_queue_draw(GTK_WIDGET(view));
 }
@@ -352,7 +322,7 @@ void clear_drop(DravikShortcutsView* view) {
 void add_bookmarks(DravikShortcutsView* view, gint index) {
   auto* model = DRAVIK_SHORTCUTS_MODEL(model_of(view));
   kal::Error error;
-  for (GList* lp = view->priv->drop_path_list; lp != nullptr; lp = lp->next) {
+  for (GList* lp = view->priv->drop_data.paths; lp != nullptr; lp = lp->next) {
     auto* path = static_cast<DravikVfsPath*>(lp->data);
     auto file = kal::adopt(dravik_file_get_for_path(path, error.out()));
     if (!file) break;
@@ -370,6 +340,9 @@ void add_bookmarks(DravikShortcutsView* view, gint index) {
   if (error) dravik_dialogs_show_error(view, error.get(), "%s", _("Failed to add new shortcut"));
 }
 
+constexpr DravikSidePaneActions kActions =
+    dravik_side_pane_actions<DravikShortcutsView, open_selected, open_selected_in_new_window, context_menu>();
+
 }  // namespace
 
 // ---- Class --------------------------------------------------------------
@@ -383,19 +356,10 @@ static void dravik_shortcuts_view_init(DravikShortcutsView* view) {
   auto model = kal::adopt(dravik_shortcuts_model_get_default());
   gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(model.get()));
 
-  GtkTreeViewColumn* column = gtk_tree_view_column_new();
+  GtkTreeViewColumn* column = _dravik_side_pane_column_new(
+      priv->preferences.get(), "shortcuts-icon-size", "shortcuts-icon-emblems", DRAVIK_SHORTCUTS_MODEL_COLUMN_FILE,
+      DRAVIK_SHORTCUTS_MODEL_COLUMN_VOLUME, &priv->icon_renderer);
   priv->column = column;
-  gtk_tree_view_column_set_reorderable(column, FALSE);
-  gtk_tree_view_column_set_resizable(column, FALSE);
-  gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_AUTOSIZE);
-  gtk_tree_view_column_set_spacing(column, 2);
-
-  priv->icon_renderer = dravik_shortcuts_icon_renderer_new();
-  gtk_tree_view_column_pack_start(column, priv->icon_renderer, FALSE);
-  gtk_tree_view_column_set_attributes(column, priv->icon_renderer, "file", DRAVIK_SHORTCUTS_MODEL_COLUMN_FILE, "volume",
-                                      DRAVIK_SHORTCUTS_MODEL_COLUMN_VOLUME, nullptr);
-  ruk_binding_new(priv->preferences.get(), "shortcuts-icon-size", priv->icon_renderer, "size");
-  ruk_binding_new(priv->preferences.get(), "shortcuts-icon-emblems", priv->icon_renderer, "emblems");
 
   priv->text_renderer = gtk_cell_renderer_text_new();
   g_object_set(priv->text_renderer, "ellipsize-set", TRUE, "ellipsize", PANGO_ELLIPSIZE_END, "width-chars",
@@ -433,51 +397,26 @@ static void dravik_shortcuts_view_init(DravikShortcutsView* view) {
 static void dravik_shortcuts_view_finalize(GObject* object) {
   Private* priv = DRAVIK_SHORTCUTS_VIEW(object)->priv;
   priv->emblems_changed.disconnect();
-  dravik_vfs_path_list_free(priv->drop_path_list);
   delete priv;
   G_OBJECT_CLASS(dravik_shortcuts_view_parent_class)->finalize(object);
 }
 
 static gboolean dravik_shortcuts_view_button_press_event(GtkWidget* widget, GdkEventButton* event) {
-  auto* view = DRAVIK_SHORTCUTS_VIEW(widget);
-  Private* priv = view->priv;
-  priv->pressed_button = -1;
+  Private* priv = DRAVIK_SHORTCUTS_VIEW(widget)->priv;
+  priv->clicks.forget();
   // The first click of a double click opened the row already.
   if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS) return TRUE;
   gboolean result = GTK_WIDGET_CLASS(dravik_shortcuts_view_parent_class)->button_press_event(widget, event);
-  GtkTreePath* path = nullptr;
-  if (event->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view)) ||
-      !gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(view), gint(event->x), gint(event->y), &path, nullptr, nullptr,
-                                     nullptr))
-    return result;
-  if (event->type == GDK_BUTTON_PRESS) {
-    if (event->button == 3) {
-      context_menu(view, path, event->button, event->time);
-      result = TRUE;
-    } else if ((event->button == 1 || event->button == 2) &&
-               (event->state & gtk_accelerator_get_default_mod_mask()) == 0) {
-      priv->pressed_button = gint(event->button);
-    }
-  }
-  gtk_tree_path_free(path);
-  return result;
+  return priv->clicks.pressed(GTK_TREE_VIEW(widget), event, result, kActions);
 }
 
 static gboolean dravik_shortcuts_view_button_release_event(GtkWidget* widget, GdkEventButton* event) {
-  auto* view = DRAVIK_SHORTCUTS_VIEW(widget);
-  Private* priv = view->priv;
-  if (gint(event->button) == priv->pressed_button) {
-    if (event->button == 1)
-      open_selected(view);
-    else if (event->button == 2)
-      open_selected_in_new_window(view);
-  }
-  priv->pressed_button = -1;
+  DRAVIK_SHORTCUTS_VIEW(widget)->priv->clicks.released(GTK_TREE_VIEW(widget), event, kActions);
   return GTK_WIDGET_CLASS(dravik_shortcuts_view_parent_class)->button_release_event(widget, event);
 }
 
 static void dravik_shortcuts_view_drag_begin(GtkWidget* widget, GdkDragContext* context) {
-  DRAVIK_SHORTCUTS_VIEW(widget)->priv->pressed_button = -1;
+  DRAVIK_SHORTCUTS_VIEW(widget)->priv->clicks.forget();
   GTK_WIDGET_CLASS(dravik_shortcuts_view_parent_class)->drag_begin(widget, context);
 }
 
@@ -493,16 +432,8 @@ static void dravik_shortcuts_view_row_activated(GtkTreeView* tree_view, GtkTreeP
 }
 
 static gboolean dravik_shortcuts_view_popup_menu(GtkWidget* widget) {
-  auto* view = DRAVIK_SHORTCUTS_VIEW(widget);
-  GtkTreeIter iter;
-  if (!selected(view, &iter)) {
-    auto popup_menu = GTK_WIDGET_CLASS(dravik_shortcuts_view_parent_class)->popup_menu;
-    return popup_menu != nullptr && popup_menu(widget);
-  }
-  GtkTreePath* path = gtk_tree_model_get_path(model_of(view), &iter);
-  context_menu(view, path, 0, gtk_get_current_event_time());
-  gtk_tree_path_free(path);
-  return TRUE;
+  return _dravik_side_pane_popup_menu(GTK_TREE_VIEW(widget),
+                                      GTK_WIDGET_CLASS(dravik_shortcuts_view_parent_class)->popup_menu, kActions);
 }
 
 static gboolean dravik_shortcuts_view_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
@@ -512,7 +443,7 @@ static gboolean dravik_shortcuts_view_drag_motion(GtkWidget* widget, GdkDragCont
   set_drop_file(view, nullptr);
   GdkAtom target = gtk_drag_dest_find_target(widget, context, nullptr);
   if (target == uri_list_atom()) {
-    if (!priv->drop_data_ready) {
+    if (!priv->drop_data.ready) {
       gtk_drag_get_data(widget, context, target, time);
       return TRUE;
     }
@@ -534,29 +465,18 @@ static void dravik_shortcuts_view_drag_data_received(GtkWidget* widget, GdkDragC
                                                      GtkSelectionData* data, guint info, guint time) {
   auto* view = DRAVIK_SHORTCUTS_VIEW(widget);
   Private* priv = view->priv;
-  if (!priv->drop_data_ready) {
-    if (info == TARGET_URI_LIST && gtk_selection_data_get_format(data) == 8 &&
-        gtk_selection_data_get_length(data) > 0) {
-      kal::GChars text(g_strndup(reinterpret_cast<const gchar*>(gtk_selection_data_get_data(data)),
-                                 gsize(gtk_selection_data_get_length(data))));
-      priv->drop_path_list = dravik_vfs_path_list_from_string(text.get(), nullptr);
-    }
-    priv->drop_data_ready = true;
-  }
-  if (!priv->drop_occurred) {
+  priv->drop_data.receive(data, info == TARGET_URI_LIST);
+  if (!priv->drop_data.occurred) {
     gdk_drag_status(context, GdkDragAction(0), time);
     return;
   }
-  priv->drop_occurred = false;
+  priv->drop_data.occurred = false;
   gboolean success = FALSE;
   if (info == TARGET_URI_LIST) {
     UriDrop drop = decide(view, context, x, y);
     if (drop.folder && (drop.accepted & (GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK)) != 0) {
-      GdkDragAction action = drop.action;
-      if (action == GDK_ACTION_ASK)
-        action = _dravik_side_pane_seam_dnd_ask(widget, drop.folder.get(), priv->drop_path_list, time, drop.accepted);
-      if (action != 0)
-        success = _dravik_side_pane_seam_dnd_perform(widget, drop.folder.get(), priv->drop_path_list, action);
+      success = _dravik_side_pane_drop_into(widget, drop.folder.get(), priv->drop_data.paths, drop.action,
+                                            drop.accepted, time);
     } else if (!drop.folder && drop.action != 0) {
       // The source never deletes what was dropped to make bookmarks.
       add_bookmarks(view, drop.index);
@@ -571,7 +491,7 @@ static gboolean dravik_shortcuts_view_drag_drop(GtkWidget* widget, GdkDragContex
   auto* view = DRAVIK_SHORTCUTS_VIEW(widget);
   GdkAtom target = gtk_drag_dest_find_target(widget, context, nullptr);
   if (target == uri_list_atom()) {
-    view->priv->drop_occurred = true;
+    view->priv->drop_data.occurred = true;
     gtk_drag_get_data(widget, context, target, time);
     return TRUE;
   }

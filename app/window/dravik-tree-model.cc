@@ -10,6 +10,7 @@
 
 #include "app/core/dravik-file-monitor.h"
 #include "app/core/dravik-folder.h"
+#include "app/core/dravik-model-rows.h"
 #include "app/core/dravik-preferences.h"
 #include "app/core/dravik-util.h"
 #include "config/kal-check.h"
@@ -100,12 +101,7 @@ bool is_placeholder(const Node* node) { return node->item == nullptr; }
 bool only_placeholder(const Node* node) { return node->children.size() == 1 && is_placeholder(node->children[0]); }
 bool is_row(const Private* priv, const Node* node) { return node != &priv->root && node->item != nullptr; }
 
-void set_iter(Private* priv, GtkTreeIter* iter, Node* node) {
-  iter->stamp = priv->stamp;
-  iter->user_data = node;
-  iter->user_data2 = nullptr;
-  iter->user_data3 = nullptr;
-}
+void set_iter(Private* priv, GtkTreeIter* iter, Node* node) { _dravik_model_rows_set_iter(iter, priv->stamp, node); }
 
 Node* node_of(Private* priv, GtkTreeIter* iter) {
   if (iter == nullptr) return &priv->root;
@@ -132,22 +128,15 @@ void layer_reordered(Layer* layer, Node* parent, const std::vector<gint>& order)
 
 void emit_changed(DravikTreeModel* model, Node* node) {
   Private* priv = model->priv;
-  GtkTreeIter iter;
-  set_iter(priv, &iter, node);
-  GtkTreePath* path = path_of(priv, node);
-  gtk_tree_model_row_changed(GTK_TREE_MODEL(model), path, &iter);
-  gtk_tree_path_free(path);
+  _dravik_model_rows_emit(GTK_TREE_MODEL(model), gtk_tree_model_row_changed, path_of(priv, node), priv->stamp, node);
   for (Layer* layer : std::vector<Layer*>(priv->layers)) layer_changed(layer, node);
 }
 
 void emit_has_child_toggled(DravikTreeModel* model, Node* node) {
   Private* priv = model->priv;
   if (node == &priv->root) return;
-  GtkTreeIter iter;
-  set_iter(priv, &iter, node);
-  GtkTreePath* path = path_of(priv, node);
-  gtk_tree_model_row_has_child_toggled(GTK_TREE_MODEL(model), path, &iter);
-  gtk_tree_path_free(path);
+  _dravik_model_rows_emit(GTK_TREE_MODEL(model), gtk_tree_model_row_has_child_toggled, path_of(priv, node),
+                          priv->stamp, node);
   for (Layer* layer : std::vector<Layer*>(priv->layers)) layer_toggled(layer, node);
 }
 
@@ -251,11 +240,7 @@ Node* insert_node(DravikTreeModel* model, Node* parent, gsize position, Item* it
   position = std::min(position, parent->children.size());
   parent->children.insert(parent->children.begin() + gssize(position), node);
   renumber(parent, position);
-  GtkTreeIter iter;
-  set_iter(priv, &iter, node);
-  GtkTreePath* path = path_of(priv, node);
-  gtk_tree_model_row_inserted(GTK_TREE_MODEL(model), path, &iter);
-  gtk_tree_path_free(path);
+  _dravik_model_rows_emit(GTK_TREE_MODEL(model), gtk_tree_model_row_inserted, path_of(priv, node), priv->stamp, node);
   for (Layer* layer : std::vector<Layer*>(priv->layers)) layer_inserted(layer, node);
   if (parent->children.size() == 1) emit_has_child_toggled(model, parent);
   return node;
@@ -1056,10 +1041,7 @@ Node* next_visible(Layer* layer, Node* node) {
 }
 
 void set_layer_iter(Layer* layer, GtkTreeIter* iter, Node* node) {
-  iter->stamp = layer->stamp;
-  iter->user_data = node;
-  iter->user_data2 = nullptr;
-  iter->user_data3 = nullptr;
+  _dravik_model_rows_set_iter(iter, layer->stamp, node);
 }
 
 Node* layer_node(Layer* layer, GtkTreeIter* iter) {
@@ -1069,11 +1051,7 @@ Node* layer_node(Layer* layer, GtkTreeIter* iter) {
 
 void emit_layer(Layer* layer, Node* node, void (*emit)(GtkTreeModel*, GtkTreePath*, GtkTreeIter*)) {
   if (node == root_of(layer)) return;
-  GtkTreeIter iter;
-  set_layer_iter(layer, &iter, node);
-  GtkTreePath* path = visible_path(layer, node);
-  emit(GTK_TREE_MODEL(layer->self), path, &iter);
-  gtk_tree_path_free(path);
+  _dravik_model_rows_emit(GTK_TREE_MODEL(layer->self), emit, visible_path(layer, node), layer->stamp, node);
 }
 
 // Asks about the rows below NODE, which comes out of hiding.

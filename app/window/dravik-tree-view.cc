@@ -9,13 +9,11 @@
 #include "app/core/dravik-gtk-extensions.h"
 #include "app/core/dravik-navigator.h"
 #include "app/core/dravik-preferences.h"
-#include "app/window/dravik-shortcuts-icon-renderer.h"
 #include "app/window/dravik-side-pane-seams.h"
 #include "app/window/dravik-side-pane-util.h"
 #include "app/window/dravik-tree-model.h"
 #include "config/kal-holders.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
-#include "widgets/ruk-binding.h"
 
 namespace {
 
@@ -39,11 +37,9 @@ struct Private {
   kal::Ref<GtkTreeModel> filter;
   kal::Ref<DravikxProviderFactory> provider_factory;
   bool show_hidden = false;
-  bool drop_data_ready = false;
-  bool drop_occurred = false;
-  GList* drop_path_list = nullptr;
+  DravikSidePaneDropData drop_data;
   GClosure* new_files_closure = nullptr;
-  gint pressed_button = -1;
+  DravikSidePaneClicks clicks;
   guint cursor_idle = 0;
   guint autoscroll_timer = 0;
   guint expand_timer = 0;
@@ -152,11 +148,6 @@ void unmount_selected(DravikTreeView* view) {
 
 void eject_selected(DravikTreeView* view) {
   if (Row row = selected_row(view); row.volume) _dravik_side_pane_eject(GTK_WIDGET(view), row.volume.get());
-}
-
-void empty_trash(DravikTreeView* view) {
-  auto application = kal::adopt(dravik_application_get());
-  dravik_application_empty_trash(application.get(), view);
 }
 
 // Listings give quick information that takes any write bit for the
@@ -282,26 +273,11 @@ void context_menu(DravikTreeView* view, GtkTreePath* path, guint button, guint32
   const bool openable = file != nullptr || volume != nullptr;
   auto data = static_cast<gpointer>(view);
 
+  static const DravikSidePaneRowItems items = {G_CALLBACK(open_selected), G_CALLBACK(open_selected_in_new_window),
+                                               G_CALLBACK(mount_selected), G_CALLBACK(unmount_selected),
+                                               G_CALLBACK(eject_selected)};
   GtkWidget* menu = gtk_menu_new();
-  _dravik_side_pane_append_item(menu, _("_Open"), GTK_STOCK_OPEN, openable, G_CALLBACK(open_selected), data);
-  _dravik_side_pane_append_item(menu, _("Open in New Window"), nullptr, openable,
-                                G_CALLBACK(open_selected_in_new_window), data);
-  _dravik_side_pane_append_separator(menu);
-  bool block = false;
-  if (volume != nullptr) {
-    bool mounted = dravik_vfs_volume_is_mounted(volume);
-    _dravik_side_pane_append_item(menu, _("_Mount Volume"), nullptr, !mounted, G_CALLBACK(mount_selected), data);
-    if (dravik_vfs_volume_is_ejectable(volume))
-      _dravik_side_pane_append_item(menu, _("E_ject Volume"), nullptr, TRUE, G_CALLBACK(eject_selected), data);
-    else
-      _dravik_side_pane_append_item(menu, _("_Unmount Volume"), nullptr, mounted, G_CALLBACK(unmount_selected), data);
-    block = true;
-  } else if (_dravik_side_pane_is_trash_root(file)) {
-    _dravik_side_pane_append_item(menu, _("_Empty Trash"), nullptr, file->info->size > 0, G_CALLBACK(empty_trash),
-                                  data);
-    block = true;
-  }
-  if (block) _dravik_side_pane_append_separator(menu);
+  _dravik_side_pane_append_row_items(menu, GTK_WIDGET(view), file, volume, openable, &items);
 
   if (file != nullptr) {
     if (!in_trash(file)) {
@@ -455,11 +431,11 @@ DropPosition drop_position(DravikTreeView* view, GdkDragContext* context, gint x
     GtkTreeIter iter;
     if (gtk_tree_model_get_iter(model_of(view), &iter, path)) drop.file = row_at(model_of(view), &iter).file;
   }
-  if (drop.file && priv->drop_path_list != nullptr) {
+  if (drop.file && priv->drop_data.paths != nullptr) {
     // A listing's quick information has neither the device nor the user's
     // rights; the drop test needs both.
     dravik_file_refresh_if_stale(drop.file.get());
-    drop.accepted = dravik_file_accepts_drop(drop.file.get(), priv->drop_path_list, context, &drop.suggested);
+    drop.accepted = dravik_file_accepts_drop(drop.file.get(), priv->drop_data.paths, context, &drop.suggested);
   }
   gtk_tree_view_set_drag_dest_row(GTK_TREE_VIEW(view), path, GTK_TREE_VIEW_DROP_INTO_OR_BEFORE);
   if (path != nullptr) {
@@ -514,14 +490,13 @@ void clear_drop(DravikTreeView* view) {
   remove_source(&priv->autoscroll_timer);
   remove_source(&priv->expand_timer);
   g_object_set(priv->icon_renderer, "drop-file", nullptr, nullptr);
-  if (priv->drop_data_ready) {
-    dravik_vfs_path_list_free(priv->drop_path_list);
-    priv->drop_path_list = nullptr;
-    priv->drop_data_ready = false;
-  }
+  priv->drop_data.clear();
 }
 
 GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list"); }
+
+constexpr DravikSidePaneActions kActions =
+    dravik_side_pane_actions<DravikTreeView, open_selected, open_selected_in_new_window, context_menu>();
 
 }  // namespace
 
@@ -551,18 +526,10 @@ static void dravik_tree_view_init(DravikTreeView* view) {
   priv->filter = kal::adopt(dravik_tree_model_layer_new(priv->model.get(), model_visible, view));
   gtk_tree_view_set_model(GTK_TREE_VIEW(view), priv->filter.get());
 
-  GtkTreeViewColumn* column = gtk_tree_view_column_new();
+  GtkTreeViewColumn* column =
+      _dravik_side_pane_column_new(priv->preferences.get(), "tree-icon-size", "tree-icon-emblems",
+                                   DRAVIK_TREE_MODEL_COLUMN_FILE, DRAVIK_TREE_MODEL_COLUMN_VOLUME, &priv->icon_renderer);
   priv->column = column;
-  gtk_tree_view_column_set_reorderable(column, FALSE);
-  gtk_tree_view_column_set_resizable(column, FALSE);
-  gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_AUTOSIZE);
-  gtk_tree_view_column_set_spacing(column, 2);
-  priv->icon_renderer = dravik_shortcuts_icon_renderer_new();
-  gtk_tree_view_column_pack_start(column, priv->icon_renderer, FALSE);
-  gtk_tree_view_column_set_attributes(column, priv->icon_renderer, "file", DRAVIK_TREE_MODEL_COLUMN_FILE, "volume",
-                                      DRAVIK_TREE_MODEL_COLUMN_VOLUME, nullptr);
-  ruk_binding_new(priv->preferences.get(), "tree-icon-size", priv->icon_renderer, "size");
-  ruk_binding_new(priv->preferences.get(), "tree-icon-emblems", priv->icon_renderer, "emblems");
   GtkCellRenderer* text = gtk_cell_renderer_text_new();
   gtk_tree_view_column_pack_start(column, text, TRUE);
   gtk_tree_view_column_set_attributes(column, text, "attributes", DRAVIK_TREE_MODEL_COLUMN_ATTR, "text",
@@ -602,7 +569,6 @@ static void dravik_tree_view_dispose(GObject* object) {
 static void dravik_tree_view_finalize(GObject* object) {
   auto* view = DRAVIK_TREE_VIEW(object);
   Private* priv = view->priv;
-  dravik_vfs_path_list_free(priv->drop_path_list);
   remove_source(&priv->cursor_idle);
   remove_source(&priv->autoscroll_timer);
   remove_source(&priv->expand_timer);
@@ -651,53 +617,21 @@ static void dravik_tree_view_unrealize(GtkWidget* widget) {
 }
 
 static gboolean dravik_tree_view_button_press_event(GtkWidget* widget, GdkEventButton* event) {
-  auto* view = DRAVIK_TREE_VIEW(widget);
-  Private* priv = view->priv;
-  priv->pressed_button = -1;
+  Private* priv = DRAVIK_TREE_VIEW(widget)->priv;
+  priv->clicks.forget();
   if (event->type == GDK_2BUTTON_PRESS && event->button == 2) return TRUE;
   gboolean result = GTK_WIDGET_CLASS(dravik_tree_view_parent_class)->button_press_event(widget, event);
-  GtkTreePath* path = nullptr;
-  if (event->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view)) ||
-      !gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(view), gint(event->x), gint(event->y), &path, nullptr, nullptr,
-                                     nullptr))
-    return result;
-  if (event->type == GDK_BUTTON_PRESS) {
-    if (event->button == 3) {
-      context_menu(view, path, event->button, event->time);
-      result = TRUE;
-    } else if ((event->button == 1 || event->button == 2) &&
-               (event->state & gtk_accelerator_get_default_mod_mask()) == 0) {
-      priv->pressed_button = gint(event->button);
-    }
-  }
-  gtk_tree_path_free(path);
-  return result;
+  return priv->clicks.pressed(GTK_TREE_VIEW(widget), event, result, kActions);
 }
 
 static gboolean dravik_tree_view_button_release_event(GtkWidget* widget, GdkEventButton* event) {
-  auto* view = DRAVIK_TREE_VIEW(widget);
-  Private* priv = view->priv;
-  if (gint(event->button) == priv->pressed_button) {
-    if (event->button == 1)
-      open_selected(view);
-    else if (event->button == 2)
-      open_selected_in_new_window(view);
-  }
-  priv->pressed_button = -1;
+  DRAVIK_TREE_VIEW(widget)->priv->clicks.released(GTK_TREE_VIEW(widget), event, kActions);
   return GTK_WIDGET_CLASS(dravik_tree_view_parent_class)->button_release_event(widget, event);
 }
 
 static gboolean dravik_tree_view_popup_menu(GtkWidget* widget) {
-  auto* view = DRAVIK_TREE_VIEW(widget);
-  GtkTreeIter iter;
-  if (!selected(view, &iter)) {
-    auto popup_menu = GTK_WIDGET_CLASS(dravik_tree_view_parent_class)->popup_menu;
-    return popup_menu != nullptr && popup_menu(widget);
-  }
-  GtkTreePath* path = gtk_tree_model_get_path(model_of(view), &iter);
-  context_menu(view, path, 0, gtk_get_current_event_time());
-  gtk_tree_path_free(path);
-  return TRUE;
+  return _dravik_side_pane_popup_menu(GTK_TREE_VIEW(widget), GTK_WIDGET_CLASS(dravik_tree_view_parent_class)->popup_menu,
+                                      kActions);
 }
 
 static void dravik_tree_view_row_activated(GtkTreeView* tree_view, GtkTreePath* path, GtkTreeViewColumn* column) {
@@ -749,7 +683,7 @@ static gboolean dravik_tree_view_drag_motion(GtkWidget* widget, GdkDragContext* 
     g_object_set(priv->icon_renderer, "drop-file", nullptr, nullptr);
     return FALSE;
   }
-  if (priv->drop_data_ready) {
+  if (priv->drop_data.ready) {
     drop_position(view, context, x, y, time);
   } else {
     g_object_set(priv->icon_renderer, "drop-file", nullptr, nullptr);
@@ -764,7 +698,7 @@ static gboolean dravik_tree_view_drag_motion(GtkWidget* widget, GdkDragContext* 
 static gboolean dravik_tree_view_drag_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time) {
   GdkAtom target = gtk_drag_dest_find_target(widget, context, nullptr);
   if (target != uri_list_atom()) return FALSE;
-  DRAVIK_TREE_VIEW(widget)->priv->drop_occurred = true;
+  DRAVIK_TREE_VIEW(widget)->priv->drop_data.occurred = true;
   gtk_drag_get_data(widget, context, target, time);
   return TRUE;
 }
@@ -773,25 +707,14 @@ static void dravik_tree_view_drag_data_received(GtkWidget* widget, GdkDragContex
                                                 GtkSelectionData* data, guint info, guint time) {
   auto* view = DRAVIK_TREE_VIEW(widget);
   Private* priv = view->priv;
-  if (!priv->drop_data_ready) {
-    if (info == 0 && gtk_selection_data_get_format(data) == 8 && gtk_selection_data_get_length(data) > 0) {
-      kal::GChars text(g_strndup(reinterpret_cast<const gchar*>(gtk_selection_data_get_data(data)),
-                                 gsize(gtk_selection_data_get_length(data))));
-      priv->drop_path_list = dravik_vfs_path_list_from_string(text.get(), nullptr);
-    }
-    priv->drop_data_ready = true;
-  }
-  if (!priv->drop_occurred) return;
-  priv->drop_occurred = false;
+  priv->drop_data.receive(data, info == 0);
+  if (!priv->drop_data.occurred) return;
+  priv->drop_data.occurred = false;
   DropPosition drop = drop_position(view, context, x, y, time);
   gboolean success = FALSE;
-  if (drop.file && (drop.accepted & (GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK)) != 0) {
-    GdkDragAction action = drop.suggested;
-    if (action == GDK_ACTION_ASK)
-      action = _dravik_side_pane_seam_dnd_ask(widget, drop.file.get(), priv->drop_path_list, time, drop.accepted);
-    if (action != 0)
-      success = _dravik_side_pane_seam_dnd_perform(widget, drop.file.get(), priv->drop_path_list, action);
-  }
+  if (drop.file && (drop.accepted & (GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK)) != 0)
+    success = _dravik_side_pane_drop_into(widget, drop.file.get(), priv->drop_data.paths, drop.suggested,
+                                          drop.accepted, time);
   gtk_drag_finish(context, success, FALSE, time);
   clear_drop(view);
   gtk_tree_view_set_drag_dest_row(GTK_TREE_VIEW(view), nullptr, GTK_TREE_VIEW_DROP_BEFORE);

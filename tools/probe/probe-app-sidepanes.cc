@@ -28,6 +28,7 @@
 #include "config/kal-holders.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
+#include "tools/support/kal-screen-shot.h"
 
 namespace {
 
@@ -422,31 +423,6 @@ std::string selected_row(GtkTreeView* view, gint name_column) {
   return out;
 }
 
-bool save_screen(GtkWidget* toplevel, const char* file_name) {
-  GdkRectangle area = {0, 0, 0, 0};
-  bool first = true;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* lp = toplevels; lp != nullptr; lp = lp->next) {
-    GtkWidget* window = GTK_WIDGET(lp->data);
-    if (!gtk_widget_get_visible(window) || gtk_widget_get_window(window) == nullptr) continue;
-    if (window != toplevel && gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_POPUP) continue;
-    GdkRectangle frame;
-    gdk_window_get_origin(gtk_widget_get_window(window), &frame.x, &frame.y);
-    gdk_drawable_get_size(gtk_widget_get_window(window), &frame.width, &frame.height);
-    if (first)
-      area = frame;
-    else
-      gdk_rectangle_union(&area, &frame, &area);
-    first = false;
-  }
-  g_list_free(toplevels);
-  if (first) return false;
-  gdk_window_process_all_updates();
-  auto pixbuf = kal::adopt(gdk_pixbuf_get_from_drawable(nullptr, gdk_get_default_root_window(), nullptr, area.x,
-                                                        area.y, 0, 0, area.width, area.height));
-  return pixbuf && gdk_pixbuf_save(pixbuf.get(), file_name, "png", nullptr, nullptr);
-}
-
 struct MenuProbe {
   GtkWidget* toplevel;
   const char* shot;
@@ -475,7 +451,7 @@ gboolean print_menu(gpointer data) {
         std::printf("menu\t%s\t%d\n", gtk_label_get_label(GTK_LABEL(label)), gtk_widget_is_sensitive(item) ? 1 : 0);
     }
     g_list_free(items);
-    if (probe->shot != nullptr) probe->saved = save_screen(probe->toplevel, probe->shot);
+    if (probe->shot != nullptr) probe->saved = kal::save_screen(probe->toplevel, probe->shot);
     gtk_menu_shell_deactivate(GTK_MENU_SHELL(child));
   }
   g_list_free(toplevels);
@@ -540,7 +516,7 @@ int cmd_side_pane(int argc, char** argv) {
     g_signal_emit_by_name(view, "popup-menu", &handled);
     if (!probe.shown) std::printf("menu\tnone\n");
   } else if (shot != nullptr) {
-    probe.saved = save_screen(window, shot);
+    probe.saved = kal::save_screen(window, shot);
   }
   if (!probe.saved) {
     std::fprintf(stderr, "kalmora-probe: cannot save %s\n", shot);
@@ -668,7 +644,7 @@ int cmd_window_parts(int argc, char** argv) {
     run_until_quiet(kSettle);
   }
   print_parts(window);
-  if (shot != nullptr && !save_screen(window, shot)) {
+  if (shot != nullptr && !kal::save_screen(window, shot)) {
     std::fprintf(stderr, "kalmora-probe: cannot save %s\n", shot);
     status = 1;
   }

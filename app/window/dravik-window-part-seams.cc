@@ -1,5 +1,7 @@
 #include "app/window/dravik-window-part-seams.h"
 
+#include "app/views/dravik-details-view.h"
+
 #include "app/window/dravik-shortcuts-pane.h"
 #include "app/window/dravik-tree-pane.h"
 
@@ -8,6 +10,7 @@ GType _dravik_window_seam_stand_in_view_type(void);
 
 GType _dravik_window_seam_view_type(gint index) {
   // The plain icon grid stands in for the icon view; the others are missing.
+  if (index == 1) return dravik_details_view_get_type();
   return index == 0 ? _dravik_window_seam_stand_in_view_type() : G_TYPE_INVALID;
 }
 

@@ -30,6 +30,11 @@ struct _DravikDetailsViewPrivate {
   gulong columns_changed_handler = 0;
   gboolean fixed_columns = FALSE;
   guint ui_merge_id = 0;
+  // The row that was in the middle before a zoom, scrolled back there once
+  // the rows have their new heights.
+  GtkTreePath* recentre_path = nullptr;
+  GtkTreeViewColumn* recentre_column = nullptr;
+  kal::Source recentre_idle;
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(DravikDetailsView, dravik_details_view, DRAVIK_TYPE_STANDARD_VIEW)
@@ -188,8 +193,29 @@ void zoom_level_changed(GObject*, GParamSpec*, gpointer data) {
     g_list_free(cells);
   }
   if (path) {
-    gtk_tree_view_scroll_to_cell(tree_view, path, column, TRUE, 0.5, 0.5);
-    gtk_tree_path_free(path);
+    // The rows take their new heights in the tree view's own idles first.
+    DravikDetailsViewPrivate* priv = self->priv;
+    if (priv->recentre_path) gtk_tree_path_free(priv->recentre_path);
+    priv->recentre_path = path;
+    priv->recentre_column = column;
+    if (!priv->recentre_idle)
+      priv->recentre_idle = kal::Source(g_idle_add_full(
+          G_PRIORITY_LOW,
+          [](gpointer data) -> gboolean {
+            DravikDetailsViewPrivate* p = priv_of(data);
+            p->recentre_idle.forget();
+            gdk_threads_enter();
+            GtkTreeViewColumn* c = p->recentre_column;
+            GList* columns = gtk_tree_view_get_columns(tree_view_of(data));
+            if (!g_list_find(columns, c)) c = nullptr;
+            g_list_free(columns);
+            gtk_tree_view_scroll_to_cell(tree_view_of(data), p->recentre_path, c, TRUE, 0.5, 0.5);
+            gdk_threads_leave();
+            gtk_tree_path_free(p->recentre_path);
+            p->recentre_path = nullptr;
+            return FALSE;
+          },
+          self, nullptr));
   }
 }
 
@@ -343,6 +369,7 @@ static void dravik_details_view_init(DravikDetailsView* self) {
 
 static void dravik_details_view_dispose(GObject* object) {
   stop_following(DRAVIK_DETAILS_VIEW(object));
+  DRAVIK_DETAILS_VIEW(object)->priv->recentre_idle.remove();
   G_OBJECT_CLASS(dravik_details_view_parent_class)->dispose(object);
 }
 
@@ -350,6 +377,7 @@ static void dravik_details_view_finalize(GObject* object) {
   DravikDetailsViewPrivate* priv = DRAVIK_DETAILS_VIEW(object)->priv;
   stop_following(DRAVIK_DETAILS_VIEW(object));
   for (GtkTreeViewColumn* column : priv->columns) g_object_unref(column);
+  if (priv->recentre_path) gtk_tree_path_free(priv->recentre_path);
   g_object_unref(priv->column_model);
   priv->~DravikDetailsViewPrivate();
   G_OBJECT_CLASS(dravik_details_view_parent_class)->finalize(object);

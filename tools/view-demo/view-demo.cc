@@ -27,6 +27,8 @@
 //                               right, each TITLE:WIDTH:MODE (MODE "fixed",
 //                               "grow-only" or "autosize"), joined by "/",
 //                               when they change
+//   centre<TAB>NAME<TAB>POINTS  details view, after a zoom: the row in the
+//                               middle once laid out, and the font size
 //   header<TAB>TITLE<TAB>X<TAB>Y<TAB>RIGHT
 //                               details view: the middle of a shown
 //                               column's header and the x of its right
@@ -225,6 +227,26 @@ gboolean report_layout(gpointer) {
     report("layout\t%s", layout.c_str());
     if (dravik_list_model_get_num_files(model_of()) <= 50) report_tree_items();
   }
+  return FALSE;
+}
+
+gboolean report_centre(gpointer) {
+  if (!demo.view || !DRAVIK_IS_DETAILS_VIEW(demo.view)) return FALSE;
+  GtkWidget* tree_view = gtk_bin_get_child(GTK_BIN(demo.view));
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(tree_view, &allocation);
+  GtkTreePath* path = nullptr;
+  gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(tree_view), allocation.width / 2, allocation.height / 2, &path, nullptr,
+                                nullptr, nullptr);
+  GtkTreeIter iter;
+  std::string name = "-";
+  if (path && gtk_tree_model_get_iter(GTK_TREE_MODEL(model_of()), &iter, path)) {
+    kal::Ref<DravikFile> file = kal::adopt(dravik_list_model_get_file(model_of(), &iter));
+    name = file->info->display_name;
+  }
+  if (path) gtk_tree_path_free(path);
+  const PangoFontDescription* font = pango_context_get_font_description(gtk_widget_get_pango_context(tree_view));
+  report("centre\t%s\t%d", name.c_str(), pango_font_description_get_size(font) / PANGO_SCALE);
   return FALSE;
 }
 
@@ -453,6 +475,9 @@ void connect_view() {
                    nullptr);
   g_signal_connect(view, "notify::zoom-level", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) {
                      report("zoom\t%d", dravik_view_get_zoom_level(DRAVIK_VIEW(demo.view)));
+                     // After the view has laid the rows out again and put
+                     // the middle row back.
+                     g_timeout_add(300, report_centre, nullptr);
                    }),
                    nullptr);
   g_signal_connect(view, "start-open-location", G_CALLBACK(+[](GtkWidget*, const gchar* text, gpointer) {

@@ -452,6 +452,9 @@ Figures run_child(const std::string& self, const std::string& mode, const std::s
   return f;
 }
 
+// How long pcmanfm may take for each step.
+constexpr int kPeerTimeoutS = 180;
+
 // The spread of the brightness of a rectangle of the screen.
 double screen_spread(Display* display, int x, int y, int width, int height) {
   XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), AllPlanes,
@@ -486,20 +489,24 @@ Figures run_pcmanfm(const std::string& folder, const std::string& home) {
   // Its window shows rows once the file area shows more than a plain
   // background, read from the screen.
   Display* display = XOpenDisplay(nullptr);
-  gint64 end = now_us() + 300 * G_USEC_PER_SEC;
-  while (display && now_us() < end) {
-    if (screen_spread(display, 160, 95, 440, 300) > 20) break;
-    g_usleep(2000);
+  gint64 end = now_us() + kPeerTimeoutS * G_USEC_PER_SEC;
+  bool shown = false;
+  while (display && !shown && now_us() < end) {
+    shown = screen_spread(display, 160, 95, 440, 300) > 20;
+    if (!shown) g_usleep(2000);
   }
   if (display) XCloseDisplay(display);
-  f.start_wall = double(now_us() - child.started) / 1000;
-  f.start_cpu = cpu_ms_of(child.pid);
-  g_usleep(500000);
-  // Idle: its CPU time stays put for half a second.
-  auto wait_idle = [&](double* last_change_ms, gint64 since) {
-    double cpu = cpu_ms_of(child.pid);
+  if (shown) {
+    f.start_wall = double(now_us() - child.started) / 1000;
+    f.start_cpu = cpu_ms_of(child.pid);
+  } else {
+    fprintf(stderr, "bench-details-view: pcmanfm showed no rows within %d s\n", kPeerTimeoutS);
+  }
+  // Idle: its CPU time stays put for half a second. Returns the CPU time
+  // then and, in BUSY_MS, when it last moved after SINCE.
+  auto wait_idle = [&](double cpu, gint64 since, double* busy_ms) {
     gint64 changed = since;
-    while (now_us() - changed < 500000 && now_us() - since < 300 * G_USEC_PER_SEC) {
+    while (now_us() - changed < 500000 && now_us() - since < kPeerTimeoutS * G_USEC_PER_SEC) {
       g_usleep(10000);
       double c = cpu_ms_of(child.pid);
       if (c != cpu) {
@@ -507,17 +514,15 @@ Figures run_pcmanfm(const std::string& folder, const std::string& home) {
         changed = now_us();
       }
     }
-    *last_change_ms = double(changed - since) / 1000;
+    *busy_ms = double(changed - since) / 1000;
     return cpu;
   };
-  double ignored = 0;
-  double cpu_before = wait_idle(&ignored, now_us());
-  std::string click = "xdotool mousemove 540 77 click 1";
+  double busy = 0;
+  double cpu_before = wait_idle(cpu_ms_of(child.pid), now_us(), &busy);
   gint64 clicked = now_us();
-  if (system(click.c_str()) == 0) {
-    double busy_ms = 0;
-    double cpu_after = wait_idle(&busy_ms, clicked);
-    f.sort_wall = busy_ms;
+  if (shown && system("xdotool mousemove 540 77 click 1") == 0) {
+    double cpu_after = wait_idle(cpu_before, clicked, &busy);
+    f.sort_wall = busy;
     f.sort_cpu = cpu_after - cpu_before;
   }
   f.rss_kb = rss_kb_of(std::to_string(child.pid));
@@ -609,7 +614,9 @@ int main(int argc, char** argv) {
       }
     }
     if (pcmanfm && xdotool) {
-      run_pcmanfm(folder, fresh_home(base, "home-pcmanfm"));
+      // The folder is in the disk cache by now; a warm-up run of the peer
+      // only where it is quick.
+      if (count <= 10000) run_pcmanfm(folder, fresh_home(base, "home-pcmanfm"));
       Row row{count, "pcmanfm", "-", run_pcmanfm(folder, fresh_home(base, "home-pcmanfm"))};
       print(row);
       rows.push_back(row);

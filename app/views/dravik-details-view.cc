@@ -177,8 +177,9 @@ void zoom_level_changed(GObject*, GParamSpec*, gpointer data) {
   auto* view = DRAVIK_STANDARD_VIEW(self);
   gint level = dravik_view_get_zoom_level(DRAVIK_VIEW(self));
   dravik_standard_view_set_font_size(view, 2 * level + 10);
-  GtkTreeView* tree_view = tree_view_of(self);
-  if (!gtk_widget_get_realized(GTK_WIDGET(tree_view))) return;
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(self));
+  if (!child || !gtk_widget_get_realized(child)) return;
+  GtkTreeView* tree_view = GTK_TREE_VIEW(child);
   GtkAllocation allocation;
   ruk_widget_get_allocation(GTK_WIDGET(tree_view), &allocation);
   GtkTreePath* path = nullptr;
@@ -449,7 +450,11 @@ void dravik_details_view_set_fixed_columns(DravikDetailsView* view, gboolean fix
   fixed_columns = !!fixed_columns;
   if (priv->fixed_columns == fixed_columns) return;
   priv->fixed_columns = fixed_columns;
-  GtkTreeView* tree_view = tree_view_of(view);
+  g_object_notify(G_OBJECT(view), "fixed-columns");
+  // A destroyed view keeps the setting only.
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(view));
+  if (!child) return;
+  GtkTreeView* tree_view = GTK_TREE_VIEW(child);
   // The tree view refuses fixed-height rows while a column is not fixed,
   // and a column that is not fixed while the rows are: the columns go
   // first when turning it on, the rows first when turning it off.
@@ -467,5 +472,4 @@ void dravik_details_view_set_fixed_columns(DravikDetailsView* view, gboolean fix
     for (GtkTreeViewColumn* column : priv->columns)
       gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_GROW_ONLY);
   }
-  g_object_notify(G_OBJECT(view), "fixed-columns");
 }

@@ -130,6 +130,11 @@ TEST_F(DetailsViewTest, EveryOpenViewFollowsTheColumnModelUntilDestroyed) {
   gtk_tree_model_iter_nth_child(rows, &second_row, nullptr, 2);
   dravik_column_model_exchange(column_model(), &first_row, &second_row);
   EXPECT_EQ(shown_titles(), (std::vector<std::string>{"Name", "Size", "Date Modified", "Owner", "Group"}));
+  // Its settings may still change while someone holds it.
+  g_object_set(preferences_.get(), "last-details-view-fixed-columns", TRUE, nullptr);
+  g_object_set(preferences_.get(), "last-details-view-fixed-columns", FALSE, nullptr);
+  dravik_view_set_zoom_level(DRAVIK_VIEW(second), DRAVIK_ZOOM_LEVEL_LARGE);
+  run_until_idle(50);
   EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0);
 }
 

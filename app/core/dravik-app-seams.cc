@@ -4,6 +4,7 @@
 
 #include "app/core/dravik-icon-factory.h"
 #include "app/dialogs/dravik-preferences-dialog.h"
+#include "app/dialogs/dravik-renamer-dialog.h"
 #include "app/window/dravik-launcher.h"
 #include "app/window/dravik-window.h"
 #include "config/kal-holders.h"
@@ -44,8 +45,9 @@ GtkWidget* _dravik_seam_preferences_dialog_new(GtkWindow* parent, GError**) {
   return dravik_preferences_dialog_new(parent);
 }
 
-gboolean _dravik_seam_show_renamer_dialog(GdkScreen*, DravikFile*, GList*, gboolean, gboolean, GError** error) {
-  _dravik_seam_set_missing_error(error, _("The bulk renamer"));
-  return FALSE;
+gboolean _dravik_seam_show_renamer_dialog(GdkScreen* screen, DravikFile* current_directory, GList* files,
+                                          gboolean standalone, gboolean new_process, GError**) {
+  dravik_show_renamer_dialog(screen, current_directory, files, standalone, new_process);
+  return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/dravik-application.h"
+#include "app/dialogs/dravik-renamer-dialog.h"
 #include "app/core/dravik-preferences.h"
 #include "app/core/dravik-progress-dialog.h"
 #include "app/window/dravik-window.h"
@@ -253,26 +254,27 @@ TEST_F(Application, CommandLineNamesResolveAgainstTheWorkingDirectory) {
   }
 }
 
-TEST_F(Application, BulkRenameReportsWhatIsMissing) {
+TEST_F(Application, BulkRenameOpensTheRenamerOrNamesTheFileItCannotFind) {
   make_file("a.txt");
-  struct Case {
-    const char* name;
-    std::vector<const char*> names;
-    const char* message;
-  } cases[] = {
-      {"no renamer yet", {"a.txt"}, "The bulk renamer is not available in this version of Kalmora"},
-      {"unresolvable name", {"a.txt", "gone.txt"}, g_strerror(ENOENT)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<gchar*> argv;
-    for (const char* n : c.names) argv.push_back(const_cast<gchar*>(n));
-    argv.push_back(nullptr);
-    kal::Error error;
-    EXPECT_FALSE(dravik_application_bulk_rename(app(), home().c_str(), argv.data(), TRUE, nullptr, FALSE,
-                                                error.out()));
-    EXPECT_NE(std::string(error.message()).find(c.message), std::string::npos) << error.message();
-  }
+  std::vector<gchar*> argv = {const_cast<gchar*>("a.txt"), nullptr};
+  kal::Error error;
+  ASSERT_TRUE(dravik_application_bulk_rename(app(), home().c_str(), argv.data(), TRUE, nullptr, FALSE, error.out()))
+      << error.message();
+  GtkWidget* dialog = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* lp = toplevels; lp != nullptr; lp = lp->next)
+    if (DRAVIK_IS_RENAMER_DIALOG(lp->data)) dialog = GTK_WIDGET(lp->data);
+  g_list_free(toplevels);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Bulk Rename - Rename Multiple Files");
+  EXPECT_TRUE(dravik_application_has_windows(app())) << "the renamer keeps the program running";
+  gtk_widget_destroy(dialog);
+
+  std::vector<gchar*> missing = {const_cast<gchar*>("a.txt"), const_cast<gchar*>("gone.txt"), nullptr};
+  kal::Error failure;
+  EXPECT_FALSE(
+      dravik_application_bulk_rename(app(), home().c_str(), missing.data(), TRUE, nullptr, FALSE, failure.out()));
+  EXPECT_NE(std::string(failure.message()).find(g_strerror(ENOENT)), std::string::npos) << failure.message();
 }
 
 TEST(ApplicationTrashNames, OnlyAUsableBaseNameOfTheRecordIsTaken) {

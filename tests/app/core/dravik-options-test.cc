@@ -344,9 +344,10 @@ TEST_F(StartUpDispatch, TheCommandLineDecidesWhatOpens) {
       // A folder opens a main window; closing it ends the program.
       {"a folder opens a main window", {"."}, 0, 1, "", "ctrl+shift+w"},
       {"the current folder without arguments", {}, 0, 1, "", "ctrl+shift+w"},
-      // What is not built yet says so and ends the program.
-      {"bulk renamer", {"-B"}, 1, 0, "Dravik: The bulk renamer is not available in this version of Kalmora\n"},
-      {"bulk renamer wins over settings", {"-S", "-N"}, 1, 0, "Dravik: The bulk renamer is not available"},
+      // The bulk renamer, on an empty list; closing it ends the program.
+      {"bulk renamer", {"-B"}, 0, 1, "", "Escape"},
+      {"bulk renamer wins over settings", {"-S", "-N"}, 0, 1, "", "Escape"},
+      {"bulk renamer on a missing file", {"-B", "gone"}, 1, 0, "Dravik: " + std::string(g_strerror(ENOENT)) + "\n"},
       // The preferences dialog; closing it ends the program.
       {"settings", {"-S", "a"}, 0, 1, "", "Escape"},
   };

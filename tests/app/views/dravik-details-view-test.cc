@@ -7,6 +7,7 @@
 #include "app/views/dravik-details-view.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <glib/gstdio.h>
 
 #include <algorithm>
 #include <string>
@@ -136,6 +137,46 @@ TEST_F(DetailsViewTest, EveryOpenViewFollowsTheColumnModelUntilDestroyed) {
   dravik_view_set_zoom_level(DRAVIK_VIEW(second), DRAVIK_ZOOM_LEVEL_LARGE);
   run_until_idle(50);
   EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0);
+}
+
+// Another program editing the preferences file, in place or by renaming a
+// new one over it, reaches an open view within a second.
+TEST_F(DetailsViewTest, OutsideEditsOfTheFileReachAnOpenView) {
+  show_view(DRAVIK_TYPE_DETAILS_VIEW, make_folder({"a"}));
+  // The store writes its file once something changed.
+  g_object_set(preferences_.get(), "last-details-view-fixed-columns", TRUE, nullptr);
+  g_object_set(preferences_.get(), "last-details-view-fixed-columns", FALSE, nullptr);
+  const std::string rc = "home/.config/Dravik/dravikrc";
+  ASSERT_TRUE(wait_for([&] { return g_file_test(path(rc).c_str(), G_FILE_TEST_EXISTS); }));
+  run_until_idle(300);
+  struct Case {
+    const char* entries;
+    bool by_rename;
+    std::vector<std::string> shown;
+  } const cases[] = {
+      {"LastDetailsViewVisibleColumns=DRAVIK_COLUMN_OWNER\n", false, {"Name", "Owner"}},
+      {"LastDetailsViewColumnOrder=DRAVIK_COLUMN_OWNER\nLastDetailsViewVisibleColumns=DRAVIK_COLUMN_OWNER\n", true,
+       {"Owner", "Name"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    std::string contents = "[Configuration]\n" + std::string(c.entries);
+    if (c.by_rename) {
+      write_file(rc + ".new", contents);
+      ASSERT_EQ(g_rename(path(rc + ".new").c_str(), path(rc).c_str()), 0);
+    } else {
+      FILE* file = fopen(path(rc).c_str(), "w");
+      ASSERT_NE(file, nullptr);
+      fputs(contents.c_str(), file);
+      fclose(file);
+    }
+    gint64 end = g_get_monotonic_time() + G_USEC_PER_SEC;
+    while (shown_titles() != c.shown && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE);
+    EXPECT_EQ(shown_titles(), c.shown);
+    // The new column's width is written back: let the store write it
+    // before the next edit, or its write would undo that edit.
+    run_until_idle(500);
+  }
 }
 
 TEST_F(DetailsViewTest, ColumnWidthsAreStoredAsTheyChange) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "config/kal-holders.h"
+#include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
 
 namespace kal::test {
@@ -238,6 +239,51 @@ TEST_F(ProbeColumnsTest, WatchFollowsOutsideEditsWithinASecond) {
   CommandResult now = probe({"columns"});
   EXPECT_NE(now.out.find("0\tDRAVIK_COLUMN_GROUP\tGroup\t0\t1\t50\n"), std::string::npos) << now.out;
   EXPECT_NE(now.out.find("DRAVIK_COLUMN_OWNER\tOwner\t1\t1\t50\n"), std::string::npos) << now.out;
+}
+
+// The editor without a parent, driven by keys: the buttons that may act
+// after each change, and its end with the dialog.
+TEST_F(ProbeColumnsTest, ColumnEditorPrintsTheButtonsThatMayAct) {
+  if (!ensure_gtk()) GTEST_SKIP() << "no display";
+  if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+  std::string program = probe_program();
+  const gchar* argv[] = {program.c_str(), "column-editor", nullptr};
+  GPid pid = 0;
+  int out = -1, err = -1;
+  ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                                       nullptr, &pid, nullptr, &out, &err, nullptr));
+  fcntl(out, F_SETFL, O_NONBLOCK);
+  std::string text;
+  auto wait_for_text = [&](const std::string& wanted) {
+    gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (text.find(wanted) == std::string::npos && g_get_monotonic_time() < end) {
+      struct pollfd fds[1] = {{out, POLLIN, 0}};
+      poll(fds, 1, 20);
+      char buffer[1024];
+      ssize_t n;
+      while ((n = read(out, buffer, sizeof buffer)) > 0) text.append(buffer, gsize(n));
+    }
+    return text.find(wanted) != std::string::npos;
+  };
+  EXPECT_TRUE(wait_for_text("down\n")) << "Name, the first row, only moves down: " << text;
+  CommandResult found = run_command({"xdotool", "search", "--sync", "--name", "Configure Columns"});
+  ASSERT_EQ(found.status, 0) << found.err;
+  std::string window = found.out.substr(0, found.out.find('\n'));
+  run_command({"xdotool", "windowfocus", "--sync", window});
+  run_command({"xdotool", "key", "Down"});
+  EXPECT_TRUE(wait_for_text("down\nup,down,hide\n")) << text;
+  run_command({"xdotool", "key", "End"});
+  EXPECT_TRUE(wait_for_text("up,down,hide\nup,show\n")) << text;
+  run_command({"xdotool", "key", "Escape"});
+  int status = -1;
+  for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) != pid; i++) g_usleep(10000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ends with the dialog";
+  if (!WIFEXITED(status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  close(out);
+  close(err);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/core/dravik-clipboard-manager.h"
 #include "app/views/dravik-compact-view.h"
+#include "app/views/dravik-details-view.h"
 #include "app/views/dravik-icon-view.h"
 #include "app/views/dravik-standard-view.h"
 #include "app/views/dravik-thumbnails-view.h"
@@ -13,9 +14,7 @@ GType _dravik_window_seam_view_type(gint index) {
     case 0:
       return dravik_icon_view_get_type();
     case 1:
-      // The details view is not in the program yet: the window shows the
-      // icon view when it is asked for.
-      return G_TYPE_INVALID;
+      return dravik_details_view_get_type();
     case 2:
       return dravik_compact_view_get_type();
     case 3:

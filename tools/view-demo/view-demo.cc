@@ -23,6 +23,16 @@
 //   select-all<TAB>MS<TAB>TEXT  --select-all: the time one select-all took,
 //                               the status text and the redraw included
 //   screenshot<TAB>FILE         the screenshot was written
+//   layout<TAB>COLUMNS          details view: the shown columns left to
+//                               right, each TITLE:WIDTH:MODE (MODE "fixed",
+//                               "grow-only" or "autosize"), joined by "/",
+//                               when they change
+//   centre<TAB>NAME<TAB>POINTS  details view, after a zoom: the row in the
+//                               middle once laid out, and the font size
+//   header<TAB>TITLE<TAB>X<TAB>Y<TAB>RIGHT
+//                               details view: the middle of a shown
+//                               column's header and the x of its right
+//                               border, after each layout change
 //
 // --thumbnails=on|off sets the view flag that shows thumbnails (default on
 // only in the thumbnails view, as a folder's settings would).
@@ -37,7 +47,9 @@
 #include "app/core/dravik-file.h"
 #include "app/core/dravik-preferences.h"
 #include "app/core/dravik-value-transforms.h"
+#include "app/views/dravik-column-model.h"
 #include "app/views/dravik-compact-view.h"
+#include "app/views/dravik-details-view.h"
 #include "app/views/dravik-icon-view.h"
 #include "app/views/dravik-list-model.h"
 #include "app/views/dravik-thumbnails-view.h"
@@ -78,6 +90,7 @@ const gchar window_ui[] =
     "<menuitem action=\"zoom-reset\"/>"
     "<separator/>"
     "<menuitem action=\"view-as-icons\"/>"
+    "<menuitem action=\"view-as-detailed-list\"/>"
     "<menuitem action=\"view-as-compact-list\"/>"
     "<menuitem action=\"view-as-thumbnails\"/>"
     "</menu>"
@@ -122,6 +135,8 @@ struct Demo {
   bool quit_after = false;
   int thumbnails = -1;  // -1: in the thumbnails view only
   guint rows_idle = 0;
+  guint layout_idle = 0;
+  std::string last_layout;
 };
 
 Demo demo;
@@ -152,7 +167,98 @@ std::string names_of(GList* files) {
 // Where each item is on the screen, found by probing the icon view: the
 // middle of the bounding box of the points that hit it, in coordinates of
 // the root window (the demo's window sits at 0,0 without decorations).
+// The details view: each row's name cell and each shown header.
+void report_tree_items() {
+  auto* tree_view = GTK_TREE_VIEW(gtk_bin_get_child(GTK_BIN(demo.view)));
+  if (!gtk_widget_get_realized(GTK_WIDGET(tree_view))) return;
+  GList* columns = gtk_tree_view_get_columns(tree_view);
+  GtkTreeViewColumn* name_column = nullptr;
+  for (GList* lp = columns; lp; lp = lp->next) {
+    auto* column = GTK_TREE_VIEW_COLUMN(lp->data);
+    if (!gtk_tree_view_column_get_visible(column)) continue;
+    if (gtk_tree_view_column_get_sort_column_id(column) == DRAVIK_COLUMN_NAME) name_column = column;
+    // The headers sit in the tree view's own window above the rows.
+    GdkRectangle area;
+    gtk_tree_view_get_background_area(tree_view, nullptr, column, &area);
+    gint bx = 0, by = 0, tx = 0, ty = 0, wx = 0, wy = 0;
+    gdk_window_get_origin(gtk_tree_view_get_bin_window(tree_view), &bx, &by);
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(tree_view)), &tx, &ty);
+    gdk_window_get_origin(gtk_widget_get_window(demo.window), &wx, &wy);
+    report("header\t%s\t%d\t%d\t%d", gtk_tree_view_column_get_title(column), bx - wx + area.x + area.width / 2,
+           ty - wy + (by - ty) / 2, bx - wx + area.x + area.width - 1);
+  }
+  g_list_free(columns);
+  if (!name_column) return;
+  GdkWindow* bin = gtk_tree_view_get_bin_window(tree_view);
+  GtkTreeIter iter;
+  gint i = 0;
+  for (gboolean ok = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(model_of()), &iter); ok;
+       ok = gtk_tree_model_iter_next(GTK_TREE_MODEL(model_of()), &iter), i++) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(i, -1);
+    GdkRectangle cell;
+    gtk_tree_view_get_cell_area(tree_view, path, name_column, &cell);
+    gtk_tree_path_free(path);
+    kal::Ref<DravikFile> file = kal::adopt(dravik_list_model_get_file(model_of(), &iter));
+    gint bx = 0, by = 0, wx = 0, wy = 0;
+    gdk_window_get_origin(bin, &bx, &by);
+    gdk_window_get_origin(gtk_widget_get_window(demo.window), &wx, &wy);
+    report("item\t%s\t%d\t%d", file->info->display_name, bx - wx + cell.x + MIN(cell.width / 2, 40),
+           by - wy + cell.y + cell.height / 2);
+  }
+}
+
+gboolean report_layout(gpointer) {
+  demo.layout_idle = 0;
+  if (!demo.view || !DRAVIK_IS_DETAILS_VIEW(demo.view)) return FALSE;
+  std::string layout;
+  GList* columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(gtk_bin_get_child(GTK_BIN(demo.view))));
+  for (GList* lp = columns; lp; lp = lp->next) {
+    auto* column = GTK_TREE_VIEW_COLUMN(lp->data);
+    if (!gtk_tree_view_column_get_visible(column)) continue;
+    GtkTreeViewColumnSizing sizing = gtk_tree_view_column_get_sizing(column);
+    if (!layout.empty()) layout += "/";
+    layout += std::string(gtk_tree_view_column_get_title(column)) + ":" +
+              std::to_string(gtk_tree_view_column_get_width(column)) + ":" +
+              (sizing == GTK_TREE_VIEW_COLUMN_FIXED ? "fixed" : sizing == GTK_TREE_VIEW_COLUMN_GROW_ONLY ? "grow-only" : "autosize");
+  }
+  g_list_free(columns);
+  if (layout != demo.last_layout) {
+    demo.last_layout = layout;
+    report("layout\t%s", layout.c_str());
+    if (dravik_list_model_get_num_files(model_of()) <= 50) report_tree_items();
+  }
+  return FALSE;
+}
+
+gboolean report_centre(gpointer) {
+  if (!demo.view || !DRAVIK_IS_DETAILS_VIEW(demo.view)) return FALSE;
+  GtkWidget* tree_view = gtk_bin_get_child(GTK_BIN(demo.view));
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(tree_view, &allocation);
+  GtkTreePath* path = nullptr;
+  gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(tree_view), allocation.width / 2, allocation.height / 2, &path, nullptr,
+                                nullptr, nullptr);
+  GtkTreeIter iter;
+  std::string name = "-";
+  if (path && gtk_tree_model_get_iter(GTK_TREE_MODEL(model_of()), &iter, path)) {
+    kal::Ref<DravikFile> file = kal::adopt(dravik_list_model_get_file(model_of(), &iter));
+    name = file->info->display_name;
+  }
+  if (path) gtk_tree_path_free(path);
+  const PangoFontDescription* font = pango_context_get_font_description(gtk_widget_get_pango_context(tree_view));
+  report("centre\t%s\t%d", name.c_str(), pango_font_description_get_size(font) / PANGO_SCALE);
+  return FALSE;
+}
+
+void queue_layout() {
+  if (!demo.layout_idle) demo.layout_idle = g_idle_add_full(G_PRIORITY_LOW, report_layout, nullptr, nullptr);
+}
+
 void report_items() {
+  if (DRAVIK_IS_DETAILS_VIEW(demo.view)) {
+    report_tree_items();
+    return;
+  }
   auto* icon_view = RUK_ICON_VIEW(gtk_bin_get_child(GTK_BIN(demo.view)));
   GtkWidget* widget = GTK_WIDGET(icon_view);
   if (!gtk_widget_get_realized(widget)) return;
@@ -320,6 +426,7 @@ void on_view_type(GtkRadioAction*, GtkRadioAction* current, gpointer) {
   switch (gtk_radio_action_get_current_value(current)) {
     case 1: create_view(DRAVIK_TYPE_COMPACT_VIEW); break;
     case 2: create_view(DRAVIK_TYPE_THUMBNAILS_VIEW); break;
+    case 3: create_view(DRAVIK_TYPE_DETAILS_VIEW); break;
     default: create_view(DRAVIK_TYPE_ICON_VIEW); break;
   }
 }
@@ -352,6 +459,7 @@ const GtkRadioActionEntry view_entries[] = {
     {"view-as-icons", nullptr, "View as _Icons", "<control>1", nullptr, 0},
     {"view-as-compact-list", nullptr, "View as _Compact List", "<control>3", nullptr, 1},
     {"view-as-thumbnails", nullptr, "View as _Thumbnails", "<control>4", nullptr, 2},
+    {"view-as-detailed-list", nullptr, "View as _Detailed List", "<control>2", nullptr, 3},
 };
 
 void connect_view() {
@@ -367,6 +475,9 @@ void connect_view() {
                    nullptr);
   g_signal_connect(view, "notify::zoom-level", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) {
                      report("zoom\t%d", dravik_view_get_zoom_level(DRAVIK_VIEW(demo.view)));
+                     // After the view has laid the rows out again and put
+                     // the middle row back.
+                     g_timeout_add(300, report_centre, nullptr);
                    }),
                    nullptr);
   g_signal_connect(view, "start-open-location", G_CALLBACK(+[](GtkWidget*, const gchar* text, gpointer) {
@@ -390,6 +501,20 @@ void connect_view() {
     for (const char* signal : {"row-inserted", "row-deleted", "rows-reordered"})
       g_signal_connect(model, signal, G_CALLBACK(+[]() { queue_rows(); }), nullptr);
   g_signal_connect_after(gtk_bin_get_child(GTK_BIN(demo.view)), "expose-event", G_CALLBACK(on_expose), nullptr);
+  if (DRAVIK_IS_DETAILS_VIEW(demo.view)) {
+    demo.last_layout.clear();
+    GList* columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(gtk_bin_get_child(GTK_BIN(demo.view))));
+    for (GList* lp = columns; lp; lp = lp->next)
+      for (const char* signal : {"notify::width", "notify::visible", "notify::sizing"})
+        g_signal_connect(lp->data, signal, G_CALLBACK(+[]() { queue_layout(); }), nullptr);
+    g_list_free(columns);
+    g_signal_connect(gtk_bin_get_child(GTK_BIN(demo.view)), "columns-changed", G_CALLBACK(+[]() {
+                       queue_layout();
+                       queue_rows();
+                     }),
+                     nullptr);
+    queue_layout();
+  }
 }
 
 void set_directory(DravikFile* directory) {
@@ -459,7 +584,7 @@ int main(int argc, char** argv) {
   gboolean quit_after = FALSE;
   gchar* thumbnails = nullptr;
   GOptionEntry entries[] = {
-      {"view", 0, 0, G_OPTION_ARG_STRING, &view_type, "icon (default), compact or thumbnails", "TYPE"},
+      {"view", 0, 0, G_OPTION_ARG_STRING, &view_type, "icon (default), compact, thumbnails or details", "TYPE"},
       {"folder", 0, 0, G_OPTION_ARG_FILENAME, &folder, "the folder to show (default: the current one)", "DIR"},
       {"geometry", 0, 0, G_OPTION_ARG_STRING, &geometry, "window size (default 800x600)", "WxH"},
       {"zoom", 0, 0, G_OPTION_ARG_INT, &zoom, "zoom level 0 to 10", "N"},
@@ -514,6 +639,7 @@ int main(int argc, char** argv) {
   gtk_action_group_add_toggle_actions(demo.actions, toggle_entries, G_N_ELEMENTS(toggle_entries), nullptr);
   gint view_value = view_type && g_str_equal(view_type, "compact")       ? 1
                     : view_type && g_str_equal(view_type, "thumbnails") ? 2
+                    : view_type && g_str_equal(view_type, "details")    ? 3
                                                                         : 0;
   gtk_action_group_add_radio_actions(demo.actions, view_entries, G_N_ELEMENTS(view_entries), view_value,
                                      G_CALLBACK(on_view_type), nullptr);
@@ -525,8 +651,9 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(demo.window), demo.box);
 
   demo.directory = DRAVIK_FILE(g_object_ref(directory.get()));
-  create_view(view_value == 1 ? DRAVIK_TYPE_COMPACT_VIEW
+  create_view(view_value == 1   ? DRAVIK_TYPE_COMPACT_VIEW
               : view_value == 2 ? DRAVIK_TYPE_THUMBNAILS_VIEW
+              : view_value == 3 ? DRAVIK_TYPE_DETAILS_VIEW
                                 : DRAVIK_TYPE_ICON_VIEW);
   if (show_hidden)
     gtk_toggle_action_set_active(GTK_TOGGLE_ACTION(gtk_action_group_get_action(demo.actions, "show-hidden")), TRUE);

@@ -125,29 +125,6 @@ TEST_F(IconViews, OtherIconViewsKeepTheDefaultRowSpacing) {
   EXPECT_STREQ(atk_object_get_name(accessible), "Icon view");
 }
 
-// The window's open actions as the launcher provides them, recording what
-// was asked.
-struct OpenActions {
-  explicit OpenActions(DravikStandardView* view) {
-    ui_manager = adopt(gtk_ui_manager_new());
-    group = adopt(gtk_action_group_new("launcher"));
-    for (const char* name : {"open", "open-in-same-window", "open-in-new-window"}) {
-      GtkAction* action = gtk_action_new(name, name, nullptr, nullptr);
-      g_signal_connect(action, "activate", G_CALLBACK(+[](GtkAction* a, gpointer data) {
-                         static_cast<OpenActions*>(data)->activated.push_back(gtk_action_get_name(a));
-                       }),
-                       this);
-      gtk_action_group_add_action(group.get(), action);
-      g_object_unref(action);
-    }
-    gtk_ui_manager_insert_action_group(ui_manager.get(), group.get(), 0);
-    dravik_component_set_ui_manager(DRAVIK_COMPONENT(view), ui_manager.get());
-  }
-  Ref<GtkUIManager> ui_manager;
-  Ref<GtkActionGroup> group;
-  std::vector<std::string> activated;
-};
-
 // A double click opens a folder in the same window, with Control in a new
 // one; the middle button does the opposite; a file always gets "open".
 TEST_F(IconViews, ButtonsChooseTheOpenAction) {
@@ -234,26 +211,6 @@ TEST_F(IconViews, ReturnOpensTheSelection) {
 
 namespace kal::test {
 namespace {
-
-// Whether the file menu is up after the press, and again after the
-// release; the menu is closed from a timeout, since it runs a main loop of
-// its own.
-struct MenuWatch {
-  explicit MenuWatch(GtkWidget* menu) : menu(menu) {
-    handler = g_signal_connect_swapped(menu, "map", G_CALLBACK(+[](MenuWatch* self) {
-                                         self->maps++;
-                                         g_timeout_add(50, [](gpointer m) -> gboolean {
-                                           gtk_menu_shell_deactivate(GTK_MENU_SHELL(m));
-                                           return FALSE;
-                                         }, self->menu);
-                                       }),
-                                       this);
-  }
-  ~MenuWatch() { g_signal_handler_disconnect(menu, handler); }
-  GtkWidget* menu;
-  gulong handler;
-  int maps = 0;
-};
 
 TEST_F(ViewTest, RightPressShowsTheMenuAfterTheDelayOrAtTheRelease) {
   if (!have_xtest()) GTEST_SKIP() << "no XTest";

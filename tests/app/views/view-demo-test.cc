@@ -433,3 +433,136 @@ TEST_F(ViewDemo, MiddleButtonGesturesActivateTheWindowsActions) {
 
 }  // namespace
 }  // namespace kal::test
+
+namespace kal::test {
+namespace {
+
+// The details view in view-demo, by xdotool: header clicks sort, a border
+// drag stores the column's width, Control and the wheel zoom around the
+// middle row with the font of the level.
+class DetailsDemo : public ViewDemo {
+ protected:
+  std::unique_ptr<Demo> start_details(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"--view=details"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return start(args);
+  }
+  // The last header record of TITLE: middle x, y, right border x.
+  static std::vector<int> header(Demo& demo, const std::string& title) {
+    std::vector<int> found;
+    auto fields = demo.wait("header", [&](const auto& f) { return f[0] == title; }, 2000);
+    std::string line = demo.last("header");
+    (void)line;
+    if (fields.size() == 4) found = {std::stoi(fields[1]), std::stoi(fields[2]), std::stoi(fields[3])};
+    return found;
+  }
+};
+
+TEST_F(DetailsDemo, HeaderClicksSortByThatColumn) {
+  auto demo = start_details();
+  auto size = header(*demo, "Size");
+  auto name = header(*demo, "Name");
+  ASSERT_EQ(size.size(), 3u);
+  ASSERT_EQ(name.size(), 3u);
+  struct Case {
+    const std::vector<int>* header;
+    const char* sort;
+    const char* rows;
+  } const cases[] = {
+      {&size, "DRAVIK_COLUMN_SIZE\tascending", "zdir/c.sh/a.png/b.txt"},
+      {&size, "DRAVIK_COLUMN_SIZE\tdescending", "zdir/b.txt/a.png/c.sh"},
+      {&name, "DRAVIK_COLUMN_NAME\tascending", "zdir/a.png/b.txt/c.sh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sort);
+    demo->forget();
+    xdo({"mousemove", std::to_string((*c.header)[0]), std::to_string((*c.header)[1])});
+    xdo({"click", "1"});
+    auto sort = demo->wait("sort");
+    ASSERT_EQ(sort.size(), 2u);
+    EXPECT_EQ(sort[0] + "\t" + sort[1], c.sort);
+    EXPECT_FALSE(demo->wait("rows", [&](const auto& f) { return rows_are(f, c.rows); }).empty())
+        << c.rows << " but " << demo->last("rows");
+    // Past the double-click time.
+    g_usleep(500000);
+  }
+}
+
+TEST_F(DetailsDemo, ABorderDragStoresTheWidth) {
+  auto demo = start_details();
+  auto size = header(*demo, "Size");
+  ASSERT_EQ(size.size(), 3u);
+  demo->forget();
+  xdo({"mousemove", std::to_string(size[2] - 1), std::to_string(size[1])});
+  xdo({"mousedown", "1"});
+  xdo({"mousemove", std::to_string(size[2] + 30), std::to_string(size[1])});
+  xdo({"mousemove", std::to_string(size[2] + 60), std::to_string(size[1])});
+  xdo({"mouseup", "1"});
+  std::string width;
+  auto layout = demo->wait("layout", [&](const auto& f) {
+    for (const auto& column : split(f[0], '/')) {
+      auto parts = split(column, ':');
+      if (parts.size() == 3 && parts[0] == "Size" && std::stoi(parts[1]) >= 80) width = parts[1];
+    }
+    return !width.empty();
+  });
+  ASSERT_FALSE(layout.empty()) << demo->last("layout");
+  // The store writes in an idle; the entry of Size (column 7) is the width.
+  std::string rc = home() + "/.config/Dravik/dravikrc";
+  std::string stored;
+  for (int i = 0; i < 100 && stored != width; i++) {
+    g_usleep(50000);
+    gchar* text = nullptr;
+    if (!g_file_get_contents(rc.c_str(), &text, nullptr, nullptr)) continue;
+    std::string contents = text;
+    g_free(text);
+    size_t at = contents.find("LastDetailsViewColumnWidths=");
+    if (at == std::string::npos) continue;
+    std::string line = contents.substr(at + 28, contents.find('\n', at) - at - 28);
+    auto entries = split(line, ',');
+    if (entries.size() == 10) stored = entries[7];
+  }
+  EXPECT_EQ(stored, width);
+}
+
+TEST_F(DetailsDemo, ControlWheelKeepsTheMiddleRowAndSizesTheFont) {
+  for (int i = 0; i < 200; i++) make_file("dir/row-" + std::to_string(1000 + i), "x");
+  auto demo = std::make_unique<Demo>(
+      std::vector<std::string>{"--folder=" + folder_, "--geometry=800x600", "--view=details", "--zoom=3"});
+  ASSERT_FALSE(demo->wait("ready").empty());
+  ASSERT_FALSE(demo->wait("status-final").empty());
+  // Scroll down a while, then zoom out to level 0 and back to 3.
+  xdo({"mousemove", "400", "300"});
+  xdo({"click", "--repeat", "12", "--delay", "30", "5"});
+  g_usleep(300000);
+  demo->forget();
+  struct Case {
+    int button;
+    int times;
+    const char* zoom;
+    const char* points;
+  } const cases[] = {{4, 3, "0", "10"}, {5, 3, "3", "16"}};  // without "sane-wheel-zoom", down zooms in
+  std::string middle;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    for (int i = 0; i < c.times; i++) {
+      xdo({"keydown", "ctrl"});
+      xdo({"click", std::to_string(c.button)});
+      xdo({"keyup", "ctrl"});
+      g_usleep(100000);
+    }
+    EXPECT_FALSE(demo->wait("zoom", [&](const auto& f) { return f[0] == c.zoom; }).empty());
+    std::vector<std::string> centre;
+    // The last centre record once the level is reached.
+    for (auto f = demo->wait("centre"); !f.empty(); f = demo->wait("centre", nullptr, 800)) centre = f;
+    ASSERT_EQ(centre.size(), 2u);
+    EXPECT_EQ(centre[1], c.points);
+    EXPECT_EQ(centre[0].rfind("row-", 0), 0u) << "scrolled into the rows";
+    if (middle.empty()) middle = centre[0];
+    int off = std::abs(std::stoi(centre[0].substr(4)) - std::stoi(middle.substr(4)));
+    EXPECT_LE(off, 1) << centre[0] << " against " << middle;
+  }
+}
+
+}  // namespace
+}  // namespace kal::test

@@ -102,4 +102,47 @@ class ViewTest : public FileTest {
   DravikStandardView* view_ = nullptr;
 };
 
+// The window's open actions as the launcher provides them, recording what
+// was asked.
+struct OpenActions {
+  explicit OpenActions(DravikStandardView* view) {
+    ui_manager = adopt(gtk_ui_manager_new());
+    group = adopt(gtk_action_group_new("launcher"));
+    for (const char* name : {"open", "open-in-same-window", "open-in-new-window"}) {
+      GtkAction* action = gtk_action_new(name, name, nullptr, nullptr);
+      g_signal_connect(action, "activate", G_CALLBACK(+[](GtkAction* a, gpointer data) {
+                         static_cast<OpenActions*>(data)->activated.push_back(gtk_action_get_name(a));
+                       }),
+                       this);
+      gtk_action_group_add_action(group.get(), action);
+      g_object_unref(action);
+    }
+    gtk_ui_manager_insert_action_group(ui_manager.get(), group.get(), 0);
+    dravik_component_set_ui_manager(DRAVIK_COMPONENT(view), ui_manager.get());
+  }
+  Ref<GtkUIManager> ui_manager;
+  Ref<GtkActionGroup> group;
+  std::vector<std::string> activated;
+};
+
+// Whether the file menu is up after the press, and again after the
+// release; the menu is closed from a timeout, since it runs a main loop of
+// its own.
+struct MenuWatch {
+  explicit MenuWatch(GtkWidget* menu) : menu(menu) {
+    handler = g_signal_connect_swapped(menu, "map", G_CALLBACK(+[](MenuWatch* self) {
+                                         self->maps++;
+                                         g_timeout_add(50, [](gpointer m) -> gboolean {
+                                           gtk_menu_shell_deactivate(GTK_MENU_SHELL(m));
+                                           return FALSE;
+                                         }, self->menu);
+                                       }),
+                                       this);
+  }
+  ~MenuWatch() { g_signal_handler_disconnect(menu, handler); }
+  GtkWidget* menu;
+  gulong handler;
+  int maps = 0;
+};
+
 }  // namespace kal::test

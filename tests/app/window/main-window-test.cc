@@ -14,6 +14,7 @@
 #include "app/core/dravik-options.h"
 #include "app/core/dravik-preferences.h"
 #include "app/core/dravik-view.h"
+#include "app/views/dravik-details-view.h"
 #include "app/window/dravik-location-buttons.h"
 #include "app/window/dravik-location-entry.h"
 #include "app/window/dravik-window-private.h"
@@ -113,8 +114,7 @@ TEST_F(MainWindowTest, StoredViewTypeNamesGiveOnlyConcreteFolderViews) {
       {"DravikAbstractIconView", icon_view()},
       {"NoSuchTypeAnywhere", icon_view()},
       {"DravikIconView", icon_view()},
-      // Not in the program yet: the icon view stands in.
-      {"DravikDetailsView", icon_view()},
+      {"DravikDetailsView", DRAVIK_TYPE_DETAILS_VIEW},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name != nullptr ? c.name : "(null)");
@@ -144,21 +144,35 @@ TEST_F(MainWindowTest, HostileStoredViewTypeOpensTheIconView) {
   }
 }
 
-TEST_F(MainWindowTest, ChoosingTheDetailedListWithoutItFallsBackToTheIconView) {
-  if (_dravik_window_view_type(DRAVIK_WINDOW_VIEW_DETAILS) != G_TYPE_INVALID) GTEST_SKIP() << "details view built";
+// "View as _Detailed List", a folder's stored "DravikDetailsView" and a
+// "default-view" of it all give the details view, with its menu entry.
+TEST_F(MainWindowTest, TheDetailedListIsTheDetailsView) {
   DravikWindow* window = window_on(home());
-  GtkAction* details =
-      dravik_gtk_ui_manager_get_action_by_name(dravik_window_get_ui_manager(window), "view-as-detailed-list");
+  GtkUIManager* ui_manager = dravik_window_get_ui_manager(window);
+  GtkAction* details = dravik_gtk_ui_manager_get_action_by_name(ui_manager, "view-as-detailed-list");
+  ASSERT_NE(details, nullptr);
+  EXPECT_STREQ(gtk_action_get_label(details), "View as _Detailed List");
   gtk_action_activate(details);
   run_until_idle();
+  EXPECT_EQ(view_type(window), DRAVIK_TYPE_DETAILS_VIEW);
+  gtk_ui_manager_ensure_update(ui_manager);
+  EXPECT_NE(gtk_ui_manager_get_widget(ui_manager, "/main-menu/view-menu/placeholder-view-items-actions/setup-columns"),
+            nullptr);
+
+  gtk_action_activate(dravik_gtk_ui_manager_get_action_by_name(ui_manager, "view-as-icons"));
+  run_until_idle();
   EXPECT_EQ(view_type(window), icon_view());
-  GtkAction* icons = dravik_gtk_ui_manager_get_action_by_name(dravik_window_get_ui_manager(window), "view-as-icons");
-  EXPECT_TRUE(gtk_toggle_action_get_active(GTK_TOGGLE_ACTION(icons)));
-  // A stored details view opens as well.
+  EXPECT_EQ(gtk_ui_manager_get_widget(ui_manager, "/main-menu/view-menu/placeholder-view-items-actions/setup-columns"),
+            nullptr);
   std::string folder = make_dir("detailed");
   store(folder, DRAVIK_METAFILE_KEY_VIEW_TYPE, "DravikDetailsView");
   dravik_window_set_current_directory(window, file_for(folder).get());
-  EXPECT_EQ(view_type(window), icon_view());
+  run_until_idle();
+  EXPECT_EQ(view_type(window), DRAVIK_TYPE_DETAILS_VIEW);
+
+  std::string plain = make_dir("plain");
+  g_object_set(preferences_.get(), "default-view", "DravikDetailsView", "last-view", "DravikIconView", nullptr);
+  EXPECT_EQ(view_type(window_on(plain)), DRAVIK_TYPE_DETAILS_VIEW);
 }
 
 TEST_F(MainWindowTest, AFileThatIsNoFolderIsRefusedAndTheFolderKept) {

@@ -357,6 +357,30 @@ TEST_F(UcaChooserTest, WindowManagerCloseClosesIt) {
   EXPECT_TRUE(wait_until([&] { return chooser_ == nullptr; }));
 }
 
+// An icon that does not load costs one look-up, not one per redraw; a
+// change of the row tries again.
+TEST_F(UcaChooserTest, MissingIconIsLookedUpOncePerChange) {
+  kal::test::LogCapture log;
+  open(std::string(kHead) +
+       "<action><icon>kal-missing-icon</icon><name>Lost</name><command>x %f</command><text-files/></action>" +
+       kTail);
+  for (int i = 0; i < 5; ++i) {
+    gtk_widget_queue_draw(tree_);
+    kal::test::run_until_idle(20);
+  }
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING, "kal-missing-icon"), 1) << log.dump();
+  GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(tree_));
+  GtkTreeIter iter;
+  ASSERT_TRUE(gtk_tree_model_get_iter_first(model, &iter));
+  dravik_uca_model_update(DRAVIK_UCA_MODEL(model), &iter, "Lost", nullptr, "kal-missing-icon", "x %f", nullptr,
+                          DRAVIK_UCA_TYPE_TEXT_FILES);
+  for (int i = 0; i < 5; ++i) {
+    gtk_widget_queue_draw(tree_);
+    kal::test::run_until_idle(20);
+  }
+  EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING, "kal-missing-icon"), 2) << log.dump();
+}
+
 class UcaEditorTest : public kal::test::HomeTest {
  protected:
   void SetUp() override {

@@ -242,6 +242,11 @@ gchar* _dravik_vfs_key_file_escape_string(const gchar* value) {
 
 gboolean _dravik_vfs_desktop_file_set_value(const gchar* filename, const gchar* key,
                                             const gchar* value, GError** error) {
+  return dravik_vfs_desktop_file_set_string(filename, key, value, TRUE, error);
+}
+
+gboolean dravik_vfs_desktop_file_set_string(const gchar* filename, const gchar* key, const gchar* value,
+                                            gboolean localized, GError** error) {
   kal_return_val_if_fail(filename != NULL, FALSE);
   kal_return_val_if_fail(key != NULL, FALSE);
   kal_return_val_if_fail(value != NULL, FALSE);
@@ -264,13 +269,13 @@ gboolean _dravik_vfs_desktop_file_set_value(const gchar* filename, const gchar* 
   // groups: "x\nExec=..." would change what the launcher runs.
   kal::GChars escaped(_dravik_vfs_key_file_escape_string(value));
   gboolean set = FALSE;
-  for (const gchar* const* language = g_get_language_names(); *language != nullptr; ++language) {
-    gchar* localized = g_strdup_printf("%s[%s]", key, *language);
-    if (g_key_file_has_key(key_file, "Desktop Entry", localized, nullptr)) {
-      g_key_file_set_value(key_file, "Desktop Entry", localized, escaped.get());
+  for (const gchar* const* language = g_get_language_names(); localized && *language != nullptr; ++language) {
+    gchar* localized_key = g_strdup_printf("%s[%s]", key, *language);
+    if (g_key_file_has_key(key_file, "Desktop Entry", localized_key, nullptr)) {
+      g_key_file_set_value(key_file, "Desktop Entry", localized_key, escaped.get());
       set = TRUE;
     }
-    g_free(localized);
+    g_free(localized_key);
     if (set) break;
   }
   if (!set) g_key_file_set_value(key_file, "Desktop Entry", key, escaped.get());

@@ -39,4 +39,14 @@ gchar* dravik_vfs_expand_filename(const gchar* filename, GError** error) G_GNUC_
 // of 32 bytes is allocated (free it with g_free). Returns the buffer.
 gchar* dravik_vfs_humanize_size(guint64 size, gchar* buffer, gsize buflen);
 
+// Sets one string KEY in the "Desktop Entry" group of the desktop file
+// FILENAME, and only that key: comments, translations, other keys and
+// groups stay. LOCALIZED sets the variant for the user's language when the
+// file has one. VALUE is stored escaped, so a newline stays in the value.
+// The file is replaced through a temporary file beside it and a rename: a
+// failed write leaves it whole; its mode, its owner where we may give it,
+// and a link to it are kept. Fails with the reason of the failed step.
+gboolean dravik_vfs_desktop_file_set_string(const gchar* filename, const gchar* key, const gchar* value,
+                                            gboolean localized, GError** error);
+
 G_END_DECLS

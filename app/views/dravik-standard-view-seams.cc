@@ -6,6 +6,7 @@
 #include "app/core/dravik-application.h"
 #include "app/core/dravik-create-dialog.h"
 #include "app/core/dravik-dialogs.h"
+#include "app/dialogs/dravik-properties-dialog.h"
 #include "config/kal-holders.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
 #include "vfs/mime/dravik-vfs-mime-info.h"
@@ -85,8 +86,12 @@ gchar* _dravik_standard_view_seam_show_create_dialog(GtkWidget* parent, const gc
   return dravik_show_create_dialog(parent, mime_info.get(), name, title);
 }
 
-void _dravik_standard_view_seam_show_properties(GtkWidget* parent, DravikFile*) {
-  report_missing(parent, _("Failed to show the properties"), _("The properties dialog"));
+void _dravik_standard_view_seam_show_properties(GtkWidget* parent, DravikFile* file) {
+  GtkWidget* dialog = GTK_WIDGET(
+      g_object_new(DRAVIK_TYPE_PROPERTIES_DIALOG, "destroy-with-parent", TRUE, "file", file, nullptr));
+  GtkWidget* toplevel = gtk_widget_get_toplevel(parent);
+  if (gtk_widget_is_toplevel(toplevel)) gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(toplevel));
+  gtk_widget_show(dialog);
 }
 
 void _dravik_standard_view_seam_show_renamer(GtkWidget* parent, DravikFile* current_directory, GList* files) {

@@ -5,6 +5,7 @@
 #include "app/core/dravik-app-seams.h"
 #include "app/core/dravik-application.h"
 #include "app/core/dravik-dialogs.h"
+#include "app/dialogs/dravik-properties-dialog.h"
 #include "app/core/dravik-gtk-extensions.h"
 #include "config/kal-holders.h"
 
@@ -90,6 +91,10 @@ gboolean _dravik_side_pane_seam_dnd_perform(GtkWidget* widget, DravikFile* file,
   return FALSE;
 }
 
-void _dravik_side_pane_seam_show_properties(GtkWindow* parent, DravikFile*) {
-  report_missing(parent, _("Failed to show the folder's properties"), _("The properties dialog"));
+void _dravik_side_pane_seam_show_properties(GtkWindow* parent, DravikFile* file) {
+  GtkWidget* dialog = dravik_properties_dialog_new();
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  if (parent != nullptr) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+  dravik_properties_dialog_set_file(DRAVIK_PROPERTIES_DIALOG(dialog), file);
+  gtk_widget_show(dialog);
 }

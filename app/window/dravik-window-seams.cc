@@ -9,6 +9,7 @@
 #include "app/core/dravik-dialogs.h"
 #include "app/core/dravik-icon-factory.h"
 #include "app/dialogs/dravik-chooser-dialog.h"
+#include "app/dialogs/dravik-properties-dialog.h"
 #include "app/views/dravik-icon-renderer.h"
 #include "app/views/dravik-list-model.h"
 #include "app/window/dravik-shortcuts-model.h"
@@ -111,8 +112,12 @@ void _dravik_seam_show_chooser_dialog(GtkWidget* parent, DravikFile* file, gbool
   dravik_show_chooser_dialog(parent, file, open);
 }
 
-void _dravik_seam_show_properties(GtkWindow* parent, DravikFile*) {
-  show_missing(parent, _("The properties dialog"));
+void _dravik_seam_show_properties(GtkWindow* parent, DravikFile* file) {
+  GtkWidget* dialog = dravik_properties_dialog_new();
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  if (parent != nullptr) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+  dravik_properties_dialog_set_file(DRAVIK_PROPERTIES_DIALOG(dialog), file);
+  gtk_widget_show(dialog);
 }
 
 GType _dravik_seam_abstract_dialog_get_type(void) { return dravik_abstract_dialog_get_type(); }

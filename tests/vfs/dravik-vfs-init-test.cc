@@ -207,6 +207,13 @@ TEST_F(InitTest, WritesDesktopFileValuesInTheUsersLanguage) {
   ASSERT_TRUE(_dravik_vfs_desktop_file_set_value(file.c_str(), "Comment", "hello", error.out()));
   EXPECT_NE(read_file(file).find("\nComment=hello"), std::string::npos);
 
+  // A key that is never translated is set as it is, even where a variant
+  // for the user's language exists.
+  ASSERT_TRUE(dravik_vfs_desktop_file_set_string(file.c_str(), "Icon", "plain2", FALSE, error.out()));
+  out = read_file(file);
+  EXPECT_NE(out.find("\nIcon=plain2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Icon[de]=neu"), std::string::npos) << out;
+
   std::string other = write_file("b.desktop", "[Something Else]\nIcon=x\n");
   EXPECT_FALSE(_dravik_vfs_desktop_file_set_value(other.c_str(), "Icon", "y", error.out()));
   EXPECT_TRUE(g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_INVAL));

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/core/dravik-metafile.h"
+#include "tests/app/core/dialog-fixture.h"
 #include "tests/app/views/view-fixture.h"
 #include "widgets/ruk-gtk-extensions.h"
 
@@ -378,8 +379,7 @@ TEST_F(ViewCore, NewViewsStartWithTheStoredSort) {
 namespace kal::test {
 namespace {
 
-// Commands whose dialogs are not built yet say so; "properties" with two
-// files selected does nothing at all.
+// Commands whose dialogs are not built yet say so.
 TEST_F(ViewTest, CommandsWithoutTheirDialogsSaySo) {
   show_view(DRAVIK_TYPE_ICON_VIEW, make_folder({"a", "b", "sub/"}));
   struct Case {
@@ -388,9 +388,6 @@ TEST_F(ViewTest, CommandsWithoutTheirDialogsSaySo) {
     size_t dialogs;
     const char* text;
   } const cases[] = {
-      {"*", "properties", 0, ""},
-      {"a", "properties", 1, "Failed to show the properties."},
-      {"none", "properties", 1, "Failed to show the properties."},
       {"sub", "add-folder-bookmark", 1, "Failed to add the bookmark."},
   };
   for (const Case& c : cases) {
@@ -404,6 +401,35 @@ TEST_F(ViewTest, CommandsWithoutTheirDialogsSaySo) {
       EXPECT_EQ(answerer.seen()[0].text, c.text);
       EXPECT_NE(answerer.seen()[0].secondary_text.find("not available"), std::string::npos)
           << answerer.seen()[0].secondary_text;
+    }
+  }
+}
+
+// "Properties" shows the dialog of the one selected file, or of the folder
+// when nothing is selected, over the view's window; with two files
+// selected it does nothing at all.
+TEST_F(ViewTest, PropertiesShowsTheDialogOfTheSelection) {
+  show_view(DRAVIK_TYPE_ICON_VIEW, make_folder({"a", "b", "sub/"}));
+  struct Case {
+    const char* pattern;
+    const char* title;  // nullptr: no dialog
+  } const cases[] = {
+      {"*", nullptr},
+      {"a", "a - Properties"},
+      {"none", "dir - Properties"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    DialogInspector inspector([&](GtkDialog* dialog) {
+      EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), GTK_WINDOW(window_));
+    });
+    DialogAnswerer answerer({GTK_RESPONSE_CLOSE});
+    dravik_standard_view_select_by_pattern(view_, c.pattern);
+    gtk_action_activate(action("properties"));
+    run_until_idle(20);
+    ASSERT_EQ(answerer.seen().size(), c.title != nullptr ? 1u : 0u);
+    if (c.title != nullptr) {
+      EXPECT_EQ(answerer.seen()[0].title, c.title);
     }
   }
 }

@@ -30,8 +30,8 @@ gboolean _dravik_seam_is_main_window(GtkWindow* window);
 // Shows the folder in the main window.
 void _dravik_seam_window_set_current_directory(GtkWindow* window, DravikFile* directory);
 
-// Opens the folder in a new process of the program (the launcher with its
-// always-new-window flag, asked to open a folder elsewhere).
+// Opens the folder in a new process of the program's own executable (as
+// the launcher starts one); a failure to start it is shown.
 void _dravik_seam_open_folder_in_new_process(DravikFile* folder, GdkScreen* screen);
 
 // The preferences dialog, not shown yet (dravik_preferences_dialog_new).

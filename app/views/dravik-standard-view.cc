@@ -377,6 +377,13 @@ void model_row_deleted_before(GtkTreeModel*, GtkTreePath* path, gpointer data) {
   if (priv->selection_before_delete) gtk_tree_path_free(priv->selection_before_delete);
   priv->selection_before_delete = nullptr;
   if (!view->selected_files || view->selected_files->next) return;
+  // While the view changes folder its child shows no model, and the rows
+  // of the old folder take no selection with them.
+  GtkWidget* child = child_of(view);
+  GtkTreeModel* shown = nullptr;
+  if (child) g_object_get(child, "model", &shown, nullptr);
+  if (shown) g_object_unref(shown);
+  if (shown != GTK_TREE_MODEL(view->model)) return;
   if (!klass_of(view)->path_is_selected(view, path)) return;
   // At the top the same path stays: the row that moves up into its place.
   priv->selection_before_delete = gtk_tree_path_copy(path);

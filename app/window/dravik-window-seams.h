@@ -18,10 +18,9 @@ G_BEGIN_DECLS
 
 // ---- Completion list of the path entry --------------------------------
 
-// A sorted model with the columns of the folder list model (at least
-// DRAVIK_COLUMN_FILE, DRAVIK_COLUMN_NAME and DRAVIK_COLUMN_FILE_NAME),
-// hidden files shown, folders first, by file name ascending; empty until a
-// folder is set.
+// A folder list model (at least DRAVIK_COLUMN_FILE, DRAVIK_COLUMN_NAME
+// and DRAVIK_COLUMN_FILE_NAME), hidden files shown, folders first, by file
+// name ascending; empty until a folder is set.
 GtkTreeModel* _dravik_seam_completion_model_new(void);
 // Follows FOLDER (NULL: no rows) as its files come and go.
 void _dravik_seam_completion_model_set_folder(GtkTreeModel* model, DravikFolder* folder);
@@ -31,9 +30,9 @@ void _dravik_seam_pack_file_icon_cell(GtkCellLayout* layout, gint size);
 
 // ---- Icons -------------------------------------------------------------
 
-// The icon of FILE in STATE, SIZE pixels square, from the icon theme of
-// SCREEN; a generic file icon when the file's own cannot be loaded; NULL
-// when not even that loads.
+// The icon of FILE in STATE (its thumbnail when there is one), SIZE pixels
+// square, from the icon factory of SCREEN's icon theme; a fallback icon
+// when the file's own cannot be loaded.
 GdkPixbuf* _dravik_seam_file_icon(GdkScreen* screen, DravikFile* file, DravikFileIconState state, gint size);
 // A named icon (or an absolute image file) SIZE pixels square, or NULL.
 GdkPixbuf* _dravik_seam_named_icon(GdkScreen* screen, const gchar* icon_name, gint size);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/dravik-application.h"
 #include "app/core/dravik-gtk-extensions.h"
 #include "app/core/dravik-preferences.h"
 #include "app/window/dravik-launcher.h"
+#include "app/window/dravik-window.h"
 #include "config/reloc.h"
 #include "tests/app/window/window-fixture.h"
 
@@ -168,15 +170,21 @@ TEST_F(LauncherTest, OpeningFolders) {
   auto a = file_for(make_file("a.kdoc", "a"));
   auto b = file_for(make_file("b.kdoc", "b"));
   select({a, folders_[1], b});
+  auto application = adopt(dravik_application_get());
   {
     DialogAnswerer answerer({GTK_RESPONSE_OK});
     gtk_action_activate(action("open"));
-    // No window can be made here yet: that is what the one dialog says.
-    ASSERT_EQ(answerer.seen().size(), 1u);
-    EXPECT_NE(answerer.seen()[0].secondary_text.find("main window"), std::string::npos);
+    EXPECT_TRUE(answerer.seen().empty());
   }
+  GList* windows = dravik_application_get_windows(application.get());
+  ASSERT_EQ(g_list_length(windows), 1u);
+  auto* opened_window = DRAVIK_WINDOW(windows->data);
+  g_list_free(windows);
+  EXPECT_EQ(dravik_window_get_current_directory(opened_window), folders_[1].get());
+  EXPECT_EQ(asked_.size(), 1u);
   ASSERT_TRUE(wait_opened(1));
   EXPECT_EQ(opened(), std::vector<std::string>{"editor a.kdoc b.kdoc"});
+  gtk_widget_destroy(GTK_WIDGET(opened_window));
 }
 
 TEST_F(LauncherTest, NewProcessesRunTheProgramItself) {

@@ -240,10 +240,13 @@ TEST_F(LocationDialogTest, OpenOnlyForWhatExists) {
     EXPECT_EQ(answer.response, GTK_RESPONSE_ACCEPT);
     GtkWidget* cancel = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
     gtk_widget_grab_focus(cancel);
+    // Outside a dialog run the delete event also destroys the dialog.
+    g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&dialog));
     ASSERT_TRUE(press_key(cancel, GDK_w, GDK_CONTROL_MASK));
     EXPECT_EQ(answer.response, GTK_RESPONSE_DELETE_EVENT);
+    if (dialog != nullptr) g_object_remove_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&dialog));
   }
-  gtk_widget_destroy(dialog);
+  if (dialog != nullptr) gtk_widget_destroy(dialog);
 }
 
 }  // namespace

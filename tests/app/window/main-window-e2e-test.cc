@@ -8,6 +8,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,21 @@ class KalmoraWindowTest : public WindowPartTest {
     }
     return true;
   }
+  // Waits until the preferences file keeps VIEW as the last view.
+  bool keeps_last_view(const std::string& view) {
+    std::string expected = "LastView=" + view + "\n";
+    gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    for (;;) {
+      gchar* contents = nullptr;
+      if (g_file_get_contents(path("home/.config/Dravik/dravikrc").c_str(), &contents, nullptr, nullptr)) {
+        bool found = std::strstr(contents, expected.c_str()) != nullptr;
+        g_free(contents);
+        if (found) return true;
+      }
+      if (g_get_monotonic_time() > end) return false;
+      g_usleep(50000);
+    }
+  }
   bool alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
   void keys(const std::string& keys) {
@@ -81,10 +98,28 @@ class KalmoraWindowTest : public WindowPartTest {
     run_command({"xdotool", "key", "--clearmodifiers", keys});
   }
   void type(const std::string& text) { run_command({"xdotool", "type", "--delay", "20", text}); }
-  // A double click on the first item of the view: the only one in the
-  // fixture folders, at the top left of the view below the location bar.
-  void double_click_first_item() {
-    run_command({"xdotool", "mousemove", "--window", window_, "60", "105"});
+  // Where the window the program opens on FOLDER shows the item NAME, as
+  // the probe finds it in a window of its own opened the same way: the
+  // icon view spreads a short row over its width, so the place moves with
+  // the window's size and the theme. Asked before the program starts, so
+  // that only one main window is on the screen.
+  void find_item(const std::string& folder, const std::string& name) {
+    CommandResult items = run_command({probe_program(), "window-items", folder});
+    ASSERT_EQ(items.status, 0) << items.err;
+    GStrv lines(g_strsplit(items.out.c_str(), "\n", -1));
+    for (gchar** line = lines.get(); *line != nullptr; ++line) {
+      GStrv fields(g_strsplit(*line, "\t", -1));
+      if (g_strv_length(fields.get()) == 2 && std::strcmp(fields.get()[0], "view") == 0) view_ = fields.get()[1];
+      if (g_strv_length(fields.get()) == 4 && name == fields.get()[1] && std::strcmp(fields.get()[0], "item") == 0) {
+        item_x_ = std::atoi(fields.get()[2]);
+        item_y_ = std::atoi(fields.get()[3]);
+        return;
+      }
+    }
+    FAIL() << "no item " << name << " in " << items.out;
+  }
+  void double_click_item() {
+    run_command({"xdotool", "mousemove", "--window", window_, std::to_string(item_x_), std::to_string(item_y_)});
     g_usleep(200000);
     run_command({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"});
   }
@@ -100,13 +135,17 @@ class KalmoraWindowTest : public WindowPartTest {
 
   GPid pid_ = 0;
   std::string window_;
+  std::string view_;  // the view type the probe's window showed
+  int item_x_ = -1;
+  int item_y_ = -1;
 };
 
 TEST_F(KalmoraWindowTest, DoubleClickBackSpaceAndHistory) {
   make_dir("top/inner");
+  ASSERT_NO_FATAL_FAILURE(find_item(home() + "/top", "inner"));
   start(home() + "/top");
   ASSERT_TRUE(shows("top")) << title();
-  double_click_first_item();
+  double_click_item();
   ASSERT_TRUE(shows("inner")) << title();
   screenshot("window-inner");
   keys("BackSpace");
@@ -115,6 +154,32 @@ TEST_F(KalmoraWindowTest, DoubleClickBackSpaceAndHistory) {
   EXPECT_TRUE(shows("inner")) << title();
   keys("alt+Right");
   EXPECT_TRUE(shows("top")) << title();
+  EXPECT_TRUE(alive());
+}
+
+TEST_F(KalmoraWindowTest, ViewAcceleratorsSwitchTheViewAndTheChoiceIsKept) {
+  make_dir("pictures/Folder");
+  for (const char* name : {"a.txt", "b.kdoc", "c.kpic"}) make_file(std::string("pictures/") + name, "x");
+  start(home() + "/pictures");
+  ASSERT_TRUE(shows("pictures")) << title();
+  // The preferences file says which view the window shows: a browser
+  // window keeps each view it is switched to.
+  const struct {
+    const char* keys;
+    const char* kept;
+    const char* shot;
+  } steps[] = {
+      {"ctrl+alt+l", "DravikCompactView", "window-compact"},
+      {"ctrl+alt+t", "DravikThumbnailsView", "window-thumbnails"},
+      {"ctrl+alt+i", "DravikIconView", "window-icons"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.keys);
+    keys(step.keys);
+    EXPECT_TRUE(keeps_last_view(step.kept));
+    screenshot(step.shot);
+  }
+  EXPECT_TRUE(shows("pictures")) << title();
   EXPECT_TRUE(alive());
 }
 
@@ -159,9 +224,10 @@ TEST_F(KalmoraWindowTest, PathBarButtonOpensItsFolder) {
 TEST_F(KalmoraWindowTest, OpensATextFileWithItsDefaultApplication) {
   add_application("recorder.desktop", "Recorder", "text/plain;");
   make_file("notes/todo.txt", "milk\n");
+  ASSERT_NO_FATAL_FAILURE(find_item(home() + "/notes", "todo.txt"));
   start(home() + "/notes");
   ASSERT_TRUE(shows("notes")) << title();
-  double_click_first_item();
+  double_click_item();
   ASSERT_TRUE(wait_opened(1));
   std::vector<std::string> runs = opened();
   ASSERT_EQ(runs.size(), 1u);
@@ -186,10 +252,12 @@ TEST_F(KalmoraWindowTest, HostileStoredViewTypeOpensTheIconView) {
     SCOPED_TRACE(type_name);
     CommandResult stored = run_command({probe_program(), "meta", "set", folder, "view-type", type_name});
     ASSERT_EQ(stored.status, 0) << stored.err;
+    ASSERT_NO_FATAL_FAILURE(find_item(folder, "within"));
+    EXPECT_EQ(view_, "DravikIconView");
     start(folder);
     ASSERT_TRUE(shows("hostile")) << title();
     // An icon view: the folder's one item opens with a double click.
-    double_click_first_item();
+    double_click_item();
     EXPECT_TRUE(shows("within")) << title();
     EXPECT_TRUE(alive());
     kill(pid_, SIGTERM);

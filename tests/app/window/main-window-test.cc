@@ -14,6 +14,7 @@
 #include "app/core/dravik-options.h"
 #include "app/core/dravik-preferences.h"
 #include "app/core/dravik-view.h"
+#include "app/window/dravik-location-buttons.h"
 #include "app/window/dravik-location-entry.h"
 #include "app/window/dravik-window-private.h"
 #include "app/window/dravik-window.h"
@@ -255,6 +256,86 @@ TEST_F(MainWindowTest, FolderSettingsFromTheMetadataStore) {
   }
 }
 
+TEST_F(MainWindowTest, EachFolderOpensInItsStoredViewAndTheOthersInTheDefault) {
+  GType compact = _dravik_window_view_type(DRAVIK_WINDOW_VIEW_COMPACT);
+  GType thumbnails = _dravik_window_view_type(DRAVIK_WINDOW_VIEW_THUMBNAILS);
+  ASSERT_NE(compact, G_TYPE_INVALID);
+  ASSERT_NE(thumbnails, G_TYPE_INVALID);
+  std::string listed = make_dir("listed");
+  store(listed, DRAVIK_METAFILE_KEY_VIEW_TYPE, "DravikCompactView");
+  std::string pictures = make_dir("pictures");
+  // Stored for the folder and everything below it.
+  dravik_metafile_store(metafile_.get(), path_for(pictures).get(), DRAVIK_METAFILE_KEY_VIEW_TYPE,
+                        "DravikThumbnailsView", "", 7);
+  std::string holiday = make_dir("pictures/holiday");
+  std::string plain = make_dir("plain");
+  g_object_set(preferences_.get(), "default-view", "DravikCompactView", "last-view", "DravikIconView", nullptr);
+
+  // One window walks through them: the view is swapped as the folder asks.
+  DravikWindow* window = new_window();
+  const struct {
+    std::string folder;
+    GType type;
+    int view_flags;
+  } steps[] = {
+      {plain, compact, 3},           // "default-view" names a view
+      {pictures, thumbnails, 15},    // its own view type, with thumbnails shown
+      {holiday, thumbnails, 15},     // inherited from the folder above
+      {listed, compact, 3},
+      {home(), compact, 3},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.folder);
+    dravik_window_set_current_directory(window, file_for(step.folder).get());
+    run_until_idle();
+    EXPECT_EQ(view_type(window), step.type);
+    EXPECT_EQ(view_flags(window), step.view_flags);
+    // The view shows the window's folder and the radio group names it.
+    DravikFile* shown = nullptr;
+    g_object_get(_dravik_window_get_view(window), "current-directory", &shown, nullptr);
+    Ref<DravikFile> hold = adopt(shown);
+    EXPECT_EQ(shown, file_for(step.folder).get());
+    auto* priv = dravik_window_priv(window);
+    EXPECT_EQ(_dravik_window_view_type(gtk_radio_action_get_current_value(priv->view_radio)), step.type);
+  }
+
+  // "void" (its default) leaves the choice to "last-view".
+  g_object_set(preferences_.get(), "default-view", "void", "last-view", "DravikThumbnailsView", nullptr);
+  EXPECT_EQ(view_type(window_on(plain)), thumbnails);
+}
+
+TEST_F(MainWindowTest, EveryViewMovesOnWithASelectionWithoutComplaint) {
+  make_file("first/picked.txt", "a");
+  make_file("first/other.txt", "b");
+  make_file("second/there.txt", "c");
+  DravikWindow* window = window_on(home() + "/first");
+  GtkUIManager* ui = dravik_window_get_ui_manager(window);
+  for (const char* action : {"view-as-icons", "view-as-compact-list", "view-as-thumbnails"}) {
+    SCOPED_TRACE(action);
+    LogCapture log;
+    gtk_action_activate(dravik_gtk_ui_manager_get_action_by_name(ui, action));
+    dravik_window_set_current_directory(window, file_for(home() + "/first").get());
+    run_until_idle();
+    // One file selected, then the folder changes under it, the view is
+    // reloaded, zoomed and swapped with a selection, and history goes back.
+    Ref<DravikFile> picked = file_for(home() + "/first/picked.txt");
+    GList one = {picked.get(), nullptr, nullptr};
+    dravik_component_set_selected_files(DRAVIK_COMPONENT(_dravik_window_get_view(window)), &one);
+    run_until_idle();
+    dravik_window_set_current_directory(window, file_for(home() + "/second").get());
+    run_until_idle();
+    gboolean handled = FALSE;
+    for (const char* signal : {"reload", "zoom-in", "zoom-out"}) g_signal_emit_by_name(window, signal, &handled);
+    run_until_idle();
+    gtk_action_activate(dravik_gtk_ui_manager_get_action_by_name(ui, "back"));
+    run_until_idle();
+    EXPECT_EQ(dravik_window_get_current_directory(window), file_for(home() + "/first").get());
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0) << log.dump();
+    EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING, "Gtk"), 0) << log.dump();
+    EXPECT_EQ(log.count(G_LOG_LEVEL_WARNING, "GLib"), 0) << log.dump();
+  }
+}
+
 TEST_F(MainWindowTest, ViewFlagTogglesKeepTheIconOrTheName) {
   DravikWindow* window = window_on(home());
   gtk_toggle_action_set_active(toggle(window, "show-metadata"), TRUE);
@@ -351,12 +432,19 @@ TEST_F(MainWindowTest, DestroyedFolderWithoutAnAncestorGivesTheHomeFolder) {
 }
 
 TEST_F(MainWindowTest, LastViewIsWrittenByBrowserWindowsOnly) {
-  g_object_set(preferences_.get(), "last-view", "DravikCompactView", nullptr);
-  // A folder with its own saved view type leaves "last-view" alone.
+  ASSERT_NE(_dravik_window_view_type(DRAVIK_WINDOW_VIEW_COMPACT), G_TYPE_INVALID);
+  ASSERT_NE(_dravik_window_view_type(DRAVIK_WINDOW_VIEW_THUMBNAILS), G_TYPE_INVALID);
+  g_object_set(preferences_.get(), "last-view", "DravikThumbnailsView", nullptr);
+  // A folder with its own saved view type leaves "last-view" alone, also
+  // when the user switches the view in that window.
   std::string folder = make_dir("own");
-  store(folder, DRAVIK_METAFILE_KEY_VIEW_TYPE, "DravikIconView");
-  window_on(folder);
-  EXPECT_EQ(string_preference("last-view"), "DravikCompactView");
+  store(folder, DRAVIK_METAFILE_KEY_VIEW_TYPE, "DravikCompactView");
+  DravikWindow* own = window_on(folder);
+  EXPECT_EQ(view_type(own), _dravik_window_view_type(DRAVIK_WINDOW_VIEW_COMPACT));
+  gtk_action_activate(dravik_gtk_ui_manager_get_action_by_name(dravik_window_get_ui_manager(own), "view-as-icons"));
+  run_until_idle();
+  EXPECT_EQ(view_type(own), icon_view());
+  EXPECT_EQ(string_preference("last-view"), "DravikThumbnailsView");
 
   opt_desktop = TRUE;
   DravikWindow* desktop = window_on(home());
@@ -365,11 +453,71 @@ TEST_F(MainWindowTest, LastViewIsWrittenByBrowserWindowsOnly) {
   g_object_get(desktop, "desktop-window", &is_desktop, nullptr);
   EXPECT_TRUE(is_desktop);
   EXPECT_EQ(view_type(desktop), icon_view());
-  EXPECT_EQ(string_preference("last-view"), "DravikCompactView");
-  // Only the first window after the option is the desktop.
+  EXPECT_EQ(string_preference("last-view"), "DravikThumbnailsView");
+
+  // Only the first window after the option is the desktop; a browser
+  // window opens the last view and writes each view it is switched to.
   DravikWindow* next = window_on(home());
   EXPECT_FALSE(dravik_window_is_desktop_window(next));
-  EXPECT_EQ(string_preference("last-view"), "DravikIconView");
+  EXPECT_EQ(view_type(next), _dravik_window_view_type(DRAVIK_WINDOW_VIEW_THUMBNAILS));
+  const struct {
+    const char* action;
+    gint index;
+    const char* written;
+  } switches[] = {
+      {"view-as-compact-list", DRAVIK_WINDOW_VIEW_COMPACT, "DravikCompactView"},
+      {"view-as-icons", DRAVIK_WINDOW_VIEW_ICONS, "DravikIconView"},
+      {"view-as-thumbnails", DRAVIK_WINDOW_VIEW_THUMBNAILS, "DravikThumbnailsView"},
+  };
+  GtkUIManager* ui = dravik_window_get_ui_manager(next);
+  for (const auto& step : switches) {
+    SCOPED_TRACE(step.action);
+    gtk_action_activate(dravik_gtk_ui_manager_get_action_by_name(ui, step.action));
+    run_until_idle();
+    EXPECT_EQ(view_type(next), _dravik_window_view_type(step.index));
+    EXPECT_EQ(dravik_window_get_current_directory(next), file_for(home()).get());
+    EXPECT_EQ(string_preference("last-view"), step.written);
+  }
+}
+
+TEST_F(MainWindowTest, PathBarCommandsReachTheApplication) {
+  std::string parent = make_dir("parent");
+  DravikWindow* window = window_on(parent);
+  gtk_toggle_action_set_active(toggle(window, "view-location-selector-pathbar"), TRUE);
+  GtkWidget* bar = nullptr;
+  for (GtkWidget* candidate : dravik_window_priv(window)->location_bars)
+    if (candidate != nullptr && DRAVIK_IS_LOCATION_BUTTONS(candidate)) bar = candidate;
+  ASSERT_NE(bar, nullptr);
+  Ref<DravikFile> folder = file_for(parent);
+  _dravik_location_buttons_prepare_context_menu(DRAVIK_LOCATION_BUTTONS(bar), folder.get());
+  GtkActionGroup* group = nullptr;
+  for (GList* lp = gtk_ui_manager_get_action_groups(dravik_window_get_ui_manager(window)); lp; lp = lp->next)
+    if (g_strcmp0(gtk_action_group_get_name(GTK_ACTION_GROUP(lp->data)), "DravikLocationButtons") == 0)
+      group = GTK_ACTION_GROUP(lp->data);
+  ASSERT_NE(group, nullptr);
+
+  // A new folder: the create dialog asks for its name, a job makes it.
+  {
+    DialogAnswerer answerer({GTK_RESPONSE_OK});
+    gtk_action_activate(gtk_action_group_get_action(group, "location-buttons-create-folder"));
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, "Create New Folder");
+  }
+  EXPECT_TRUE(wait_for([&] { return g_file_test((parent + "/New Folder").c_str(), G_FILE_TEST_IS_DIR); }));
+
+  // Another window on the folder, taken by the application.
+  auto application = adopt(dravik_application_get());
+  {
+    DialogAnswerer answerer;
+    gtk_action_activate(gtk_action_group_get_action(group, "location-buttons-open-in-new-window"));
+    EXPECT_TRUE(answerer.seen().empty());
+  }
+  GList* opened = dravik_application_get_windows(application.get());
+  ASSERT_EQ(g_list_length(opened), 1u);
+  EXPECT_NE(opened->data, static_cast<gpointer>(window));
+  EXPECT_EQ(dravik_window_get_current_directory(DRAVIK_WINDOW(opened->data)), folder.get());
+  windows_.push_back(GTK_WIDGET(opened->data));
+  g_list_free(opened);
 }
 
 TEST_F(MainWindowTest, DesktopWindowHasNoBarsAndItsActionsDoNothing) {

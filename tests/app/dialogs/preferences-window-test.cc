@@ -13,6 +13,7 @@
 #include "app/core/dravik-gtk-extensions.h"
 #include "app/core/dravik-preferences.h"
 #include "app/core/dravik-value-transforms.h"
+#include "app/dialogs/dravik-permissions-chooser-private.h"
 #include "app/dialogs/dravik-preferences-dialog.h"
 #include "app/views/dravik-list-model.h"
 #include "app/window/dravik-path-entry.h"
@@ -166,6 +167,21 @@ class PreferencesWindowTest : public WindowPartTest {
     ADD_FAILURE() << "no caption " << caption;
     return nullptr;
   }
+  GtkWidget* combo_with(const std::string& entry) {
+    for (GtkWidget* c : find_widgets(dialog_, GTK_TYPE_COMBO_BOX)) {
+      GtkTreeModel* tree = gtk_combo_box_get_model(GTK_COMBO_BOX(c));
+      GtkTreeIter iter;
+      for (gboolean ok = gtk_tree_model_get_iter_first(tree, &iter); ok; ok = gtk_tree_model_iter_next(tree, &iter)) {
+        gchar* text = nullptr;
+        gtk_tree_model_get(tree, &iter, 0, &text, -1);
+        bool match = entry == text;
+        g_free(text);
+        if (match) return c;
+      }
+    }
+    ADD_FAILURE() << "no combo with " << entry;
+    return nullptr;
+  }
   GtkWidget* delay_scale() { return find_widgets(dialog_, GTK_TYPE_HSCALE).at(0); }
   void show_page_of(GtkWidget* widget) {
     GtkNotebook* book = GTK_NOTEBOOK(find_widgets(dialog_, GTK_TYPE_NOTEBOOK).at(0));
@@ -291,6 +307,40 @@ class PreferencesWindowTest : public WindowPartTest {
     run_until_idle(50);
     return after > before ? "in" : after < before ? "out" : "none";
   }
+  // A permission change of the folder in its properties dialog, opened
+  // from the window: whether it asks about the folder's contents.
+  std::string change_folder_permissions() {
+    int x = 0, y = 0;
+    if (!item_point("b-dir", &x, &y)) return "(no item)";
+    click(icon_view(), x, y);
+    run_until_idle(100);
+    GtkAction* action = dravik_gtk_ui_manager_get_action_by_name(dravik_window_get_ui_manager(DRAVIK_WINDOW(window_)),
+                                                                 "properties");
+    if (action == nullptr) return "(no properties action)";
+    gtk_action_activate(action);
+    run_until_idle(200);
+    GtkWidget* properties = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* l = toplevels; l != nullptr; l = l->next)
+      if (!find_widgets(GTK_WIDGET(l->data), DRAVIK_TYPE_PERMISSIONS_CHOOSER).empty()) properties = GTK_WIDGET(l->data);
+    g_list_free(toplevels);
+    if (properties == nullptr) return "(no properties dialog)";
+    auto* chooser = DRAVIK_PERMISSIONS_CHOOSER(find_widgets(properties, DRAVIK_TYPE_PERMISSIONS_CHOOSER)[0]);
+    DravikPermissionsChooserWidgets widgets;
+    _dravik_permissions_chooser_get_widgets(chooser, &widgets);
+    GtkComboBox* others = GTK_COMBO_BOX(widgets.access_combos[0]);
+    std::string seen;
+    {
+      DialogAnswerer answerer({GTK_RESPONSE_NO});
+      gtk_combo_box_set_active(others, gtk_combo_box_get_active(others) == 0 ? 1 : 0);
+      wait_until([&] { return _dravik_permissions_chooser_count_jobs(chooser) == 0; });
+      run_until_idle(100);
+      seen = answerer.seen().empty() ? "not asked" : "asked: " + answerer.seen()[0].title;
+    }
+    gtk_widget_destroy(properties);
+    run_until_idle(50);
+    return seen;
+  }
   // The view a folder without a stored view of its own gets.
   std::string new_folder_view() {
     go_to("fresh");
@@ -360,6 +410,10 @@ TEST_F(PreferencesWindowTest, TheOpenWindowFollowsEveryControl) {
       {"wheel zoom", "sane-wheel-zoom", "SaneWheelZoom",
        [&] { return button("CTRL+MOUSE WHEEL UP _zooms in rather than CTRL+MOUSE WHEEL DOWN"); }, tick, "TRUE",
        "FALSE", [&] { return wheel_up(); }, "out", "in"},
+      {"the permissions question", "misc-recursive-permissions", "MiscRecursivePermissions",
+       [&] { return combo_with("Ask everytime"); }, down, "DRAVIK_RECURSIVE_PERMISSIONS_ALWAYS",
+       "DRAVIK_RECURSIVE_PERMISSIONS_ASK", [&] { return change_folder_permissions(); }, "asked: Question",
+       "not asked"},
       {"a new folder's view", "default-view", "DefaultView", [&] { return captioned("View _new folders using:"); },
        [&](GtkWidget* w) {
          // From "Last Active View" to the top entry, "Icon View", then two

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/dravik-application.h"
 #include "app/core/dravik-gtk-extensions.h"
 #include "app/core/dravik-preferences.h"
 #include "app/core/dravik-value-transforms.h"
@@ -37,6 +38,9 @@ class PreferencesWindowTest : public WindowPartTest {
     write_file("home/.config/Dravik/dravikrc",
                "[Configuration]\nLastSidePane=DravikShortcutsPane\nLastLocationBar=DravikLocationEntry\n");
     dravik_register_value_transforms();
+    // As in the program, the application lives while windows are open: the
+    // windows it opens go with it.
+    application_ = adopt(dravik_application_get());
     preferences_ = adopt(dravik_preferences_get_default());
     make_dir("docs/b-dir");
     make_file("docs/a.txt", "text\n");
@@ -47,6 +51,7 @@ class PreferencesWindowTest : public WindowPartTest {
     for (GtkWidget* window : windows()) gtk_widget_destroy(window);
     run_until_idle();
     preferences_.reset();
+    application_.reset();
     WindowPartTest::TearDown();
   }
 
@@ -227,6 +232,24 @@ class PreferencesWindowTest : public WindowPartTest {
 
   // --- what the window does ---
 
+  std::string folder() {
+    DravikFile* file = dravik_window_get_current_directory(DRAVIK_WINDOW(window_));
+    return file != nullptr ? file->info->display_name : "";
+  }
+  // A double click on the folder: shown in this window or in a new one.
+  std::string open_folder() {
+    int x = 0, y = 0;
+    if (!item_point("b-dir", &x, &y)) return "(no item)";
+    size_t before = windows().size();
+    double_click(icon_view(), x, y);
+    wait_until([&] { return windows().size() > before || folder() == "b-dir"; });
+    std::string seen = windows().size() > before ? "new window" : folder() == "b-dir" ? "same window" : "nothing";
+    for (GtkWidget* w : windows())
+      if (w != window_) gtk_widget_destroy(w);
+    if (folder() != "docs") go_to("docs");
+    wait_until([&] { return names() == "b-dir,a.txt"; });
+    return seen;
+  }
   // BackSpace at the end of "/x/yy/" in the location entry.
   std::string backspace() {
     auto entries = find_widgets(window_, DRAVIK_TYPE_PATH_ENTRY);
@@ -349,6 +372,7 @@ class PreferencesWindowTest : public WindowPartTest {
     return type;
   }
 
+  Ref<DravikApplication> application_;
   Ref<DravikPreferences> preferences_;
   GtkWidget* window_ = nullptr;
   GtkWidget* dialog_ = nullptr;
@@ -402,6 +426,8 @@ TEST_F(PreferencesWindowTest, TheOpenWindowFollowsEveryControl) {
       {"side-pane emblems", "shortcuts-icon-emblems", "ShortcutsIconEmblems",
        [&] { return button("Show Icon _Emblems"); }, tick, "FALSE", "TRUE",
        [&] { return renderer_property("emblems"); }, "TRUE", "FALSE"},
+      {"new window", "always-new-window", "AlwaysNewWindow", [&] { return button("Always open in _new window"); },
+       tick, "TRUE", "FALSE", [&] { return open_folder(); }, "same window", "new window"},
       {"backspace", "rox-backspace", "RoxBackspace", [&] { return button("Backspace behaves as in _ROX for URL bar"); },
        tick, "TRUE", "FALSE", [&] { return backspace(); }, "/x/yy", "/x/"},
       {"mouse-up menu", "mouseup-menu", "MouseUpMenu",

@@ -1,6 +1,7 @@
 #include "app/dialogs/dravik-chooser-dialog.h"
 
 #include <glib/gi18n-lib.h>
+#include <glib/gstdio.h>
 
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
 #include "vfs/apps/dravik-vfs-exec.h"
+#include "vfs/apps/dravik-vfs-mime-application.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
 #include "widgets/ruk-binding.h"
 #include "widgets/ruk-cell-renderer-icon.h"
@@ -325,6 +327,32 @@ void on_browse(GtkWidget*, gpointer data) {
 
 // ---- Accepting ----------------------------------------------------------------------
 
+// Whether a launcher for the command would load. The database writes the
+// launcher before it loads it, and one that does not load (its program is
+// missing) would stay behind in the user's folder: so the same entry is
+// tried first in a private folder of its own, through the very loader.
+bool command_loads(const gchar* command, GError** error) {
+  kal::GChars folder(g_dir_make_tmp("kalmora-launcher-XXXXXX", error));
+  if (!folder) return false;
+  kal::GChars filename(g_build_filename(folder.get(), "check.desktop", nullptr));
+  GKeyFile* key_file = g_key_file_new();
+  g_key_file_set_string(key_file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE,
+                        G_KEY_FILE_DESKTOP_TYPE_APPLICATION);
+  g_key_file_set_string(key_file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME, "check");
+  g_key_file_set_string(key_file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC, command);
+  bool loads = g_key_file_save_to_file(key_file, filename.get(), error);
+  g_key_file_free(key_file);
+  if (loads) {
+    auto application = kal::adopt(dravik_vfs_mime_application_new_from_file(filename.get(), "check.desktop"));
+    loads = bool(application);
+    if (!loads)
+      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_NOENT, _("The program of \"%s\" was not found"), command);
+  }
+  g_unlink(filename.get());
+  g_rmdir(folder.get());
+  return loads;
+}
+
 // The user's new launcher for the typed command, or NULL after the error
 // dialog.
 DravikVfsMimeApplication* add_typed_application(DravikChooserDialog* dialog) {
@@ -333,6 +361,10 @@ DravikVfsMimeApplication* add_typed_application(DravikChooserDialog* dialog) {
   kal::GChars name(_dravik_chooser_dialog_command_name(command, error.out()));
   if (!name) {
     dravik_dialogs_show_error(dialog, error.get(), _("Failed to add new application \"%s\""), command);
+    return nullptr;
+  }
+  if (!command_loads(command, error.out())) {
+    dravik_dialogs_show_error(dialog, error.get(), _("Failed to add new application \"%s\""), name.get());
     return nullptr;
   }
   auto database = kal::adopt(dravik_vfs_mime_database_get_default());

@@ -6,6 +6,7 @@
 #include "config/kal-holders.h"
 #include "extensions-api/dravikx-menu-provider.h"
 #include "extensions-api/dravikx-preferences-provider.h"
+#include "extensions/uca/dravik-uca-chooser.h"
 #include "extensions/uca/dravik-uca-context.h"
 #include "extensions/uca/dravik-uca-model.h"
 #include "vfs/io/dravik-vfs-monitor.h"
@@ -108,11 +109,21 @@ GList* get_folder_actions(DravikxMenuProvider* menu_provider, GtkWidget* window,
   return actions;
 }
 
-GList* get_actions(DravikxPreferencesProvider*, GtkWidget*) {
-  // The dialog it opens comes with the custom actions' chooser.
+void manage_actions(GtkAction*, GtkWidget* window) {
+  GtkWidget* chooser = GTK_WIDGET(g_object_new(DRAVIK_TYPE_UCA_CHOOSER, nullptr));
+  if (window != nullptr) gtk_window_set_transient_for(GTK_WINDOW(chooser), GTK_WINDOW(window));
+  gtk_widget_show(chooser);
+}
+
+GList* get_actions(DravikxPreferencesProvider*, GtkWidget* window) {
   GtkAction* action = gtk_action_new("DravikUca::manage-actions", _("Configure c_ustom actions..."),
                                      _("Setup custom actions that will appear in the file managers context menus"),
                                      nullptr);
+  // The closure goes with the window: an action kept longer opens nothing
+  // for a window that is gone.
+  GClosure* closure = g_cclosure_new(G_CALLBACK(manage_actions), window, nullptr);
+  if (window != nullptr) g_object_watch_closure(G_OBJECT(window), closure);
+  g_signal_connect_closure(action, "activate", closure, TRUE);
   return g_list_append(nullptr, action);
 }
 

@@ -1,6 +1,8 @@
 // Probe commands of the custom actions: the rows of an actions file, the
-// actions a context menu would get, and the command line an action runs.
+// actions a context menu would get, the command line an action runs, and
+// the "Custom Actions" dialog on the display.
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <string>
@@ -11,6 +13,7 @@
 #include "config/velk-resource.h"
 #include "extensions-api/dravikx-file-info.h"
 #include "extensions-api/dravikx-menu-provider.h"
+#include "extensions-api/dravikx-preferences-provider.h"
 #include "extensions-api/dravikx-provider-factory.h"
 #include "extensions/uca/dravik-uca-model-private.h"
 #include "extensions/uca/dravik-uca-model.h"
@@ -150,8 +153,76 @@ int cmd_custom_action_argv(int argc, char** argv) {
   return status;
 }
 
+// The message dialogs that show on the way, as the user sees them:
+// "dialog<TAB>PRIMARY<TAB>SECONDARY".
+gboolean on_map(GSignalInvocationHint*, guint n_values, const GValue* values, gpointer) {
+  GObject* object = n_values > 0 ? static_cast<GObject*>(g_value_get_object(&values[0])) : nullptr;
+  if (object == nullptr || !GTK_IS_MESSAGE_DIALOG(object)) return TRUE;
+  gchar* text = nullptr;
+  gchar* secondary = nullptr;
+  g_object_get(object, "text", &text, "secondary-text", &secondary, nullptr);
+  std::printf("dialog\t%s\t%s\n", kal::probe::escape_field(text).c_str(), kal::probe::escape_field(secondary).c_str());
+  std::fflush(stdout);
+  g_free(text);
+  g_free(secondary);
+  return TRUE;
+}
+
+// Opens the dialog as the window's menu does, through the preferences
+// provider's action, and runs until it is closed.
+int cmd_custom_actions_dialog(int argc, char** argv) {
+  if (argc != 1) return kal::probe::usage_error(argv[0]);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
+    return 1;
+  }
+  kal::probe::VfsLayer layer;
+  DravikxProviderFactory* factory = start_extensions();
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
+  guint map_signal = g_signal_lookup("map", GTK_TYPE_WIDGET);
+  gulong hook = g_signal_add_emission_hook(map_signal, 0, on_map, nullptr, nullptr);
+
+  // The window the menu would be in; never shown, so the dialog stands
+  // alone on the screen.
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  int status = 1;
+  GList* providers = dravikx_provider_factory_list_providers(factory, DRAVIKX_TYPE_PREFERENCES_PROVIDER);
+  for (GList* p = providers; p != nullptr && status != 0; p = p->next) {
+    if (!DRAVIK_IS_UCA_PROVIDER(p->data)) continue;
+    GList* actions = dravikx_preferences_provider_get_actions(DRAVIKX_PREFERENCES_PROVIDER(p->data), window);
+    for (GList* a = actions; a != nullptr && status != 0; a = a->next) {
+      if (g_strcmp0(gtk_action_get_name(GTK_ACTION(a->data)), "DravikUca::manage-actions") != 0) continue;
+      gtk_action_activate(GTK_ACTION(a->data));
+      status = 0;
+    }
+    g_list_free_full(actions, g_object_unref);
+  }
+  g_list_free_full(providers, g_object_unref);
+
+  if (status == 0) {
+    // The chooser is the one toplevel the action made.
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWidget* chooser = nullptr;
+    for (GList* l = toplevels; l != nullptr; l = l->next)
+      if (g_strcmp0(G_OBJECT_TYPE_NAME(l->data), "DravikUcaChooser") == 0) chooser = GTK_WIDGET(l->data);
+    g_list_free(toplevels);
+    if (chooser != nullptr) {
+      g_signal_connect(chooser, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+      gtk_main();
+    } else {
+      status = 1;
+    }
+  }
+  if (status != 0) std::fprintf(stderr, "kalmora-probe: no custom actions dialog\n");
+  g_signal_remove_emission_hook(map_signal, hook);
+  gtk_widget_destroy(window);
+  stop_extensions(factory);
+  return status;
+}
+
 }  // namespace
 
+KAL_PROBE_COMMAND("custom-actions-dialog", "", cmd_custom_actions_dialog);
 KAL_PROBE_COMMAND("custom-actions", "[FILE]", cmd_custom_actions);
 KAL_PROBE_COMMAND("custom-actions-for", "PATH...", cmd_custom_actions_for);
 KAL_PROBE_COMMAND("custom-action-argv", "TEMPLATE PATH...", cmd_custom_action_argv);

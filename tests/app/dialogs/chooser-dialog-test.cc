@@ -228,8 +228,9 @@ TEST_F(ChooserDialogTest, TypedCommands) {
       {"/", "", "Failed to add new application \"/\"."},
       {"..", "", "Failed to add new application \"..\"."},
       {"  ", "", "Failed to add new application \"  \"."},
-      // The launcher is named after the program and stays in the folder.
-      {"../../kal-x %f", "kal-x-usercreated.desktop", "Failed to add new application \"kal-x\"."},
+      // A program that is not there leaves no launcher behind, in the
+      // folder or outside it.
+      {"../../kal-x %f", "", "Failed to add new application \"kal-x\"."},
       // A link where the launcher would go is not followed.
       {"dangling %f", "dangling-usercreated-1.desktop", ""},
   };

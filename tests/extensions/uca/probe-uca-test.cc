@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/kal-holders.h"
+#include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
 #include "tests/vfs/apps/shell-record-fixture.h"
 
@@ -162,6 +163,24 @@ TEST_F(ProbeUcaTest, HostileNamesStayOneLiteralArgument) {
     }
     g_remove(file.c_str());
   }
+}
+
+// The dialog stays until it is closed; Escape closes it and the probe ends
+// well, the actions file untouched.
+TEST_F(ProbeUcaTest, CustomActionsDialogRunsUntilEscape) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+  const std::string actions = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions><action><name>A</name>"
+                              "<command>x %f</command><text-files/></action></actions>\n";
+  std::string file = write_file("config/Dravik/uca.xml", actions);
+  kal::GChars program(g_shell_quote(probe_program().c_str()));
+  std::string script = std::string(program.get()) +
+                       " custom-actions-dialog & p=$!; timeout 20 xdotool search --sync --name '^Custom Actions$' "
+                       "windowfocus --sync key Escape; wait $p; echo \"status=$?\"";
+  auto result = kal::test::run_command({"sh", "-c", script}, env());
+  EXPECT_NE(result.out.find("status=0\n"), std::string::npos) << result.out << result.err;
+  EXPECT_EQ(read_file(file), actions);
+  EXPECT_EQ(probe({"custom-actions-dialog", "extra"}).status, 2);
 }
 
 }  // namespace

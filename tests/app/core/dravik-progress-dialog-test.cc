@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -38,6 +37,17 @@ static void test_job_class_init(TestJobClass* klass) {
   reinterpret_cast<DravikVfsJobClass*>(klass)->execute = test_job_execute;
 }
 static void test_job_init(TestJob*) {}
+
+// The bar's text while a short job runs: a blank, or "(N seconds remaining)"
+// with one or two digits ("1 second" in the singular).
+static bool is_short_estimate(const std::string& text) {
+  if (text == " ") return true;
+  size_t digits = 0;
+  while (1 + digits < text.size() && g_ascii_isdigit(text[1 + digits])) digits++;
+  if (text.empty() || text[0] != '(' || digits < 1 || digits > 2) return false;
+  const std::string rest = text.substr(1 + digits);
+  return rest == " second remaining)" || rest == " seconds remaining)";
+}
 
 namespace {
 
@@ -477,7 +487,7 @@ TEST_F(ProgressDialogTest, CopyOfATree) {
     EXPECT_TRUE(at.progress_mapped);
     EXPECT_EQ(at.message, conflict);
     EXPECT_GT(at.fraction, 0.5);
-    EXPECT_TRUE(std::regex_match(at.bar_text, std::regex(R"( |\(\d{1,2} seconds? remaining\))"))) << at.bar_text;
+    EXPECT_TRUE(is_short_estimate(at.bar_text)) << at.bar_text;
     if (c.close_after_question) {
       EXPECT_EQ(shown.responses, std::vector<int>{GTK_RESPONSE_DELETE_EVENT});
       EXPECT_TRUE(dravik_vfs_job_cancelled(job.get()));

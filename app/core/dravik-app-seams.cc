@@ -9,10 +9,6 @@
 #include "app/window/dravik-window.h"
 #include "config/kal-holders.h"
 
-void _dravik_seam_set_missing_error(GError** error, const gchar* what) {
-  g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_NOSYS, _("%s is not available in this version of Kalmora"), what);
-}
-
 GdkPixbuf* _dravik_seam_load_icon(GdkScreen* screen, const gchar* icon_name, gint size) {
   auto factory = kal::adopt(dravik_icon_factory_get_for_icon_theme(gtk_icon_theme_get_for_screen(screen)));
   return dravik_icon_factory_load_icon(factory.get(), icon_name, size, FALSE);

@@ -1,10 +1,7 @@
-// Where the application object and its dialogs meet parts of the program
-// that are not built yet: the icon factory, the main window, the launcher,
-// the preferences and bulk-renamer dialogs and the stock icons. Each call
-// does the plain thing that stands in for the missing part, or fails with
-// an error that names what is missing, so that nothing ever crashes for
-// want of it. When a part lands, its call here becomes a call of the real
-// thing; nothing else in the application needs to change.
+// Where the application object and its dialogs reach the parts above them:
+// the icon factory, the main window, the launcher and the preferences and
+// bulk-renamer dialogs. The core files include only this header, so they
+// build without the window's and the dialogs' headers.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -12,9 +9,6 @@
 #include "app/core/dravik-file.h"
 
 G_BEGIN_DECLS
-
-// The error the missing parts report (G_FILE_ERROR_NOSYS).
-void _dravik_seam_set_missing_error(GError** error, const gchar* what);
 
 // An icon of the screen's icon theme, SIZE pixels square, or NULL (the icon
 // factory's dravik_icon_factory_load_icon without fallback).

@@ -14,18 +14,6 @@
 #include "vfs/mime/dravik-vfs-mime-database.h"
 #include "vfs/mime/dravik-vfs-mime-info.h"
 
-namespace {
-
-// One message for every command whose part is missing: the command's name
-// as the primary text, what is missing as the secondary one.
-void report_missing(gpointer parent, const gchar* command, const gchar* what) {
-  kal::Error error;
-  _dravik_seam_set_missing_error(error.out(), what);
-  dravik_dialogs_show_error(parent, error.get(), "%s", command);
-}
-
-}  // namespace
-
 DravikClipboardManager* _dravik_standard_view_seam_clipboard_get(GdkDisplay* display) {
   return dravik_clipboard_manager_get_for_display(display);
 }

@@ -1,11 +1,7 @@
-// Where the folder views meet the rest of the program: the application's
-// file operations, the clipboard manager and the create dialog, and the
-// parts not built yet: the properties and bulk-renamer dialogs and the
-// shortcuts model. Each call
-// does what the missing part will do, or tells the user that the command
-// is not available yet, so that no command of a view ever crashes for want
-// of it. When a part lands, its call here becomes a call of the real
-// thing; the views themselves do not change.
+// Where the folder views reach the rest of the program: the application's
+// file operations, the clipboard manager, the create, properties and
+// bulk-renamer dialogs and the shortcuts model. The views include only this
+// header, so they build without the headers of the parts above them.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -1,11 +1,6 @@
-// Where the folder views meet parts of the program that are not built yet.
-// Each call does the plain thing that stands in for the missing part; when
-// the part lands, its call here becomes a call of the real thing and
-// nothing else in the views changes.
-//
-//   the clipboard manager: whether a file was cut to the clipboard (the
-//   icon renderer draws cut files faded); tests cut their own files with
-//   _dravik_views_seam_set_cut_files.
+// Where the folder views' renderers reach the clipboard manager: whether a
+// file was cut to the clipboard (cut files are drawn faded); tests cut their
+// own files with _dravik_views_seam_set_cut_files.
 #pragma once
 
 #include <gtk/gtk.h>

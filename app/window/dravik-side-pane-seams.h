@@ -1,10 +1,6 @@
-// Where the side panes meet parts of the program that are not built yet:
-// the clipboard manager, the drop menu and the drop helper, and the
-// properties dialog. Each call does what the missing part will do (drops go
-// to the application's copy, move and link jobs; the drop menu offers the
-// actions the target accepts), or tells the user that the command is not
-// available yet. When a part lands, its call here becomes a call of the
-// real thing; the panes themselves do not change.
+// Where the side panes reach the rest of the program: the clipboard manager,
+// the drop menu and the drop helper, and the properties dialog. The panes
+// include only this header, so they build without those parts' headers.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -1,8 +1,6 @@
-// Where the main window meets parts of the program that are not in it yet:
-// the folder views, the side panes, the clipboard manager and the folder
-// context menu of a view. Each call does the plain thing that stands in for the missing
-// part, so the window works without it; when a part lands, its call here
-// becomes a call of the real thing and the window itself does not change.
+// Where the main window reaches the folder views, the side panes, the
+// clipboard manager and a view's folder context menu. The window includes
+// only this header, so it builds without the views' headers.
 #pragma once
 
 #include <gtk/gtk.h>

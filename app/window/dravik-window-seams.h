@@ -1,11 +1,8 @@
-// Where the window parts meet parts of the program that are not built yet:
-// the folder list model and icon renderer of the completion, the icon
-// factory, the application's window and file operations, and the create,
-// chooser and properties dialogs; the clipboard and the drops go to their
-// real parts. Each call does the plain thing that stands in for the
-// missing part, or tells the user what is missing, so that nothing crashes
-// for want of it. When a part lands, its call here becomes a call of the
-// real thing; the window parts themselves do not change.
+// Where the window parts reach the rest of the program: the folder list
+// model and icon renderer of the completion, the icon factory, the
+// application's windows and file operations, the clipboard, the drops and
+// the create, chooser and properties dialogs. The window parts include only
+// this header, so they build without the headers of the parts they call.
 #pragma once
 
 #include <gtk/gtk.h>

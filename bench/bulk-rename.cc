@@ -27,9 +27,8 @@
 #include "app/dialogs/dravik-renamer-model.h"
 #include "app/dialogs/dravik-renamer-progress.h"
 #include "config/kal-holders.h"
-#include "extensions-api/dravikx-provider-factory.h"
-#include "extensions-api/dravikx-renamer-provider.h"
 #include "extensions/dravik-builtin-extensions.h"
+#include "tools/support/kal-renamers.h"
 #include "vfs/dravik-vfs-init.h"
 
 namespace {
@@ -50,26 +49,6 @@ void remove_tree(const std::string& dir) {
   const gchar* argv[] = {"rm", "-rf", dir.c_str(), nullptr};
   g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
                nullptr, nullptr);
-}
-
-kal::Ref<DravikxRenamer> numbering_renamer() {
-  kal::Ref<DravikxRenamer> found;
-  auto factory = kal::adopt(dravikx_provider_factory_get_default());
-  GList* providers = dravikx_provider_factory_list_providers(factory.get(), DRAVIKX_TYPE_RENAMER_PROVIDER);
-  for (GList* p = providers; p != nullptr; p = p->next) {
-    GList* renamers = dravikx_renamer_provider_get_renamers(DRAVIKX_RENAMER_PROVIDER(p->data));
-    for (GList* r = renamers; r != nullptr; r = r->next) {
-      auto renamer = kal::adopt(DRAVIKX_RENAMER(r->data));
-      if (!found && std::strcmp(G_OBJECT_TYPE_NAME(renamer.get()), "DravikSbrNumberRenamer") == 0)
-        found = renamer;
-      else
-        gtk_widget_destroy(GTK_WIDGET(renamer.get()));
-    }
-    g_list_free(renamers);
-    g_object_unref(p->data);
-  }
-  g_list_free(providers);
-  return found;
 }
 
 // The longest gap between two runs of a 1 ms timer at default priority.
@@ -213,7 +192,7 @@ int main(int argc, char** argv) {
   dravik_register_value_transforms();
   dravik_builtin_extensions_register();
   {
-    auto renamer = numbering_renamer();
+    auto renamer = kal::renamer_of_type("DravikSbrNumberRenamer");
     if (!renamer) return 1;
     std::printf("%8s  %14s  %12s  %10s  %12s  %12s  %8s\n", "files", "to can-rename", "longest stall", "run",
                 "run stall", "mv -n loop", "run/mv");

@@ -17,7 +17,7 @@ void file_changed(DravikxFileInfo* file, DravikAprAbstractPage* abstract_page) {
 
 }  // namespace
 
-DRAVIK_APR_DEFINE_TYPE(DravikAprAbstractPage, dravik_apr_abstract_page, DRAVIKX_TYPE_PROPERTY_PAGE,
+DRAVIK_DEFINE_DYNAMIC_TYPE(DravikAprAbstractPage, dravik_apr_abstract_page, DRAVIKX_TYPE_PROPERTY_PAGE,
                        G_TYPE_FLAG_ABSTRACT)
 
 static void dravik_apr_abstract_page_init(DravikAprAbstractPage*) {}

@@ -130,7 +130,7 @@ void attach(GtkTable* table, guint row, const gchar* caption_text, GtkWidget* co
 
 }  // namespace
 
-DRAVIK_APR_DEFINE_TYPE(DravikAprDesktopPage, dravik_apr_desktop_page, DRAVIK_APR_TYPE_ABSTRACT_PAGE, GTypeFlags(0))
+DRAVIK_DEFINE_DYNAMIC_TYPE(DravikAprDesktopPage, dravik_apr_desktop_page, DRAVIK_APR_TYPE_ABSTRACT_PAGE, GTypeFlags(0))
 
 static void dravik_apr_desktop_page_finalize(GObject* object) {
   auto* page = DRAVIK_APR_DESKTOP_PAGE(object);

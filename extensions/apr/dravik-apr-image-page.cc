@@ -76,7 +76,7 @@ GtkWidget* value_label(GtkTable* table, guint row, const gchar* caption_text, gb
 
 }  // namespace
 
-DRAVIK_APR_DEFINE_TYPE(DravikAprImagePage, dravik_apr_image_page, DRAVIK_APR_TYPE_ABSTRACT_PAGE, GTypeFlags(0))
+DRAVIK_DEFINE_DYNAMIC_TYPE(DravikAprImagePage, dravik_apr_image_page, DRAVIK_APR_TYPE_ABSTRACT_PAGE, GTypeFlags(0))
 
 static void dravik_apr_image_page_class_init(DravikAprImagePageClass* klass) {
   DRAVIK_APR_ABSTRACT_PAGE_CLASS(klass)->file_changed = file_changed;

@@ -26,7 +26,7 @@ bool is_image(DravikxFileInfo* file) {
 
 }  // namespace
 
-DRAVIK_APR_DEFINE_TYPE(DravikAprProvider, dravik_apr_provider_base, G_TYPE_OBJECT, GTypeFlags(0))
+DRAVIK_DEFINE_DYNAMIC_TYPE(DravikAprProvider, dravik_apr_provider_base, G_TYPE_OBJECT, GTypeFlags(0))
 
 static void dravik_apr_provider_base_class_init(DravikAprProviderClass*) {}
 

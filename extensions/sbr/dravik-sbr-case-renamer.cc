@@ -5,7 +5,7 @@
 #include "config/kal-check.h"
 #include "extensions/sbr/dravik-sbr-private.h"
 
-DRAVIK_SBR_DEFINE_TYPE(DravikSbrCaseRenamer, dravik_sbr_case_renamer, DRAVIKX_TYPE_RENAMER)
+DRAVIK_DEFINE_DYNAMIC_TYPE(DravikSbrCaseRenamer, dravik_sbr_case_renamer, DRAVIKX_TYPE_RENAMER, GTypeFlags(0))
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "widgets/ruk-exif.h"
 #include "widgets/ruk-gtk-extensions.h"
 
-DRAVIK_SBR_DEFINE_TYPE(DravikSbrDateRenamer, dravik_sbr_date_renamer, DRAVIKX_TYPE_RENAMER)
+DRAVIK_DEFINE_DYNAMIC_TYPE(DravikSbrDateRenamer, dravik_sbr_date_renamer, DRAVIKX_TYPE_RENAMER, GTypeFlags(0))
 
 namespace {
 

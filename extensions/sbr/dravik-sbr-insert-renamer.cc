@@ -5,7 +5,7 @@
 #include "config/kal-check.h"
 #include "extensions/sbr/dravik-sbr-private.h"
 
-DRAVIK_SBR_DEFINE_TYPE(DravikSbrInsertRenamer, dravik_sbr_insert_renamer, DRAVIKX_TYPE_RENAMER)
+DRAVIK_DEFINE_DYNAMIC_TYPE(DravikSbrInsertRenamer, dravik_sbr_insert_renamer, DRAVIKX_TYPE_RENAMER, GTypeFlags(0))
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "config/kal-check.h"
 #include "extensions/sbr/dravik-sbr-private.h"
 
-DRAVIK_SBR_DEFINE_TYPE(DravikSbrNumberRenamer, dravik_sbr_number_renamer, DRAVIKX_TYPE_RENAMER)
+DRAVIK_DEFINE_DYNAMIC_TYPE(DravikSbrNumberRenamer, dravik_sbr_number_renamer, DRAVIKX_TYPE_RENAMER, GTypeFlags(0))
 
 namespace {
 

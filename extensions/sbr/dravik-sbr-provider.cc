@@ -33,7 +33,7 @@ GList* get_renamers(DravikxRenamerProvider*) {
 
 }  // namespace
 
-DRAVIK_SBR_DEFINE_TYPE(DravikSbrProvider, dravik_sbr_provider_base, G_TYPE_OBJECT)
+DRAVIK_DEFINE_DYNAMIC_TYPE(DravikSbrProvider, dravik_sbr_provider_base, G_TYPE_OBJECT, GTypeFlags(0))
 
 static void dravik_sbr_provider_base_class_init(DravikSbrProviderClass*) {}
 

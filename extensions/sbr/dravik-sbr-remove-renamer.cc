@@ -5,7 +5,7 @@
 #include "config/kal-check.h"
 #include "extensions/sbr/dravik-sbr-private.h"
 
-DRAVIK_SBR_DEFINE_TYPE(DravikSbrRemoveRenamer, dravik_sbr_remove_renamer, DRAVIKX_TYPE_RENAMER)
+DRAVIK_DEFINE_DYNAMIC_TYPE(DravikSbrRemoveRenamer, dravik_sbr_remove_renamer, DRAVIKX_TYPE_RENAMER, GTypeFlags(0))
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "widgets/ruk-binding.h"
 #include "widgets/ruk-gtk-extensions.h"
 
-DRAVIK_SBR_DEFINE_TYPE(DravikSbrReplaceRenamer, dravik_sbr_replace_renamer, DRAVIKX_TYPE_RENAMER)
+DRAVIK_DEFINE_DYNAMIC_TYPE(DravikSbrReplaceRenamer, dravik_sbr_replace_renamer, DRAVIKX_TYPE_RENAMER, GTypeFlags(0))
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "config/kal-holders.h"
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
+#include "tests/tools/probe-app-fixture.h"
 
 namespace {
 
 using kal::test::probe_program;
-using kal::test::run_command;
 
 // A probe command left running, its output going to a file.
 class Background {
@@ -68,17 +68,8 @@ class Background {
   bool ended_ = false;
 };
 
-class ProbeClipboard : public kal::test::HomeTest {
+class ProbeClipboard : public kal::test::ProbeAppTest {
  protected:
-  void SetUp() override {
-    HomeTest::SetUp();
-    if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
-  }
-  kal::test::CommandResult probe(std::vector<std::string> args) {
-    args.insert(args.begin(), probe_program());
-    return run_command(args);
-  }
-  static bool exists(const std::string& file) { return g_file_test(file.c_str(), G_FILE_TEST_EXISTS); }
   static std::string uri(const std::string& file) {
     kal::GChars u(g_filename_to_uri(file.c_str(), nullptr, nullptr));
     return u.get();

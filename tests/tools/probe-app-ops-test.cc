@@ -6,23 +6,12 @@
 
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
+#include "tests/tools/probe-app-fixture.h"
 
 namespace {
 
-using kal::test::probe_program;
-using kal::test::run_command;
-
-class ProbeAppOps : public kal::test::HomeTest {
+class ProbeAppOps : public kal::test::ProbeAppTest {
  protected:
-  void SetUp() override {
-    HomeTest::SetUp();
-    if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
-  }
-  kal::test::CommandResult probe(std::vector<std::string> args) {
-    args.insert(args.begin(), probe_program());
-    return run_command(args);
-  }
-  static bool exists(const std::string& file) { return g_file_test(file.c_str(), G_FILE_TEST_EXISTS); }
   // The records of one kind, the kind's field dropped.
   static std::vector<std::string> records(const std::string& out, const std::string& kind) {
     std::vector<std::string> found;

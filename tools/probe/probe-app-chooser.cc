@@ -19,36 +19,18 @@
 #include "app/dialogs/dravik-chooser-model.h"
 #include "app/dialogs/dravik-preferences-dialog.h"
 #include "config/kal-holders.h"
+#include "tools/probe/probe-app-util.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
 
 namespace {
 
-void print_record(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
+using kal::probe::file_argument;
+using kal::probe::MapHook;
+using kal::probe::print_record;
 
 std::string field(const char* text) { return kal::probe::escape_field(text); }
-
-bool init_display() {
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
-    return false;
-  }
-  return true;
-}
-
-kal::Ref<DravikFile> file_argument(const char* text) {
-  kal::GChars absolute(std::strchr(text, ':') != nullptr || g_path_is_absolute(text)
-                           ? g_strdup(text)
-                           : g_build_filename(kal::GChars(g_get_current_dir()).get(), text, nullptr));
-  kal::Error error;
-  auto file = kal::adopt(dravik_file_get_for_uri(absolute.get(), error.out()));
-  if (!file) std::fprintf(stderr, "kalmora-probe: %s\n", error.message());
-  return file;
-}
 
 // The error dialogs and questions that show on the way, as the user sees
 // them: "dialog<TAB>TITLE<TAB>PRIMARY<TAB>SECONDARY".
@@ -64,22 +46,6 @@ gboolean on_dialog_map(GSignalInvocationHint*, guint n_values, const GValue* val
   g_free(secondary);
   return TRUE;
 }
-
-class MapHook {
- public:
-  MapHook(GSignalEmissionHook hook, gpointer data) {
-    g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
-    signal_ = g_signal_lookup("map", GTK_TYPE_WIDGET);
-    id_ = g_signal_add_emission_hook(signal_, 0, hook, data, nullptr);
-  }
-  ~MapHook() { g_signal_remove_emission_hook(signal_, id_); }
-  MapHook(const MapHook&) = delete;
-  MapHook& operator=(const MapHook&) = delete;
-
- private:
-  guint signal_ = 0;
-  gulong id_ = 0;
-};
 
 // ---- prefs-dialog ----------------------------------------------------------------
 
@@ -135,7 +101,7 @@ int cmd_prefs_dialog(int argc, char** argv) {
   } else if (argc != 1) {
     return kal::probe::usage_error(argv[0]);
   }
-  if (!init_display()) return 1;
+  if (!kal::probe::open_display()) return 1;
   kal::probe::VfsLayer layer;
   dravik_register_value_transforms();
   dravik_stock_init();
@@ -259,7 +225,7 @@ int cmd_chooser(int argc, char** argv) {
       return kal::probe::usage_error(argv[0]);
   }
   if (name == nullptr) return kal::probe::usage_error(argv[0]);
-  if (!init_display()) return 1;
+  if (!kal::probe::open_display()) return 1;
   kal::probe::VfsLayer layer;
   dravik_stock_init();
   auto application = kal::adopt(dravik_application_get());
@@ -311,7 +277,7 @@ GtkLabel* find_label(GtkWidget* widget) {
 
 int cmd_chooser_button(int argc, char** argv) {
   if (argc != 2) return kal::probe::usage_error(argv[0]);
-  if (!init_display()) return 1;
+  if (!kal::probe::open_display()) return 1;
   kal::probe::VfsLayer layer;
   dravik_stock_init();
   auto application = kal::adopt(dravik_application_get());

@@ -12,27 +12,18 @@
 #include "app/core/dravik-dnd.h"
 #include "app/core/dravik-stock.h"
 #include "config/kal-holders.h"
+#include "tools/probe/probe-app-util.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
 
 namespace {
 
-bool open_display() {
-  if (gtk_init_check(nullptr, nullptr)) return true;
-  std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
-  return false;
-}
+using kal::probe::open_display;
+using kal::probe::print_new_files;
 
 DravikVfsPath* path_for_argument(const char* argument) {
   kal::Error error;
-  DravikVfsPath* path = nullptr;
-  if (g_path_is_absolute(argument) || std::strstr(argument, ":") != nullptr) {
-    path = dravik_vfs_path_new(argument, error.out());
-  } else {
-    kal::GChars cwd(g_get_current_dir());
-    kal::GChars absolute(g_build_filename(cwd.get(), argument, nullptr));
-    path = dravik_vfs_path_new(absolute.get(), error.out());
-  }
+  DravikVfsPath* path = kal::probe::path_for_argument(argument, error.out());
   if (!path) std::fprintf(stderr, "kalmora-probe: %s: %s\n", argument, error.message());
   return path;
 }
@@ -51,16 +42,6 @@ GList* paths_for_arguments(int argc, char** argv, bool* ok) {
     paths = g_list_append(paths, path);
   }
   return paths;
-}
-
-void print_new_files(gpointer, GList* path_list) {
-  std::printf("new-files");
-  for (GList* l = path_list; l != nullptr; l = l->next) {
-    kal::GChars uri(dravik_vfs_path_dup_uri(static_cast<DravikVfsPath*>(l->data)));
-    std::printf("\t%s", kal::probe::escape_field(uri.get()).c_str());
-  }
-  std::printf("\n");
-  std::fflush(stdout);
 }
 
 GClosure* new_files_printer() {
@@ -90,17 +71,6 @@ gboolean on_map(GSignalInvocationHint*, guint n_values, const GValue* values, gp
   }, g_object_ref(object));
   return TRUE;
 }
-
-struct MapHook {
-  guint id;
-  gulong hook;
-  explicit MapHook(GSignalEmissionHook func) {
-    g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
-    id = g_signal_lookup("map", GTK_TYPE_WIDGET);
-    hook = g_signal_add_emission_hook(id, 0, func, nullptr, nullptr);
-  }
-  ~MapHook() { g_signal_remove_emission_hook(id, hook); }
-};
 
 int clipboard_own(DravikClipboardManager* manager, int argc, char** argv, bool cut) {
   bool ok = false;
@@ -171,7 +141,7 @@ int clipboard_paste(DravikClipboardManager* manager, int argc, char** argv) {
   if (!target) return 2;
   dravik_stock_init();
   auto application = kal::adopt(dravik_application_get());
-  MapHook hook(on_map);
+  kal::probe::MapHook hook(on_map, nullptr);
   GClosure* closure = new_files_printer();
   bool arrived = false;
   // The paste runs once the clipboard's content has come; a job then holds
@@ -272,7 +242,7 @@ int cmd_drop_menu(int argc, char** argv) {
   GList* paths = paths_for_arguments(argc - 3, argv + 3, &ok);
   if (!ok) return 2;
   GtkWidget* window = probe_window();
-  MapHook hook(on_menu_map);
+  kal::probe::MapHook hook(on_menu_map, nullptr);
   GdkDragAction chosen =
       dravik_dnd_ask(window, folder.get(), paths, GDK_CURRENT_TIME, GdkDragAction(actions));
   std::printf("chosen\t%s\n", name_for_action(chosen));
@@ -300,7 +270,7 @@ int cmd_drop(int argc, char** argv) {
   GList* paths = paths_for_arguments(argc - 3, argv + 3, &ok);
   if (!ok) return 2;
   auto application = kal::adopt(dravik_application_get());
-  MapHook hook(on_map);
+  kal::probe::MapHook hook(on_map, nullptr);
   GtkWidget* window = probe_window();
   GClosure* closure = new_files_printer();
   gboolean started = dravik_dnd_perform(window, target.get(), paths, action, closure);

@@ -13,10 +13,14 @@
 #include "app/core/dravik-progress-dialog.h"
 #include "app/core/dravik-stock.h"
 #include "config/kal-holders.h"
+#include "tools/probe/probe-app-util.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
 
 namespace {
+
+using kal::probe::path_for_argument;
+using kal::probe::print_new_files;
 
 enum class Op { Copy, Move, Link, Trash, Delete, Restore, EmptyTrash };
 
@@ -105,24 +109,6 @@ gboolean on_map(GSignalInvocationHint*, guint n_values, const GValue* values, gp
   return TRUE;
 }
 
-void print_new_files(gpointer, GList* path_list) {
-  std::printf("new-files");
-  for (GList* l = path_list; l != nullptr; l = l->next) {
-    kal::GChars uri(dravik_vfs_path_dup_uri(static_cast<DravikVfsPath*>(l->data)));
-    std::printf("\t%s", kal::probe::escape_field(uri.get()).c_str());
-  }
-  std::printf("\n");
-  std::fflush(stdout);
-}
-
-DravikVfsPath* path_for_argument(const char* argument, GError** error) {
-  if (g_path_is_absolute(argument) || std::strstr(argument, ":") != nullptr)
-    return dravik_vfs_path_new(argument, error);
-  kal::GChars cwd(g_get_current_dir());
-  kal::GChars absolute(g_build_filename(cwd.get(), argument, nullptr));
-  return dravik_vfs_path_new(absolute.get(), error);
-}
-
 int run_operation(Op op, int argc, char** argv) {
   Run run;
   int first = 1;
@@ -135,10 +121,7 @@ int run_operation(Op op, int argc, char** argv) {
   bool bad = into ? n_paths < 2 : op == Op::EmptyTrash ? n_paths != 0 : n_paths < 1;
   if (bad) return kal::probe::usage_error(argv[0]);
 
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
-    return 1;
-  }
+  if (!kal::probe::open_display()) return 1;
   kal::probe::VfsLayer layer;
   dravik_stock_init();
   auto application = kal::adopt(dravik_application_get());

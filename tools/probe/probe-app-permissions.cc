@@ -20,6 +20,7 @@
 #include "extensions-api/dravikx-property-page-provider.h"
 #include "extensions-api/dravikx-provider-factory.h"
 #include "extensions/apr/dravik-apr-desktop-page.h"
+#include "tools/probe/probe-app-util.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
 #include "vfs/dravik-vfs-init.h"
@@ -27,22 +28,10 @@
 
 namespace {
 
+using kal::probe::file_argument;
+using kal::probe::print_record;
+
 std::string field(const char* text) { return kal::probe::escape_field(text); }
-
-void print_record(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
-
-kal::Ref<DravikFile> file_argument(const char* text) {
-  kal::GChars absolute(std::strchr(text, ':') != nullptr || g_path_is_absolute(text)
-                           ? g_strdup(text)
-                           : g_build_filename(kal::GChars(g_get_current_dir()).get(), text, nullptr));
-  kal::Error error;
-  auto file = kal::adopt(dravik_file_get_for_uri(absolute.get(), error.out()));
-  if (!file) std::fprintf(stderr, "kalmora-probe: %s\n", error.message());
-  return file;
-}
 
 // Runs the main loop until DONE holds (or 60 s passed).
 void run_until(const std::function<bool()>& done) {
@@ -137,27 +126,8 @@ gboolean on_dialog_map(GSignalInvocationHint*, guint n_values, const GValue* val
   return TRUE;
 }
 
-class MapHook {
- public:
-  explicit MapHook(Answers* answers) {
-    g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
-    signal_ = g_signal_lookup("map", GTK_TYPE_WIDGET);
-    id_ = g_signal_add_emission_hook(signal_, 0, on_dialog_map, answers, nullptr);
-  }
-  ~MapHook() { g_signal_remove_emission_hook(signal_, id_); }
-  MapHook(const MapHook&) = delete;
-  MapHook& operator=(const MapHook&) = delete;
-
- private:
-  guint signal_ = 0;
-  gulong id_ = 0;
-};
-
 bool init_display() {
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
-    return false;
-  }
+  if (!kal::probe::open_display()) return false;
   dravik_register_value_transforms();
   return true;
 }
@@ -315,7 +285,7 @@ int cmd_permissions(int argc, char** argv) {
   auto file = file_argument(argv[first]);
   if (!file) return 1;
 
-  MapHook hook(&answers);
+  kal::probe::MapHook hook(on_dialog_map, &answers);
   _dravik_permissions_chooser_set_change_hook(print_change, nullptr);
   GtkWidget* chooser = dravik_permissions_chooser_new();
   g_object_set(chooser, "file", file.get(), nullptr);
@@ -455,7 +425,7 @@ int cmd_property_pages(int argc, char** argv) {
     }
     files = g_list_append(files, file.release());
   }
-  MapHook hook(&answers);
+  kal::probe::MapHook hook(on_dialog_map, &answers);
 
   GList* pages = pages_for(files);
   GtkWidget* notebook = gtk_notebook_new();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,36 +17,36 @@
 #include "app/dialogs/dravik-properties-dialog.h"
 #include "app/dialogs/dravik-size-label-private.h"
 #include "config/kal-holders.h"
+#include "tools/probe/probe-app-util.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
 
 namespace {
 
-void print_record(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
+using kal::probe::file_argument;
+using kal::probe::print_record;
 
 std::string field(const char* text) { return kal::probe::escape_field(text); }
 
 bool init_display() {
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
-    return false;
-  }
+  if (!kal::probe::open_display()) return false;
   dravik_register_value_transforms();
   dravik_stock_init();
   return true;
 }
 
-kal::Ref<DravikFile> file_argument(const char* text) {
-  kal::GChars absolute(std::strchr(text, ':') != nullptr || g_path_is_absolute(text)
-                           ? g_strdup(text)
-                           : g_build_filename(kal::GChars(g_get_current_dir()).get(), text, nullptr));
-  kal::Error error;
-  auto file = kal::adopt(dravik_file_get_for_uri(absolute.get(), error.out()));
-  if (!file) std::fprintf(stderr, "kalmora-probe: %s\n", error.message());
-  return file;
+// "[OPTIONS] FILE": the one file argument, each other argument handed to
+// OPTION, which takes it or refuses it; NULL for a refused option, a
+// second file or none.
+const char* target_argument(int argc, char** argv, const std::function<bool(const char*)>& option) {
+  const char* target = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (target == nullptr && argv[i][0] != '-')
+      target = argv[i];
+    else if (!option(argv[i]))
+      return nullptr;
+  }
+  return target;
 }
 
 void collect(GtkWidget* widget, GType type, std::vector<GtkWidget*>* found) {
@@ -147,15 +148,11 @@ void queue_print(PropertiesRun* run) {
 
 int cmd_properties(int argc, char** argv) {
   PropertiesRun run;
-  const char* target = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--once") == 0)
-      run.once = true;
-    else if (target == nullptr && argv[i][0] != '-')
-      target = argv[i];
-    else
-      return kal::probe::usage_error(argv[0]);
-  }
+  const char* target = target_argument(argc, argv, [&](const char* option) {
+    if (std::strcmp(option, "--once") != 0) return false;
+    run.once = true;
+    return true;
+  });
   if (target == nullptr) return kal::probe::usage_error(argv[0]);
   if (!init_display()) return 1;
   kal::probe::VfsLayer layer;
@@ -195,18 +192,12 @@ void check_end(SizeRun* run) {
 
 int cmd_size_label(int argc, char** argv) {
   long stop_after = -1;
-  const char* target = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--stop-after=", 13) == 0) {
-      char* end = nullptr;
-      stop_after = std::strtol(argv[i] + 13, &end, 10);
-      if (end == argv[i] + 13 || *end != '\0' || stop_after < 0) return kal::probe::usage_error(argv[0]);
-    } else if (target == nullptr && argv[i][0] != '-') {
-      target = argv[i];
-    } else {
-      return kal::probe::usage_error(argv[0]);
-    }
-  }
+  const char* target = target_argument(argc, argv, [&](const char* option) {
+    if (std::strncmp(option, "--stop-after=", 13) != 0) return false;
+    char* end = nullptr;
+    stop_after = std::strtol(option + 13, &end, 10);
+    return end != option + 13 && *end == '\0' && stop_after >= 0;
+  });
   if (target == nullptr) return kal::probe::usage_error(argv[0]);
   if (!init_display()) return 1;
   kal::probe::VfsLayer layer;
@@ -289,15 +280,11 @@ std::string emblem_list(DravikFile* file) {
 
 int cmd_emblems(int argc, char** argv) {
   std::vector<std::string> toggles;
-  const char* target = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--toggle=", 9) == 0 && argv[i][9] != '\0')
-      toggles.push_back(argv[i] + 9);
-    else if (target == nullptr && argv[i][0] != '-')
-      target = argv[i];
-    else
-      return kal::probe::usage_error(argv[0]);
-  }
+  const char* target = target_argument(argc, argv, [&](const char* option) {
+    if (std::strncmp(option, "--toggle=", 9) != 0 || option[9] == '\0') return false;
+    toggles.push_back(option + 9);
+    return true;
+  });
   if (target == nullptr) return kal::probe::usage_error(argv[0]);
   if (!init_display()) return 1;
   kal::probe::VfsLayer layer;

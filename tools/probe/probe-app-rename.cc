@@ -19,17 +19,14 @@
 #include "app/dialogs/dravik-renamer-model.h"
 #include "app/dialogs/dravik-renamer-progress.h"
 #include "config/kal-holders.h"
-#include "extensions-api/dravikx-provider-factory.h"
-#include "extensions-api/dravikx-renamer-provider.h"
+#include "tools/probe/probe-app-util.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
+#include "tools/support/kal-renamers.h"
 
 namespace {
 
-void print_record(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
+using kal::probe::print_record;
 
 std::string field(const char* text) { return kal::probe::escape_field(text); }
 
@@ -73,27 +70,6 @@ bool parse(int argc, char** argv, bool with_answers, Arguments* args) {
   return !args->files.empty();
 }
 
-// The renamer of the type among those the providers offer, sunk.
-kal::Ref<DravikxRenamer> renamer_of_type(const std::string& type) {
-  kal::Ref<DravikxRenamer> found;
-  auto factory = kal::adopt(dravikx_provider_factory_get_default());
-  GList* providers = dravikx_provider_factory_list_providers(factory.get(), DRAVIKX_TYPE_RENAMER_PROVIDER);
-  for (GList* p = providers; p != nullptr; p = p->next) {
-    GList* renamers = dravikx_renamer_provider_get_renamers(DRAVIKX_RENAMER_PROVIDER(p->data));
-    for (GList* r = renamers; r != nullptr; r = r->next) {
-      auto renamer = kal::adopt(DRAVIKX_RENAMER(r->data));
-      if (!found && type == G_OBJECT_TYPE_NAME(renamer.get()))
-        found = renamer;
-      else
-        gtk_widget_destroy(GTK_WIDGET(renamer.get()));
-    }
-    g_list_free(renamers);
-    g_object_unref(p->data);
-  }
-  g_list_free(providers);
-  return found;
-}
-
 kal::Ref<DravikFile> file_argument(const std::string& text) {
   kal::GChars absolute(text.find(':') != std::string::npos || g_path_is_absolute(text.c_str())
                            ? g_strdup(text.c_str())
@@ -115,12 +91,9 @@ struct Session {
 // prints the rows and "can-rename". Returns the exit status so far (0 ok).
 int preview(int argc, char** argv, bool with_answers, Session* session) {
   if (!parse(argc, argv, with_answers, &session->args)) return kal::probe::usage_error(argv[0]);
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
-    return 1;
-  }
+  if (!kal::probe::open_display()) return 1;
   dravik_register_value_transforms();
-  session->renamer = renamer_of_type(session->args.type);
+  session->renamer = kal::renamer_of_type(session->args.type.c_str());
   if (!session->renamer) {
     std::fprintf(stderr, "kalmora-probe: no renamer of type %s\n", session->args.type.c_str());
     return 1;

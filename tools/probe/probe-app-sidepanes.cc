@@ -26,11 +26,14 @@
 #include "app/window/dravik-window.h"
 #include "app/core/dravik-value-transforms.h"
 #include "config/kal-holders.h"
+#include "tools/probe/probe-app-util.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
 #include "tools/support/kal-screen-shot.h"
 
 namespace {
+
+using kal::probe::run_until_quiet;
 
 using kal::probe::escape_field;
 
@@ -389,22 +392,6 @@ int cmd_tree(int argc, char** argv) {
 
 // ---- A side pane on the screen -----------------------------------------------
 
-// Runs the main loop until nothing was dispatched for 300 ms; FALSE when
-// that has not happened after LIMIT_MS (something keeps running).
-bool run_until_quiet(int limit_ms = 10000) {
-  gint64 start = g_get_monotonic_time();
-  gint64 last_busy = start;
-  for (;;) {
-    gint64 now = g_get_monotonic_time();
-    if (g_main_context_iteration(nullptr, FALSE))
-      last_busy = now;
-    else
-      g_usleep(1000);
-    if (now - last_busy > 300 * 1000) return true;
-    if (now - start > gint64(limit_ms) * 1000) return false;
-  }
-}
-
 // The names of the selected row and its ancestors, joined by "/".
 std::string selected_row(GtkTreeView* view, gint name_column) {
   GtkTreeModel* model = nullptr;
@@ -481,10 +468,7 @@ int cmd_side_pane(int argc, char** argv) {
   }
   if (argc - i != 2 || (std::strcmp(argv[i], "shortcuts") != 0 && std::strcmp(argv[i], "tree") != 0))
     return kal::probe::usage_error(argv[0]);
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
-    return 1;
-  }
+  if (!kal::probe::open_display()) return 1;
   kal::probe::VfsLayer layer;
   // As at start-up: the preferences file's values are read through these.
   dravik_register_value_transforms();
@@ -503,7 +487,7 @@ int cmd_side_pane(int argc, char** argv) {
   dravik_side_pane_set_show_hidden(DRAVIK_SIDE_PANE(pane), show_hidden);
   dravik_navigator_set_current_directory(DRAVIK_NAVIGATOR(pane), directory.get());
   gtk_widget_show_all(window);
-  int status = run_until_quiet() ? 0 : 1;
+  int status = run_until_quiet(10000) ? 0 : 1;
   if (status != 0) std::printf("busy\n");
   GtkWidget* view = gtk_bin_get_child(GTK_BIN(pane));
   const gint name_column = tree ? gint(DRAVIK_TREE_MODEL_COLUMN_NAME) : gint(DRAVIK_SHORTCUTS_MODEL_COLUMN_NAME);
@@ -607,10 +591,7 @@ int cmd_window_parts(int argc, char** argv) {
       return kal::probe::usage_error(argv[0]);
   }
   if (argc - i != 1) return kal::probe::usage_error(argv[0]);
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
-    return 1;
-  }
+  if (!kal::probe::open_display()) return 1;
   kal::probe::VfsLayer layer;
   // As at start-up: the preferences file's values are read through these.
   dravik_register_value_transforms();

@@ -13,27 +13,13 @@
 #include "app/window/dravik-window-private.h"
 #include "app/window/dravik-window.h"
 #include "config/kal-holders.h"
+#include "tools/probe/probe-app-util.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
 
 namespace {
 
 using kal::probe::escape_field;
-
-// Runs the main loop until nothing was dispatched for 300 ms, at most
-// LIMIT_MS (the extension actions arrive from an idle).
-void settle(int limit_ms = 5000) {
-  gint64 start = g_get_monotonic_time();
-  gint64 last_busy = start;
-  for (;;) {
-    gint64 now = g_get_monotonic_time();
-    if (g_main_context_iteration(nullptr, FALSE))
-      last_busy = now;
-    else
-      g_usleep(1000);
-    if (now - last_busy > 300 * 1000 || now - start > gint64(limit_ms) * 1000) return;
-  }
-}
 
 // A window on DIR as the program opens one; NULL after a message. The
 // application holds its windows: it must outlive them.
@@ -51,14 +37,15 @@ GtkWidget* open_window(DravikApplication* application, const char* dir, bool des
     return nullptr;
   }
   g_object_ref(window);
-  settle();
+  // The extension actions arrive from an idle.
+  kal::probe::run_until_quiet(5000);
   return window;
 }
 
 void close_window(GtkWidget* window) {
   gtk_widget_destroy(window);
   g_object_unref(window);
-  settle(2000);
+  kal::probe::run_until_quiet(2000);
 }
 
 // Parses "[--desktop] ARGS..." and brings the layers up as the program
@@ -71,10 +58,9 @@ int prepare(int argc, char** argv, int n_args, bool* desktop, int* first) {
     ++i;
   }
   if (argc - i != n_args) return kal::probe::usage_error(argv[0]);
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
-    return 1;
-  }
+  if (!kal::probe::open_display()) return 1;
+  dravik_register_value_transforms();
+  dravik_stock_init();
   *first = i;
   return 0;
 }
@@ -106,8 +92,6 @@ int cmd_window_actions(int argc, char** argv) {
   int first = 0;
   if (int status = prepare(argc, argv, 1, &desktop, &first)) return status;
   kal::probe::VfsLayer layer;
-  dravik_register_value_transforms();
-  dravik_stock_init();
   auto application = kal::adopt(dravik_application_get());
   GtkWidget* window = open_window(application.get(), argv[first], desktop);
   if (window == nullptr) return 1;
@@ -170,8 +154,6 @@ int cmd_window_menu(int argc, char** argv) {
   int first = 0;
   if (int status = prepare(argc, argv, 2, &desktop, &first)) return status;
   kal::probe::VfsLayer layer;
-  dravik_register_value_transforms();
-  dravik_stock_init();
   auto application = kal::adopt(dravik_application_get());
   GtkWidget* window = open_window(application.get(), argv[first], desktop);
   if (window == nullptr) return 1;

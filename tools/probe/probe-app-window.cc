@@ -19,26 +19,12 @@
 #include "app/window/dravik-window-private.h"
 #include "app/window/dravik-window.h"
 #include "config/kal-holders.h"
+#include "tools/probe/probe-app-util.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
 #include "widgets/ruk-icon-view.h"
 
 namespace {
-
-// Runs the main loop until nothing happened for a while (or the limit).
-bool settle(int limit_ms) {
-  gint64 start = g_get_monotonic_time();
-  gint64 last_busy = start;
-  for (;;) {
-    gint64 now = g_get_monotonic_time();
-    if (g_main_context_iteration(nullptr, FALSE))
-      last_busy = now;
-    else
-      g_usleep(1000);
-    if (now - last_busy > 300 * 1000) return true;
-    if (now - start > gint64(limit_ms) * 1000) return false;
-  }
-}
 
 struct Box {
   gint x0, y0, x1, y1;
@@ -82,10 +68,7 @@ int cmd_window_items(int argc, char** argv) {
     opt_desktop = TRUE;
     ++argv;
   }
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "kalmora-probe: cannot open the display\n");
-    return 1;
-  }
+  if (!kal::probe::open_display()) return 1;
   kal::probe::VfsLayer layer;
   dravik_register_value_transforms();
   dravik_stock_init();
@@ -99,7 +82,7 @@ int cmd_window_items(int argc, char** argv) {
   GtkWidget* window = dravik_application_open_window(application.get(), directory.get(), gdk_screen_get_default());
   if (window == nullptr) return 1;
   g_object_ref(window);
-  settle(5000);
+  kal::probe::run_until_quiet(5000);
   GtkWidget* view = _dravik_window_get_view(DRAVIK_WINDOW(window));
   std::printf("view\t%s\n", view != nullptr ? G_OBJECT_TYPE_NAME(view) : "none");
   GtkWidget* child = view != nullptr && GTK_IS_BIN(view) ? gtk_bin_get_child(GTK_BIN(view)) : nullptr;
@@ -125,7 +108,7 @@ int cmd_window_items(int argc, char** argv) {
   std::fflush(stdout);
   gtk_widget_destroy(window);
   g_object_unref(window);
-  settle(2000);
+  kal::probe::run_until_quiet(2000);
   return status;
 }
 

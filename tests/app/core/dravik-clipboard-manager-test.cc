@@ -101,6 +101,16 @@ class ClipboardManager : public kal::test::FileTest {
   }
 
   void settle() { kal::test::run_until_idle(100); }
+  // Cuts or copies FILES (freeing the list) and lets the claim on the
+  // clipboard land.
+  void put(GList* files, bool cut) {
+    if (cut)
+      dravik_clipboard_manager_cut_files(manager(), files);
+    else
+      dravik_clipboard_manager_copy_files(manager(), files);
+    g_list_free(files);
+    settle();
+  }
 
   // Pastes into DIR and waits until DONE holds and the job has ended.
   void paste(const std::string& dir, const std::function<bool()>& done, gboolean links = FALSE) {
@@ -247,12 +257,7 @@ TEST_F(ClipboardManager, OwnPastesKeepOrClearTheClipboard) {
     auto file = file_for(make_file(base + "/notes.txt", "notes"));
     std::string source = home() + "/" + base + "/notes.txt";
     GList* files = file_list({&file});
-    if (c.cut)
-      dravik_clipboard_manager_cut_files(manager(), files);
-    else
-      dravik_clipboard_manager_copy_files(manager(), files);
-    g_list_free(files);
-    settle();
+    put(files, c.cut);
     std::string pasted = dest + "/notes.txt";
     paste(dest, [&] { return g_file_test(pasted.c_str(), G_FILE_TEST_IS_SYMLINK) || exists(pasted); }, c.links);
     ASSERT_TRUE(wait_for([&] { return exists(source) == c.source_stays; }));
@@ -357,12 +362,7 @@ TEST_F(ClipboardPeer, FilesCopiedOrCutHereArePastedThere) {
     std::string source = make_file(name, "x");
     auto file = file_for(source);
     GList* files = g_list_append(nullptr, file.get());
-    if (c.cut)
-      dravik_clipboard_manager_cut_files(manager(), files);
-    else
-      dravik_clipboard_manager_copy_files(manager(), files);
-    g_list_free(files);
-    settle();
+    put(files, c.cut);
     // Cut files are drawn faded until they are pasted.
     EXPECT_EQ(dravik_clipboard_manager_has_cut_file(manager(), file.get()), c.cut);
     peer_keys("ctrl+v");

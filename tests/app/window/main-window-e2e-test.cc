@@ -13,31 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/window/window-fixture.h"
+#include "tests/app/window/program-fixture.h"
 #include "tests/support/kal-test-env.h"
 
 namespace kal::test {
 namespace {
 
-class KalmoraWindowTest : public WindowPartTest {
+class KalmoraWindowTest : public ProgramWindowTest {
  protected:
-  void SetUp() override {
-    WindowPartTest::SetUp();
-    if (IsSkipped()) return;
-    if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
-    // No side pane: the view's first item is where the clicks go.
-    write_file("home/.config/Dravik/dravikrc", "[Configuration]\nLastSidePane=void\n");
-  }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-      pid_ = 0;
-    }
-    WindowPartTest::TearDown();
-  }
-
   // Starts the program on FOLDER and waits for its window.
   void start(const std::string& folder) {
     std::string program = build_dir() + "/kalmora";
@@ -60,12 +43,6 @@ class KalmoraWindowTest : public WindowPartTest {
     run_command({"xdotool", "windowfocus", "--sync", window_});
   }
 
-  std::string title() {
-    CommandResult result = run_command({"xdotool", "getwindowname", window_});
-    std::string text = result.out;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-  }
   // Waits until the window shows the folder of that name.
   bool shows(const std::string& name) {
     std::string expected = name + " - File Manager";
@@ -91,32 +68,9 @@ class KalmoraWindowTest : public WindowPartTest {
       g_usleep(50000);
     }
   }
-  bool alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-  void keys(const std::string& keys) {
-    run_command({"xdotool", "windowfocus", "--sync", window_});
-    run_command({"xdotool", "key", "--clearmodifiers", keys});
-  }
-  void type(const std::string& text) { run_command({"xdotool", "type", "--delay", "20", text}); }
-  // Where the window the program opens on FOLDER shows the item NAME, as
-  // the probe finds it in a window of its own opened the same way: the
-  // icon view spreads a short row over its width, so the place moves with
-  // the window's size and the theme. Asked before the program starts, so
-  // that only one main window is on the screen.
+  // Where the item NAME is in the window the program opens on FOLDER.
   void find_item(const std::string& folder, const std::string& name) {
-    CommandResult items = run_command({probe_program(), "window-items", folder});
-    ASSERT_EQ(items.status, 0) << items.err;
-    GStrv lines(g_strsplit(items.out.c_str(), "\n", -1));
-    for (gchar** line = lines.get(); *line != nullptr; ++line) {
-      GStrv fields(g_strsplit(*line, "\t", -1));
-      if (g_strv_length(fields.get()) == 2 && std::strcmp(fields.get()[0], "view") == 0) view_ = fields.get()[1];
-      if (g_strv_length(fields.get()) == 4 && name == fields.get()[1] && std::strcmp(fields.get()[0], "item") == 0) {
-        item_x_ = std::atoi(fields.get()[2]);
-        item_y_ = std::atoi(fields.get()[3]);
-        return;
-      }
-    }
-    FAIL() << "no item " << name << " in " << items.out;
+    ASSERT_TRUE(item_place(folder, name, &item_x_, &item_y_, &view_));
   }
   void double_click_item() {
     run_command({"xdotool", "mousemove", "--window", window_, std::to_string(item_x_), std::to_string(item_y_)});
@@ -128,13 +82,7 @@ class KalmoraWindowTest : public WindowPartTest {
     g_usleep(200000);
     run_command({"xdotool", "click", "1"});
   }
-  void screenshot(const std::string& name) {
-    const char* dir = g_getenv("KAL_TEST_SHOTS");
-    if (dir != nullptr) run_command({"import", "-window", "root", std::string(dir) + "/" + name + ".png"});
-  }
 
-  GPid pid_ = 0;
-  std::string window_;
   std::string view_;  // the view type the probe's window showed
   int item_x_ = -1;
   int item_y_ = -1;

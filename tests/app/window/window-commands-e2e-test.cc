@@ -14,31 +14,15 @@
 #include <vector>
 
 #include "app/window/dravik-window-private.h"
-#include "tests/app/window/window-fixture.h"
+#include "tests/app/window/program-fixture.h"
 #include "tests/support/kal-test-env.h"
 
 namespace kal::test {
 namespace {
 
-class KalmoraCommandsTest : public WindowPartTest {
+class KalmoraCommandsTest : public ProgramWindowTest {
  protected:
-  void SetUp() override {
-    WindowPartTest::SetUp();
-    if (IsSkipped()) return;
-    if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
-    preferences("LastSidePane=void\n");
-  }
-  void TearDown() override {
-    stop();
-    WindowPartTest::TearDown();
-  }
   void preferences(const std::string& lines) { write_file("home/.config/Dravik/dravikrc", "[Configuration]\n" + lines); }
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
 
   // Starts the program with ARGS and waits for the window titled TITLE.
   void start(const std::vector<std::string>& args, const std::string& title,
@@ -82,21 +66,9 @@ class KalmoraCommandsTest : public WindowPartTest {
     }
     return true;
   }
-  std::string title() {
-    CommandResult result = run_command({"xdotool", "getwindowname", window_});
-    std::string text = result.out;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-  }
   bool shows(const std::string& name) {
     return wait_until_true([&] { return title() == name + " - File Manager"; });
   }
-  bool alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-  void keys(const std::string& keys) {
-    run_command({"xdotool", "windowfocus", "--sync", window_});
-    run_command({"xdotool", "key", "--clearmodifiers", keys});
-  }
-  void type(const std::string& text) { run_command({"xdotool", "type", "--delay", "20", text}); }
   // The value the preferences file holds for KEY ("" when none).
   std::string stored(const std::string& key) {
     GStrv lines(g_strsplit(read_file(home() + "/.config/Dravik/dravikrc").c_str(), "\n", -1));
@@ -111,13 +83,6 @@ class KalmoraCommandsTest : public WindowPartTest {
     GChars text(g_filename_to_uri(path.c_str(), nullptr, nullptr));
     return text.get();
   }
-  void screenshot(const std::string& name) {
-    const char* dir = g_getenv("KAL_TEST_SHOTS");
-    if (dir != nullptr) run_command({"import", "-window", "root", std::string(dir) + "/" + name + ".png"});
-  }
-
-  GPid pid_ = 0;
-  std::string window_;
 };
 
 TEST_F(KalmoraCommandsTest, MenuAcceleratorsReachTheirCommands) {

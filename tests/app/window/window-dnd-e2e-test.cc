@@ -11,26 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/window/window-fixture.h"
+#include "tests/app/window/program-fixture.h"
 #include "tests/support/kal-test-env.h"
 
 namespace kal::test {
 namespace {
 
-class WindowDnd : public WindowPartTest {
+class WindowDnd : public ProgramWindowTest {
  protected:
-  void SetUp() override {
-    WindowPartTest::SetUp();
-    if (IsSkipped()) return;
-    if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
-    write_file("home/.config/Dravik/dravikrc", "[Configuration]\nLastSidePane=void\n");
-  }
   void TearDown() override {
     for (GPid pid : pids_) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }
-    WindowPartTest::TearDown();
+    ProgramWindowTest::TearDown();
   }
 
   // Starts the program on FOLDER and returns its main window's id, moved
@@ -56,21 +50,6 @@ class WindowDnd : public WindowPartTest {
     run_command({"xdotool", "windowmove", "--sync", window, std::to_string(x), "0"});
     g_usleep(500000);
     return window;
-  }
-  // The item NAME's middle in the window the program opens on FOLDER.
-  bool find_item(const std::string& folder, const std::string& name, int* x, int* y) {
-    CommandResult items = run_command({probe_program(), "window-items", folder});
-    GStrv lines(g_strsplit(items.out.c_str(), "\n", -1));
-    for (gchar** line = lines.get(); *line != nullptr; ++line) {
-      GStrv fields(g_strsplit(*line, "\t", -1));
-      if (g_strv_length(fields.get()) == 4 && name == fields.get()[1] && std::strcmp(fields.get()[0], "item") == 0) {
-        *x = std::atoi(fields.get()[2]);
-        *y = std::atoi(fields.get()[3]);
-        return true;
-      }
-    }
-    ADD_FAILURE() << "no item " << name << " in " << items.out;
-    return false;
   }
   static bool exists(const std::string& name) {
     struct stat st;
@@ -99,7 +78,7 @@ TEST_F(WindowDnd, ModifiersChooseMoveCopyOrLink) {
   std::vector<std::pair<int, int>> places;
   for (const Case& c : cases) {
     int x = 0, y = 0;
-    ASSERT_TRUE(find_item(from, std::string(c.name) + ".txt", &x, &y));
+    ASSERT_TRUE(item_place(from, std::string(c.name) + ".txt", &x, &y));
     places.emplace_back(x, y);
   }
   std::string source_window = start(from, 0);

@@ -305,6 +305,22 @@ class ClipboardPeer : public ClipboardManager {
               0);
   }
 
+  // Sends KEYS to the peer until DONE holds, three times at most: a busy
+  // peer that has not listed its folder yet selects or pastes nothing, and
+  // its window can show before it takes keys.
+  bool peer_keys_until(const std::string& keys, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      peer_keys(keys);
+      const gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+      while (g_get_monotonic_time() < end) {
+        if (done()) return true;
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(1000);
+      }
+    }
+    return done();
+  }
+
   std::string peer_dir_;
   std::string window_name_;
   pid_t peer_pid_ = 0;
@@ -329,8 +345,8 @@ TEST_F(ClipboardPeer, FilesCopiedOrCutThereArePastedHere) {
     int changes = 0;
     kal::Connection counting(manager(), g_signal_connect_swapped(manager(), "changed",
                                                                  G_CALLBACK(+[](int* n) { ++*n; }), &changes));
-    peer_keys(c.keys);
-    ASSERT_TRUE(wait_for([&] { return changes > 0 && dravik_clipboard_manager_get_can_paste(manager()); }));
+    ASSERT_TRUE(
+        peer_keys_until(c.keys, [&] { return changes > 0 && dravik_clipboard_manager_get_can_paste(manager()); }));
     paste(dest, [&] {
       return exists(dest + "/a.txt") && exists(dest + "/b.txt") && (!c.moved || !exists(src + "/a.txt"));
     });
@@ -365,8 +381,7 @@ TEST_F(ClipboardPeer, FilesCopiedOrCutHereArePastedThere) {
     put(files, c.cut);
     // Cut files are drawn faded until they are pasted.
     EXPECT_EQ(dravik_clipboard_manager_has_cut_file(manager(), file.get()), c.cut);
-    peer_keys("ctrl+v");
-    EXPECT_TRUE(wait_for([&] { return exists(dest + "/" + name); }));
+    EXPECT_TRUE(peer_keys_until("ctrl+v", [&] { return exists(dest + "/" + name); }));
     EXPECT_TRUE(wait_for([&] { return exists(source) == !c.cut; }));
     // ... and no longer once the other side moved them away.
     EXPECT_TRUE(wait_for([&] { return !dravik_clipboard_manager_has_cut_file(manager(), file.get()); }));

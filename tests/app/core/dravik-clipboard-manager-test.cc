@@ -377,6 +377,11 @@ TEST_F(ClipboardPeer, FilesCopiedOrCutHereArePastedThere) {
     std::string name = "file" + std::to_string(n++) + ".txt";
     std::string source = make_file(name, "x");
     auto file = file_for(source);
+    // Only a file its folder lists hears that another program moved it away.
+    ASSERT_TRUE(wait_for([&] {
+      return !dravik_folder_get_loading(home_folder.get()) &&
+             g_list_find(dravik_folder_get_files(home_folder.get()), file.get()) != nullptr;
+    }));
     GList* files = g_list_append(nullptr, file.get());
     put(files, c.cut);
     // Cut files are drawn faded until they are pasted.

@@ -172,6 +172,82 @@ TEST_F(KalmoraCommandsTest, MenuAcceleratorsReachTheirCommands) {
   if (!alive()) pid_ = 0;
 }
 
+// Control+N opens the folder again scrolled as the window it came from:
+// the first item the old window shows, even in part, is the new one's top
+// row. Items are named through the clipboard (a click, Control+C, the
+// copied text), at the place where the unscrolled view has its first item.
+TEST_F(KalmoraCommandsTest, NewWindowOpensScrolledAsThisOne) {
+  if (g_find_program_in_path("xclip") == nullptr) GTEST_SKIP() << "no xclip";
+  preferences("LastSidePane=void\nLastView=DravikIconView\nLastWindowWidth=640\nLastWindowHeight=480\n");
+  for (int n = 0; n < 300; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "many/f%03d", n);
+    make_file(name);
+  }
+  CommandResult items = run_command({probe_program(), "window-items", home() + "/many"});
+  ASSERT_EQ(items.status, 0) << items.err;
+  int first_x = -1, first_y = -1, columns = 0;
+  GStrv lines(g_strsplit(items.out.c_str(), "\n", -1));
+  for (gchar** line = lines.get(); *line != nullptr; ++line) {
+    GStrv fields(g_strsplit(*line, "\t", -1));
+    if (g_strv_length(fields.get()) != 4) continue;
+    if (std::strcmp(fields.get()[1], "f000") == 0) {
+      first_x = std::atoi(fields.get()[2]);
+      first_y = std::atoi(fields.get()[3]);
+    }
+    if (first_y >= 0 && std::atoi(fields.get()[3]) == first_y) ++columns;
+  }
+  ASSERT_GE(first_x, 0) << items.out;
+  ASSERT_GT(columns, 0);
+
+  auto name_at = [&](const std::string& window, int x, int y) {
+    run_command({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+    g_usleep(300000);
+    run_command({"xdotool", "windowfocus", "--sync", window});
+    run_command({"xdotool", "key", "--clearmodifiers", "ctrl+c"});
+    g_usleep(300000);
+    std::string copied = run_command({"xclip", "-o", "-selection", "clipboard"}).out;
+    copied = copied.substr(0, copied.find('\n'));
+    return copied.substr(copied.rfind('/') + 1);
+  };
+  // Opens a window from FROM with Control+N, puts it at (X, Y) so that no
+  // two overlap, and returns it.
+  auto open_new_from = [&](const std::string& from, int x, int y) {
+    std::vector<std::string> before = windows_named("many - File Manager");
+    run_command({"xdotool", "windowfocus", "--sync", from});
+    run_command({"xdotool", "key", "--clearmodifiers", "ctrl+n"});
+    std::string opened;
+    wait_until_true([&] {
+      for (const std::string& id : windows_named("many - File Manager"))
+        if (std::find(before.begin(), before.end(), id) == before.end()) opened = id;
+      return !opened.empty();
+    });
+    if (!opened.empty()) run_command({"xdotool", "windowmove", "--sync", opened, std::to_string(x), std::to_string(y)});
+    g_usleep(1000000);
+    return opened;
+  };
+
+  start({home() + "/many"}, "many");
+  std::string scrolled = window_;
+  run_command({"xdotool", "mousemove", "--window", scrolled, "300", "250", "click", "--repeat", "8", "--delay", "60", "5"});
+  g_usleep(500000);
+  std::string second = open_new_from(scrolled, 640, 0);
+  ASSERT_FALSE(second.empty()) << "no new window";
+  std::string third = open_new_from(second, 0, 512);
+  ASSERT_FALSE(third.empty()) << "no new window from the new one";
+  screenshot("new-windows-scrolled");
+
+  std::string top = name_at(second, first_x, first_y);
+  EXPECT_NE(top, "f000") << "the new window starts at the top";
+  EXPECT_EQ(name_at(third, first_x, first_y), top) << "a window scrolled to a row start passes it on exactly";
+  // The old one shows that row in part, so its item at the place is the
+  // same or the one a row below.
+  std::string old_top = name_at(scrolled, first_x, first_y);
+  char below[32];
+  std::snprintf(below, sizeof below, "f%03d", top.size() == 4 ? std::atoi(top.c_str() + 1) + columns : -1);
+  EXPECT_TRUE(old_top == top || old_top == below) << old_top << " in the old window, " << top << " in the new";
+}
+
 TEST_F(KalmoraCommandsTest, F1OpensTheManualInThePreferredBrowser) {
   std::string page = write_file("prefix/share/doc/Kalmora/html/C/index.html", "<html></html>");
   std::string log = path("browser.log");

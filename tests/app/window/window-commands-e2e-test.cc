@@ -1,7 +1,8 @@
 // The window's commands on the real kalmora program under the test X
 // server, driven with xdotool as a user would: the accelerators of the
-// menus, F1 with the manual under a relocated prefix, the bookmarks' digit
-// and keypad keys over a file of thirty-five, and the desktop window.
+// menus, Control+N's scrolled new window, F1 with the manual under a
+// relocated prefix, the bookmarks' digit and keypad keys over a file of
+// thirty-five, a bookmark's own menu, and the desktop window.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -296,6 +298,121 @@ TEST_F(KalmoraCommandsTest, ThirtyFiveBookmarksUnderDigitAndKeypadKeys) {
   keys("alt+g");
   g_usleep(500000);
   screenshot("go-menu-bookmarks");
+  keys("Escape");
+  EXPECT_TRUE(alive());
+}
+
+// A bookmark's own menu, by a right click on its Go-menu item: removing and
+// renaming it rewrite the bookmarks file, and the Go menu follows.
+TEST_F(KalmoraCommandsTest, BookmarkContextMenuRemovesAndRenames) {
+  if (g_find_program_in_path("convert") == nullptr || g_find_program_in_path("import") == nullptr)
+    GTEST_SKIP() << "no ImageMagick to find the selected menu item";
+  std::string first = uri(make_dir("marks/first")), second = uri(make_dir("marks/second"));
+  std::string bookmarks = home() + "/.gtk-bookmarks";
+  write_file("home/.gtk-bookmarks", first + " First\n" + second + " Second\n");
+  start({home()}, "home");
+
+  struct Box {
+    std::string id;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  // The open menu: the program's one mapped window on screen that is
+  // neither the main window nor one of its tiny helper windows.
+  auto menu = [&]() {
+    Box found;
+    wait_until_true([&] {
+      CommandResult ids = run_command({"xdotool", "search", "--onlyvisible", "--classname", "kalmora"});
+      GStrv lines(g_strsplit(ids.out.c_str(), "\n", -1));
+      for (gchar** id = lines.get(); *id != nullptr; ++id) {
+        if (**id == '\0' || window_ == *id) continue;
+        Box box{*id};
+        GStrv shell(g_strsplit(run_command({"xdotool", "getwindowgeometry", "--shell", *id}).out.c_str(), "\n", -1));
+        for (gchar** l = shell.get(); *l != nullptr; ++l) {
+          if (g_str_has_prefix(*l, "X=")) box.x = std::atoi(*l + 2);
+          if (g_str_has_prefix(*l, "Y=")) box.y = std::atoi(*l + 2);
+          if (g_str_has_prefix(*l, "WIDTH=")) box.width = std::atoi(*l + 6);
+          if (g_str_has_prefix(*l, "HEIGHT=")) box.height = std::atoi(*l + 7);
+        }
+        if (box.width > 50 && box.height > 50 && box.x + box.width <= 1280 && box.y + box.height <= 1024) found = box;
+      }
+      return !found.id.empty();
+    });
+    return found;
+  };
+  // The middle row of the item the keyboard has selected in the open menu:
+  // the longest run of rows off the menu's background colour, a few pixels
+  // in from its left edge.
+  auto selected_row = [&](const Box& box) {
+    std::string shot = path("menu.png");
+    run_command({"import", "-window", box.id, shot});
+    CommandResult column =
+        run_command({"convert", shot, "-crop", "1x" + std::to_string(box.height) + "+4+0", "+repage", "txt:-"});
+    std::vector<std::string> colours;
+    GStrv lines(g_strsplit(column.out.c_str(), "\n", -1));
+    for (gchar** l = lines.get(); *l != nullptr; ++l)
+      if (const char* hash = std::strchr(*l, '#'); hash != nullptr && **l != '#') colours.emplace_back(hash, 7);
+    if (colours.empty()) return -1;
+    std::map<std::string, int> counts;
+    for (const std::string& c : colours) ++counts[c];
+    std::string background =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    int best_start = -1, best_length = 0;
+    for (int i = 0; i < int(colours.size());) {
+      int j = i;
+      while (j < int(colours.size()) && colours[j] != background) ++j;
+      if (j - i > best_length) best_start = i, best_length = j - i;
+      i = j + 1;
+    }
+    return best_length >= 8 ? best_start + best_length / 2 : -1;
+  };
+  // Opens the Go menu, walks up STEPS items from the top (wrapping round
+  // to the bottom), right-clicks that item and picks the CHOICE-th entry of
+  // its own menu. Gives the Go menu's height.
+  auto bookmark_menu = [&](int steps, int choice) {
+    keys("alt+g");
+    Box go = menu();
+    if (go.id.empty()) return -1;
+    for (int i = 0; i < steps; ++i) run_command({"xdotool", "key", "Up"});
+    g_usleep(300000);
+    int row = selected_row(go);
+    if (row < 0) return -1;
+    run_command({"xdotool", "mousemove", std::to_string(go.x + go.width / 2), std::to_string(go.y + row)});
+    g_usleep(200000);
+    run_command({"xdotool", "click", "3"});
+    g_usleep(500000);
+    screenshot("bookmark-context-menu-" + std::to_string(choice));
+    for (int i = 0; i < choice; ++i) run_command({"xdotool", "key", "Down"});
+    run_command({"xdotool", "key", "Return"});
+    return go.height;
+  };
+  auto go_menu_height = [&]() {
+    keys("alt+g");
+    Box go = menu();
+    keys("Escape");
+    g_usleep(300000);
+    return go.height;
+  };
+
+  // Up from the first item wraps to "Add bookmark"; one more is the last
+  // bookmark.
+  int height = bookmark_menu(2, 1);
+  ASSERT_GT(height, 0) << "no Go menu or no selected item in it";
+  EXPECT_TRUE(wait_until_true([&] { return read_file(bookmarks) == first + " First\n"; })) << read_file(bookmarks);
+  g_usleep(300000);
+  int shorter = go_menu_height();
+  EXPECT_LT(shorter, height) << "the Go menu keeps the removed bookmark";
+
+  ASSERT_GT(bookmark_menu(2, 2), 0);
+  ASSERT_TRUE(wait_until_true([&] { return !window_named("Rename \"First\"").empty(); })) << "no rename dialog";
+  run_command({"xdotool", "key", "--clearmodifiers", "ctrl+a"});
+  type("Renamed");
+  run_command({"xdotool", "key", "Return"});
+  EXPECT_TRUE(wait_until_true([&] { return read_file(bookmarks) == first + " Renamed\n"; })) << read_file(bookmarks);
+  g_usleep(300000);
+  EXPECT_EQ(go_menu_height(), shorter);
+  keys("alt+g");
+  g_usleep(500000);
+  screenshot("go-menu-renamed-bookmark");
   keys("Escape");
   EXPECT_TRUE(alive());
 }

@@ -176,6 +176,9 @@ GList* dravik_file_get_emblem_names(DravikFile* file) {
     emblems = g_list_reverse(emblems);
   }
 
+  // The automatic emblems rest on the link, access and owner facts that a
+  // stub from a listing or a bare path does not have yet.
+  dravik_file_refresh_if_stale(file);
   const DravikVfsInfo* info = file->info;
   auto put_first = [&emblems](const char* name) { emblems = g_list_prepend(emblems, const_cast<char*>(name)); };
   if ((info->flags & DRAVIK_VFS_FILE_FLAGS_SYMLINK) != 0) put_first("emblem-symbolic-link");

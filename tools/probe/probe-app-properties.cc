@@ -291,9 +291,6 @@ int cmd_emblems(int argc, char** argv) {
   auto file = file_argument(target);
   if (!file) return 1;
 
-  // The whole information, as the properties dialog has read it by the
-  // time its Emblems page shows: the automatic emblems depend on it.
-  dravik_file_refresh_if_stale(file.get());
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 420, 360);
   GtkWidget* chooser = dravik_emblem_chooser_new();

@@ -166,6 +166,40 @@ TEST_F(FileNamesTest, UnreadableAndReadOnlyFiles) {
   EXPECT_EQ(emblems(foreign.get()), Names{});
 }
 
+// A fresh object of a bare path holds a stub until an accessor needs more;
+// the emblems are such an accessor. The child runs as a user who may not
+// read the locked file, so the case holds under root too.
+TEST_F(FileNamesTest, EmblemsOfObjectsNotYetReadInFull) {
+  std::string target = make_file("stub-target.txt");
+  make_link(target, "stub-link");
+  make_link(home() + "/gone.txt", "stub-dangling");
+  make_file("stub-locked", "", 0000);
+  kal::test::give_to_unprivileged(root());
+  int failures = kal::test::run_unprivileged([&]() {
+    const struct {
+      const char* name;
+      Names expected;
+    } cases[] = {
+        {"stub-link", {"emblem-symbolic-link"}},
+        {"stub-dangling", {"emblem-noread", "emblem-symbolic-link"}},  // no target to read
+        {"stub-locked", {"emblem-noread"}},
+    };
+    int failed = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      auto file = file_for(home() + "/" + cases[i].name);
+      Names got = file ? emblems(file.get()) : Names{"(no object)"};
+      if (got != cases[i].expected) {
+        std::string list;
+        for (const std::string& n : got) list += " " + n;
+        std::fprintf(stderr, "%s: emblems [%s ]\n", cases[i].name, list.c_str());
+        failed |= 1 << i;
+      }
+    }
+    return failed;
+  });
+  EXPECT_EQ(failures, 0);
+}
+
 // Whether a folder may be entered is decided for a user who is not root, so
 // the file objects are made in a child running as such a user (the class
 // takes the effective user when it is first used).

@@ -495,6 +495,30 @@ TEST_F(ViewDnd, ABrowserLinkBecomesALinkFile) {
   g_key_file_free(key_file);
 }
 
+// Links planted at the names a link file would take are taken names: the
+// drop neither writes through them nor replaces them.
+TEST_F(ViewDnd, PlantedSymbolicLinksAtTheLinkFileNamesAreSkipped) {
+  std::string folder = make_folder({});
+  std::string kept = make_file("kept.txt", "the target's own bytes\n");
+  std::string never = home() + "/never-made.txt";
+  ASSERT_EQ(symlink(kept.c_str(), (folder + "/Example.desktop").c_str()), 0);
+  ASSERT_EQ(symlink(never.c_str(), (folder + "/Example0.desktop").c_str()), 0);
+  show_view(DRAVIK_TYPE_ICON_VIEW, folder);
+  Peer peer({"link", "https://example.org/page", "Example"});
+  drop_from(peer);
+  std::string made = folder + "/Example1.desktop";
+  ASSERT_TRUE(wait_for([&] { return exists(made); })) << "the next free name";
+  EXPECT_NE(read_file(made).find("URL=https://example.org/page"), std::string::npos) << read_file(made);
+  EXPECT_EQ(read_file(kept), "the target's own bytes\n");
+  EXPECT_FALSE(exists(never)) << "a dangling link was followed";
+  for (const char* name : {"/Example.desktop", "/Example0.desktop"}) {
+    struct stat st;
+    ASSERT_EQ(lstat((folder + name).c_str(), &st), 0) << name;
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << name << " was replaced";
+  }
+  EXPECT_EQ(listing(folder), std::vector<std::string>({"Example.desktop", "Example0.desktop", "Example1.desktop"}));
+}
+
 TEST_F(ViewDnd, FoldersThatTakeNoNewFilesRefuseLinksAndSavesDuringTheDrag) {
   std::string folder = make_folder({});
   std::string trash_files = home() + "/.local/share/Trash/files";

@@ -1,7 +1,8 @@
 // The window's commands on the real kalmora program under the test X
 // server, driven with xdotool as a user would: the accelerators of the
-// menus, F1 with the manual under a relocated prefix, the bookmarks' digit
-// and keypad keys over a file of thirty-five, and the desktop window.
+// menus, Control+N's scrolled new window, F1 with the manual under a
+// relocated prefix, the bookmarks' digit and keypad keys over a file of
+// thirty-five, a bookmark's own menu, and the desktop window.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,82 @@ TEST_F(KalmoraCommandsTest, MenuAcceleratorsReachTheirCommands) {
   if (!alive()) pid_ = 0;
 }
 
+// Control+N opens the folder again scrolled as the window it came from:
+// the first item the old window shows, even in part, is the new one's top
+// row. Items are named through the clipboard (a click, Control+C, the
+// copied text), at the place where the unscrolled view has its first item.
+TEST_F(KalmoraCommandsTest, NewWindowOpensScrolledAsThisOne) {
+  if (g_find_program_in_path("xclip") == nullptr) GTEST_SKIP() << "no xclip";
+  preferences("LastSidePane=void\nLastView=DravikIconView\nLastWindowWidth=640\nLastWindowHeight=480\n");
+  for (int n = 0; n < 300; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "many/f%03d", n);
+    make_file(name);
+  }
+  CommandResult items = run_command({probe_program(), "window-items", home() + "/many"});
+  ASSERT_EQ(items.status, 0) << items.err;
+  int first_x = -1, first_y = -1, columns = 0;
+  GStrv lines(g_strsplit(items.out.c_str(), "\n", -1));
+  for (gchar** line = lines.get(); *line != nullptr; ++line) {
+    GStrv fields(g_strsplit(*line, "\t", -1));
+    if (g_strv_length(fields.get()) != 4) continue;
+    if (std::strcmp(fields.get()[1], "f000") == 0) {
+      first_x = std::atoi(fields.get()[2]);
+      first_y = std::atoi(fields.get()[3]);
+    }
+    if (first_y >= 0 && std::atoi(fields.get()[3]) == first_y) ++columns;
+  }
+  ASSERT_GE(first_x, 0) << items.out;
+  ASSERT_GT(columns, 0);
+
+  auto name_at = [&](const std::string& window, int x, int y) {
+    run_command({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+    g_usleep(300000);
+    run_command({"xdotool", "windowfocus", "--sync", window});
+    run_command({"xdotool", "key", "--clearmodifiers", "ctrl+c"});
+    g_usleep(300000);
+    std::string copied = run_command({"xclip", "-o", "-selection", "clipboard"}).out;
+    copied = copied.substr(0, copied.find('\n'));
+    return copied.substr(copied.rfind('/') + 1);
+  };
+  // Opens a window from FROM with Control+N, puts it at (X, Y) so that no
+  // two overlap, and returns it.
+  auto open_new_from = [&](const std::string& from, int x, int y) {
+    std::vector<std::string> before = windows_named("many - File Manager");
+    run_command({"xdotool", "windowfocus", "--sync", from});
+    run_command({"xdotool", "key", "--clearmodifiers", "ctrl+n"});
+    std::string opened;
+    wait_until_true([&] {
+      for (const std::string& id : windows_named("many - File Manager"))
+        if (std::find(before.begin(), before.end(), id) == before.end()) opened = id;
+      return !opened.empty();
+    });
+    if (!opened.empty()) run_command({"xdotool", "windowmove", "--sync", opened, std::to_string(x), std::to_string(y)});
+    g_usleep(1000000);
+    return opened;
+  };
+
+  start({home() + "/many"}, "many");
+  std::string scrolled = window_;
+  run_command({"xdotool", "mousemove", "--window", scrolled, "300", "250", "click", "--repeat", "8", "--delay", "60", "5"});
+  g_usleep(500000);
+  std::string second = open_new_from(scrolled, 640, 0);
+  ASSERT_FALSE(second.empty()) << "no new window";
+  std::string third = open_new_from(second, 0, 512);
+  ASSERT_FALSE(third.empty()) << "no new window from the new one";
+  screenshot("new-windows-scrolled");
+
+  std::string top = name_at(second, first_x, first_y);
+  EXPECT_NE(top, "f000") << "the new window starts at the top";
+  EXPECT_EQ(name_at(third, first_x, first_y), top) << "a window scrolled to a row start passes it on exactly";
+  // The old one shows that row in part, so its item at the place is the
+  // same or the one a row below.
+  std::string old_top = name_at(scrolled, first_x, first_y);
+  char below[32];
+  std::snprintf(below, sizeof below, "f%03d", top.size() == 4 ? std::atoi(top.c_str() + 1) + columns : -1);
+  EXPECT_TRUE(old_top == top || old_top == below) << old_top << " in the old window, " << top << " in the new";
+}
+
 TEST_F(KalmoraCommandsTest, F1OpensTheManualInThePreferredBrowser) {
   std::string page = write_file("prefix/share/doc/Kalmora/html/C/index.html", "<html></html>");
   std::string log = path("browser.log");
@@ -185,6 +263,121 @@ TEST_F(KalmoraCommandsTest, ThirtyFiveBookmarksUnderDigitAndKeypadKeys) {
   keys("alt+g");
   g_usleep(500000);
   screenshot("go-menu-bookmarks");
+  keys("Escape");
+  EXPECT_TRUE(alive());
+}
+
+// A bookmark's own menu, by a right click on its Go-menu item: removing and
+// renaming it rewrite the bookmarks file, and the Go menu follows.
+TEST_F(KalmoraCommandsTest, BookmarkContextMenuRemovesAndRenames) {
+  if (g_find_program_in_path("convert") == nullptr || g_find_program_in_path("import") == nullptr)
+    GTEST_SKIP() << "no ImageMagick to find the selected menu item";
+  std::string first = uri(make_dir("marks/first")), second = uri(make_dir("marks/second"));
+  std::string bookmarks = home() + "/.gtk-bookmarks";
+  write_file("home/.gtk-bookmarks", first + " First\n" + second + " Second\n");
+  start({home()}, "home");
+
+  struct Box {
+    std::string id;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  // The open menu: the program's one mapped window on screen that is
+  // neither the main window nor one of its tiny helper windows.
+  auto menu = [&]() {
+    Box found;
+    wait_until_true([&] {
+      CommandResult ids = run_command({"xdotool", "search", "--onlyvisible", "--classname", "kalmora"});
+      GStrv lines(g_strsplit(ids.out.c_str(), "\n", -1));
+      for (gchar** id = lines.get(); *id != nullptr; ++id) {
+        if (**id == '\0' || window_ == *id) continue;
+        Box box{*id};
+        GStrv shell(g_strsplit(run_command({"xdotool", "getwindowgeometry", "--shell", *id}).out.c_str(), "\n", -1));
+        for (gchar** l = shell.get(); *l != nullptr; ++l) {
+          if (g_str_has_prefix(*l, "X=")) box.x = std::atoi(*l + 2);
+          if (g_str_has_prefix(*l, "Y=")) box.y = std::atoi(*l + 2);
+          if (g_str_has_prefix(*l, "WIDTH=")) box.width = std::atoi(*l + 6);
+          if (g_str_has_prefix(*l, "HEIGHT=")) box.height = std::atoi(*l + 7);
+        }
+        if (box.width > 50 && box.height > 50 && box.x + box.width <= 1280 && box.y + box.height <= 1024) found = box;
+      }
+      return !found.id.empty();
+    });
+    return found;
+  };
+  // The middle row of the item the keyboard has selected in the open menu:
+  // the longest run of rows off the menu's background colour, a few pixels
+  // in from its left edge.
+  auto selected_row = [&](const Box& box) {
+    std::string shot = path("menu.png");
+    run_command({"import", "-window", box.id, shot});
+    CommandResult column =
+        run_command({"convert", shot, "-crop", "1x" + std::to_string(box.height) + "+4+0", "+repage", "txt:-"});
+    std::vector<std::string> colours;
+    GStrv lines(g_strsplit(column.out.c_str(), "\n", -1));
+    for (gchar** l = lines.get(); *l != nullptr; ++l)
+      if (const char* hash = std::strchr(*l, '#'); hash != nullptr && **l != '#') colours.emplace_back(hash, 7);
+    if (colours.empty()) return -1;
+    std::map<std::string, int> counts;
+    for (const std::string& c : colours) ++counts[c];
+    std::string background =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    int best_start = -1, best_length = 0;
+    for (int i = 0; i < int(colours.size());) {
+      int j = i;
+      while (j < int(colours.size()) && colours[j] != background) ++j;
+      if (j - i > best_length) best_start = i, best_length = j - i;
+      i = j + 1;
+    }
+    return best_length >= 8 ? best_start + best_length / 2 : -1;
+  };
+  // Opens the Go menu, walks up STEPS items from the top (wrapping round
+  // to the bottom), right-clicks that item and picks the CHOICE-th entry of
+  // its own menu. Gives the Go menu's height.
+  auto bookmark_menu = [&](int steps, int choice) {
+    keys("alt+g");
+    Box go = menu();
+    if (go.id.empty()) return -1;
+    for (int i = 0; i < steps; ++i) run_command({"xdotool", "key", "Up"});
+    g_usleep(300000);
+    int row = selected_row(go);
+    if (row < 0) return -1;
+    run_command({"xdotool", "mousemove", std::to_string(go.x + go.width / 2), std::to_string(go.y + row)});
+    g_usleep(200000);
+    run_command({"xdotool", "click", "3"});
+    g_usleep(500000);
+    screenshot("bookmark-context-menu-" + std::to_string(choice));
+    for (int i = 0; i < choice; ++i) run_command({"xdotool", "key", "Down"});
+    run_command({"xdotool", "key", "Return"});
+    return go.height;
+  };
+  auto go_menu_height = [&]() {
+    keys("alt+g");
+    Box go = menu();
+    keys("Escape");
+    g_usleep(300000);
+    return go.height;
+  };
+
+  // Up from the first item wraps to "Add bookmark"; one more is the last
+  // bookmark.
+  int height = bookmark_menu(2, 1);
+  ASSERT_GT(height, 0) << "no Go menu or no selected item in it";
+  EXPECT_TRUE(wait_until_true([&] { return read_file(bookmarks) == first + " First\n"; })) << read_file(bookmarks);
+  g_usleep(300000);
+  int shorter = go_menu_height();
+  EXPECT_LT(shorter, height) << "the Go menu keeps the removed bookmark";
+
+  ASSERT_GT(bookmark_menu(2, 2), 0);
+  ASSERT_TRUE(wait_until_true([&] { return !window_named("Rename \"First\"").empty(); })) << "no rename dialog";
+  run_command({"xdotool", "key", "--clearmodifiers", "ctrl+a"});
+  type("Renamed");
+  run_command({"xdotool", "key", "Return"});
+  EXPECT_TRUE(wait_until_true([&] { return read_file(bookmarks) == first + " Renamed\n"; })) << read_file(bookmarks);
+  g_usleep(300000);
+  EXPECT_EQ(go_menu_height(), shorter);
+  keys("alt+g");
+  g_usleep(500000);
+  screenshot("go-menu-renamed-bookmark");
   keys("Escape");
   EXPECT_TRUE(alive());
 }

@@ -289,16 +289,30 @@ void prepare_for_order(const Private* priv, DravikFile* file) {
 constexpr gsize kParallelReadMin = 256;
 constexpr guint kMaxReaders = 8;
 
+// The main thread prepares the reloads in chunks while the readers take
+// them: READY is how many are prepared, NEXT the next one to take. A reader
+// that catches up waits on the condition rather than spinning.
 struct ReadBatch {
   std::vector<DravikFileDeferredReload>* reloads;
+  std::atomic<gsize> ready{0};
   std::atomic<gsize> next{0};
+  GMutex lock{};
+  GCond prepared{};
 };
+
+constexpr gsize kPrepareChunk = 128;
 
 gpointer read_reloads(gpointer data) {
   auto* batch = static_cast<ReadBatch*>(data);
   const gsize n = batch->reloads->size();
-  for (gsize i; (i = batch->next.fetch_add(1, std::memory_order_relaxed)) < n;)
+  for (gsize i; (i = batch->next.fetch_add(1, std::memory_order_relaxed)) < n;) {
+    if (i >= batch->ready.load(std::memory_order_acquire)) {
+      g_mutex_lock(&batch->lock);
+      while (i >= batch->ready.load(std::memory_order_acquire)) g_cond_wait(&batch->prepared, &batch->lock);
+      g_mutex_unlock(&batch->lock);
+    }
     dravik_file_deferred_reload_load(&(*batch->reloads)[i]);
+  }
   return nullptr;
 }
 
@@ -319,14 +333,26 @@ void prepare_all_for_order(const Private* priv, const std::vector<DravikFile*>& 
     return;
   }
   std::vector<DravikFileDeferredReload> reloads(stubs.size());
-  for (gsize i = 0; i < stubs.size(); ++i) dravik_file_deferred_reload_init(&reloads[i], stubs[i]);
   ReadBatch batch{&reloads};
+  g_mutex_init(&batch.lock);
+  g_cond_init(&batch.prepared);
   std::vector<GThread*> threads;
   for (guint k = 1; k < readers; ++k)
     if (GThread* thread = g_thread_try_new("dravik-list-read", read_reloads, &batch, nullptr))
       threads.push_back(thread);
+  for (gsize i = 0; i < stubs.size(); ++i) {
+    dravik_file_deferred_reload_init(&reloads[i], stubs[i]);
+    if ((i + 1) % kPrepareChunk == 0 || i + 1 == stubs.size()) {
+      g_mutex_lock(&batch.lock);
+      batch.ready.store(i + 1, std::memory_order_release);
+      g_cond_broadcast(&batch.prepared);
+      g_mutex_unlock(&batch.lock);
+    }
+  }
   read_reloads(&batch);
   for (GThread* thread : threads) g_thread_join(thread);
+  g_cond_clear(&batch.prepared);
+  g_mutex_clear(&batch.lock);
   // A record that could not be read is tried once more the usual way, which
   // also stamps the file as that way does.
   for (gsize i = 0; i < stubs.size(); ++i)

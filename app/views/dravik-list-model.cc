@@ -324,9 +324,16 @@ gpointer read_reloads(gpointer data) {
 // dravik_file_refresh_if_stale after the other.
 void prepare_all_for_order(const Private* priv, const std::vector<DravikFile*>& files) {
   if (!priv->sort->needs_full_info) return;
+  // Only files of the local file system go to the readers; those of the
+  // trash are read in the main thread, as they always were.
   std::vector<DravikFile*> stubs;
-  for (DravikFile* file : files)
-    if (is_stub(file)) stubs.push_back(file);
+  for (DravikFile* file : files) {
+    if (!is_stub(file)) continue;
+    if (dravik_vfs_path_get_scheme(file->info->path) == DRAVIK_VFS_PATH_SCHEME_TRASH)
+      dravik_file_refresh_if_stale(file);
+    else
+      stubs.push_back(file);
+  }
   const guint readers = MIN(guint(MAX(g_get_num_processors(), 1)), kMaxReaders);
   if (stubs.size() < kParallelReadMin || readers < 2) {
     for (DravikFile* file : stubs) dravik_file_refresh_if_stale(file);

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <list>
 #include <unordered_map>
 #include <utility>
@@ -283,6 +284,88 @@ void prepare_for_order(const Private* priv, DravikFile* file) {
   if (priv->sort->needs_full_info && is_stub(file)) dravik_file_refresh_if_stale(file);
 }
 
+// Below this many stubs the reads stay in the main thread: starting the
+// readers would cost more than it saves.
+constexpr gsize kParallelReadMin = 256;
+constexpr guint kMaxReaders = 8;
+
+// The main thread prepares the reloads in chunks while the readers take
+// them: READY is how many are prepared, NEXT the next one to take. A reader
+// that catches up waits on the condition rather than spinning.
+struct ReadBatch {
+  std::vector<DravikFileDeferredReload>* reloads;
+  std::atomic<gsize> ready{0};
+  std::atomic<gsize> next{0};
+  GMutex lock{};
+  GCond prepared{};
+};
+
+constexpr gsize kPrepareChunk = 128;
+
+gpointer read_reloads(gpointer data) {
+  auto* batch = static_cast<ReadBatch*>(data);
+  const gsize n = batch->reloads->size();
+  for (gsize i; (i = batch->next.fetch_add(1, std::memory_order_relaxed)) < n;) {
+    if (i >= batch->ready.load(std::memory_order_acquire)) {
+      g_mutex_lock(&batch->lock);
+      while (i >= batch->ready.load(std::memory_order_acquire)) g_cond_wait(&batch->prepared, &batch->lock);
+      g_mutex_unlock(&batch->lock);
+    }
+    dravik_file_deferred_reload_load(&(*batch->reloads)[i]);
+  }
+  return nullptr;
+}
+
+// prepare_for_order for many files at once. Reading a stub's information
+// waits on the disk and sniffs the contents, which made re-sorting a large
+// freshly listed folder by size or date most of a second: the reads go to a
+// few worker threads (each on a private copy of the path) and the records
+// are put in place here in the main thread, with the same result as one
+// dravik_file_refresh_if_stale after the other.
+void prepare_all_for_order(const Private* priv, const std::vector<DravikFile*>& files) {
+  if (!priv->sort->needs_full_info) return;
+  // Only files of the local file system go to the readers; those of the
+  // trash are read in the main thread, as they always were.
+  std::vector<DravikFile*> stubs;
+  for (DravikFile* file : files) {
+    if (!is_stub(file)) continue;
+    if (dravik_vfs_path_get_scheme(file->info->path) == DRAVIK_VFS_PATH_SCHEME_TRASH)
+      dravik_file_refresh_if_stale(file);
+    else
+      stubs.push_back(file);
+  }
+  const guint readers = MIN(guint(MAX(g_get_num_processors(), 1)), kMaxReaders);
+  if (stubs.size() < kParallelReadMin || readers < 2) {
+    for (DravikFile* file : stubs) dravik_file_refresh_if_stale(file);
+    return;
+  }
+  std::vector<DravikFileDeferredReload> reloads(stubs.size());
+  ReadBatch batch{&reloads};
+  g_mutex_init(&batch.lock);
+  g_cond_init(&batch.prepared);
+  std::vector<GThread*> threads;
+  for (guint k = 1; k < readers; ++k)
+    if (GThread* thread = g_thread_try_new("dravik-list-read", read_reloads, &batch, nullptr))
+      threads.push_back(thread);
+  for (gsize i = 0; i < stubs.size(); ++i) {
+    dravik_file_deferred_reload_init(&reloads[i], stubs[i]);
+    if ((i + 1) % kPrepareChunk == 0 || i + 1 == stubs.size()) {
+      g_mutex_lock(&batch.lock);
+      batch.ready.store(i + 1, std::memory_order_release);
+      g_cond_broadcast(&batch.prepared);
+      g_mutex_unlock(&batch.lock);
+    }
+  }
+  read_reloads(&batch);
+  for (GThread* thread : threads) g_thread_join(thread);
+  g_cond_clear(&batch.prepared);
+  g_mutex_clear(&batch.lock);
+  // A record that could not be read is tried once more the usual way, which
+  // also stamps the file as that way does.
+  for (gsize i = 0; i < stubs.size(); ++i)
+    if (!dravik_file_deferred_reload_apply(&reloads[i], stubs[i])) dravik_file_refresh_if_stale(stubs[i]);
+}
+
 void set_iter(const Private* priv, GtkTreeIter* iter, GSequenceIter* row) {
   _dravik_model_rows_set_iter(iter, priv->stamp, row);
 }
@@ -365,13 +448,16 @@ void sort(DravikListModel* model) {
 
   std::vector<SortEntry> entries;
   entries.reserve(priv->n_rows);
+  std::vector<DravikFile*> files;
+  files.reserve(priv->n_rows);
   gint index = 0;
   for (GSequenceIter* row = g_sequence_get_begin_iter(priv->rows); !g_sequence_iter_is_end(row);
        row = g_sequence_iter_next(row)) {
     DravikFile* file = file_at(row);
-    prepare_for_order(priv, file);
+    files.push_back(file);
     entries.push_back({file, 0, false, index++, row});
   }
+  prepare_all_for_order(priv, files);
   sort_entries(priv, entries);
 
   // Rows move as they are, so iterators handed out stay valid.
@@ -487,7 +573,10 @@ void fill_from_folder(DravikListModel* model) {
   if (entries.empty()) return;
 
   if (priv->sort != natural_order()) {
-    for (const SortEntry& entry : entries) prepare_for_order(priv, entry.file);
+    std::vector<DravikFile*> files;
+    files.reserve(entries.size());
+    for (const SortEntry& entry : entries) files.push_back(entry.file);
+    prepare_all_for_order(priv, files);
     sort_entries(priv, entries);
   }
 

@@ -503,11 +503,21 @@ bool matchlet_value_matches(const Matchlet& m, const guchar* data, gsize length)
   if (m.range_length <= 0) return false;
   gsize value_length = m.value.size();
   if (gsize(m.offset) + value_length > length) return false;
+  const guchar* value = reinterpret_cast<const guchar*>(m.value.data());
+  const guchar* mask = reinterpret_cast<const guchar*>(m.mask.data());
   for (int i = 0; i < m.range_length; ++i) {
     gsize start = gsize(m.offset) + gsize(i);
     if (start + value_length > length) break;
-    const guchar* value = reinterpret_cast<const guchar*>(m.value.data());
-    const guchar* mask = reinterpret_cast<const guchar*>(m.mask.data());
+    // Without a mask a match can only start at the value's first byte:
+    // long ranges over the data are skipped to its next occurrence.
+    if (!m.has_mask && value_length > 0 && data[start] != value[0]) {
+      gsize last = MIN(gsize(m.offset) + gsize(m.range_length), length - value_length + 1);
+      if (start + 1 >= last) break;
+      const void* found = memchr(data + start + 1, value[0], last - start - 1);
+      if (found == nullptr) break;
+      i = int(static_cast<const guchar*>(found) - data - gsize(m.offset));
+      start = gsize(m.offset) + gsize(i);
+    }
     gsize k = 0;
     if (m.has_mask) {
       while (k < value_length && ((data[start + k] ^ value[k]) & mask[k]) == 0) ++k;

@@ -323,6 +323,53 @@ TEST_F(ListModelTest, StubsFromTheListingAreReadBeforeSortingByWhatTheyDoNotKnow
   EXPECT_EQ(rows_of(model.get()), (Names{"tiny", "small", "medium", "big"}));
 }
 
+// Enough stubs for the reads to go to several threads: the order is still
+// that of the sizes read in full, in both directions, and a file gone from
+// the disk before the sort neither stops it nor takes the place of another.
+TEST_F(ListModelTest, AManyStubListingIsReadInFullBeforeSortingBySize) {
+  constexpr int kFiles = 700;
+  Names by_size(kFiles);
+  for (int i = 0; i < kFiles; ++i) {
+    // Distinct sizes in an order unlike the names'; no extension, so that
+    // the type comes from the contents.
+    const int size = (i * 263) % kFiles + 1;
+    const std::string name = "f" + std::to_string(i);
+    touch(name, std::string(size_t(size), 'x'));
+    by_size[size_t(size - 1)] = name;
+  }
+  auto model = kal::adopt(dravik_list_model_new_with_folder(folder().get()));
+  ASSERT_EQ(dravik_list_model_get_num_files(model.get()), kFiles);
+  const std::string gone = by_size[kFiles / 2];
+  ASSERT_EQ(g_unlink((dir_ + "/" + gone).c_str()), 0);
+
+  sort_by(model.get(), DRAVIK_COLUMN_SIZE);
+  Names rows = rows_of(model.get());
+  ASSERT_EQ(rows.size(), size_t(kFiles));
+  Names others;
+  for (const std::string& name : rows)
+    if (name != gone) others.push_back(name);
+  Names expected;
+  for (const std::string& name : by_size)
+    if (name != gone) expected.push_back(name);
+  EXPECT_EQ(others, expected);
+
+  GtkTreeModel* tree_model = GTK_TREE_MODEL(model.get());
+  GtkTreeIter iter;
+  gint n_full = 0;
+  for (gboolean ok = gtk_tree_model_get_iter_first(tree_model, &iter); ok;
+       ok = gtk_tree_model_iter_next(tree_model, &iter)) {
+    DravikFile* file = file_of(tree_model, &iter);
+    if ((file->info->flags & DRAVIK_VFS_INFO_FLAG_FAST) != 0) continue;
+    ++n_full;
+    EXPECT_EQ(dravik_vfs_mime_info_get_name(file->info->mime_info), std::string("text/plain")) << name_of(file);
+  }
+  EXPECT_EQ(n_full, kFiles - 1);
+
+  sort_by(model.get(), DRAVIK_COLUMN_SIZE, GTK_SORT_DESCENDING);
+  std::reverse(rows.begin(), rows.end());
+  EXPECT_EQ(rows_of(model.get()), rows);
+}
+
 TEST_F(ListModelTest, DefaultsAndTheTreeModelShape) {
   touch("one");
   touch("two");

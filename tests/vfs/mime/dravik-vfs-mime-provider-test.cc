@@ -202,6 +202,10 @@ TEST_F(LegacyProviderTest, MagicMatching) {
       {"xxxxxR1x", "(null)", 0},
       {"xxxxxxR3", "application/x-range3", 60},
       {"xxxxxxxR3", "(null)", 0},
+      // A first byte that starts no match in the range, then one that does;
+      // a first byte whose value would run past the data.
+      {"xxxxRRR3", "application/x-range3", 60},
+      {"xxxxRxR", "(null)", 0},
       // Equal priorities: the section read later is tried first.
       {"SAMExxxx", "application/x-b", 50},
       {"M\x4fxxxx", "application/x-masked", 40},

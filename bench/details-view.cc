@@ -47,12 +47,20 @@
 #include "app/core/dravik-value-transforms.h"
 #include "app/views/dravik-details-view.h"
 #include "app/views/dravik-list-model.h"
+#include "bench/peer-bench.h"
 #include "config/kal-holders.h"
 #include "vfs/dravik-vfs-init.h"
 
 namespace {
 
-gint64 now_us() { return g_get_monotonic_time(); }
+using kal::bench::Child;
+using kal::bench::fresh_home;
+using kal::bench::home_env;
+using kal::bench::make_name;
+using kal::bench::now_us;
+using kal::bench::populate;
+using kal::bench::remove_tree;
+
 
 double cpu_ms_self() {
   struct rusage usage;
@@ -84,39 +92,6 @@ long rss_kb_of(const std::string& pid) {
   return kb;
 }
 
-std::string make_name(int i) {
-  char name[128];
-  switch (i % 6) {
-    case 0: snprintf(name, sizeof name, "file%d.txt", i); break;
-    case 1: snprintf(name, sizeof name, "IMG_%05d.JPG", i); break;
-    case 2: snprintf(name, sizeof name, "Track %d - Song.mp3", i); break;
-    case 3: snprintf(name, sizeof name, "report-v%d.%d.pdf", i / 100, i % 100); break;
-    case 4: snprintf(name, sizeof name, "notes_%06d", i); break;
-    default: snprintf(name, sizeof name, "data%dpart%d.csv", i % 97, i); break;
-  }
-  return name;
-}
-
-// Files of varied sizes (holes: nothing is written).
-void populate(const std::string& dir, int count) {
-  g_mkdir_with_parents(dir.c_str(), 0755);
-  for (int i = 0; i < count; ++i) {
-    std::string file = dir + "/" + make_name(i);
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-      perror(file.c_str());
-      exit(1);
-    }
-    off_t size = off_t((i * 7919LL) % 5000000);
-    if (ftruncate(fd, size) != 0) perror(file.c_str());
-    close(fd);
-  }
-}
-
-void remove_tree(const std::string& path) {
-  std::string command = "rm -rf '" + path + "'";
-  if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", path.c_str());
-}
 
 // ---- The child: one view, timed from inside --------------------------------
 
@@ -320,110 +295,27 @@ int run_plain(const std::string& folder, int count, bool fixed) {
 
 // ---- The parent ---------------------------------------------------------------
 
-struct Child {
-  GPid pid = 0;
-  int out = -1;
-  gint64 started = 0;
-  std::string pending;
-  std::vector<std::pair<gint64, std::string>> lines;
-
-  bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    std::vector<char*> c_argv;
-    for (auto& a : argv) c_argv.push_back(const_cast<char*>(a.c_str()));
-    c_argv.push_back(nullptr);
-    gchar** envp = g_get_environ();
-    for (const std::string& e : env) {
-      auto eq = e.find('=');
-      envp = g_environ_setenv(envp, e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), TRUE);
-    }
-    GError* error = nullptr;
-    started = now_us();
-    gboolean ok = g_spawn_async_with_pipes(
-        nullptr, c_argv.data(), envp,
-        GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
-        &pid, nullptr, &out, nullptr, &error);
-    g_strfreev(envp);
-    if (!ok) {
-      fprintf(stderr, "%s: %s\n", argv[0].c_str(), error->message);
-      g_error_free(error);
-      return false;
-    }
-    fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
-    return true;
-  }
-  void poll_output() {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out, buffer, sizeof buffer)) > 0) {
-      pending.append(buffer, size_t(n));
-      size_t at;
-      while ((at = pending.find('\n')) != std::string::npos) {
-        lines.emplace_back(now_us(), pending.substr(0, at));
-        pending.erase(0, at + 1);
-      }
-    }
-  }
-  // The fields of the first line of KIND and its arrival in ms after the
-  // start; empty on time-out.
-  std::vector<std::string> wait_line(const std::string& kind, double* at_ms = nullptr, double timeout_s = 300) {
-    gint64 end = now_us() + gint64(timeout_s * 1e6);
-    for (;;) {
-      poll_output();
-      for (auto& [t, line] : lines)
-        if (line.rfind(kind + "\t", 0) == 0) {
-          if (at_ms) *at_ms = double(t - started) / 1000;
-          std::vector<std::string> fields;
-          gchar** parts = g_strsplit(line.c_str(), "\t", -1);
-          for (gchar** p = parts + 1; *p; p++) fields.push_back(*p);
-          g_strfreev(parts);
-          return fields;
-        }
-      if (now_us() > end) return {};
-      g_usleep(1000);
-    }
-  }
-  void stop() {
-    if (pid) {
-      kill(pid, SIGTERM);
-      for (int i = 0; i < 200 && waitpid(pid, nullptr, WNOHANG) != pid; i++) g_usleep(10000);
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, WNOHANG);
-      g_spawn_close_pid(pid);
-    }
-    if (out >= 0) close(out);
-    pid = 0;
-    out = -1;
-  }
-  bool wait_exit() {
-    for (int i = 0; i < 3000; i++) {
-      poll_output();
-      if (waitpid(pid, nullptr, WNOHANG) == pid) {
-        g_spawn_close_pid(pid);
-        pid = 0;
-        return true;
-      }
-      g_usleep(10000);
-    }
-    return false;
-  }
-};
+// The fields after KIND of the child's first line of that kind, and its
+// arrival in ms after the start; empty on time-out.
+std::vector<std::string> wait_fields(Child& child, const std::string& kind, double* at_ms = nullptr,
+                                     double timeout_s = 300) {
+  std::string line;
+  double at = child.first_line(kind + "\t", &line, timeout_s);
+  if (at < 0) return {};
+  if (at_ms) *at_ms = at;
+  std::vector<std::string> fields;
+  gchar** parts = g_strsplit(line.c_str(), "\t", -1);
+  for (gchar** p = parts + 1; *p; p++) fields.push_back(*p);
+  g_strfreev(parts);
+  return fields;
+}
 
 struct Figures {
   double paint_wall = -1, paint_cpu = -1, start_wall = -1, start_cpu = -1, sort_wall = -1, sort_cpu = -1;
   long rss_kb = -1;
 };
 
-std::vector<std::string> home_env(const std::string& home) {
-  return {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
-          "XDG_DATA_HOME=" + home + "/.local/share"};
-}
 
-std::string fresh_home(const std::string& base, const std::string& name) {
-  std::string home = base + "/" + name;
-  remove_tree(home);
-  g_mkdir_with_parents((home + "/.config").c_str(), 0700);
-  return home;
-}
 
 Figures run_child(const std::string& self, const std::string& mode, const std::string& folder, int count, bool fixed,
                   const std::string& home) {
@@ -434,19 +326,19 @@ Figures run_child(const std::string& self, const std::string& mode, const std::s
                    home_env(home)))
     return f;
   double at = -1;
-  auto painted = child.wait_line("painted", &at);
+  auto painted = wait_fields(child, "painted", &at);
   if (painted.size() == 2) {
     f.paint_wall = g_ascii_strtod(painted[0].c_str(), nullptr);
     f.paint_cpu = g_ascii_strtod(painted[1].c_str(), nullptr);
     f.start_wall = at;
     f.start_cpu = cpu_ms_of(child.pid);
   }
-  auto sorted = child.wait_line("sorted");
+  auto sorted = wait_fields(child, "sorted");
   if (sorted.size() == 2) {
     f.sort_wall = g_ascii_strtod(sorted[0].c_str(), nullptr);
     f.sort_cpu = g_ascii_strtod(sorted[1].c_str(), nullptr);
   }
-  auto rss = child.wait_line("rss");
+  auto rss = wait_fields(child, "rss");
   if (rss.size() == 1) f.rss_kb = atol(rss[0].c_str());
   if (!child.wait_exit()) child.stop();
   return f;
@@ -603,7 +495,7 @@ int main(int argc, char** argv) {
   };
   for (int count : counts) {
     std::string folder = base + "/folder-" + std::to_string(count);
-    populate(folder, count);
+    populate(folder, count, true);
     for (bool fixed : {false, true}) {
       for (const char* mode : {"ours-path", "ours-loaded", "plain"}) {
         // Once to warm the caches, then measured.

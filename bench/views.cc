@@ -35,113 +35,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/peer-bench.h"
+
 namespace {
 
-gint64 now_us() { return g_get_monotonic_time(); }
+using kal::bench::Child;
+using kal::bench::fresh_home;
+using kal::bench::home_env;
+using kal::bench::make_name;
+using kal::bench::now_us;
+using kal::bench::populate;
+using kal::bench::remove_tree;
 
-std::string make_name(int i) {
-  char name[128];
-  switch (i % 6) {
-    case 0: snprintf(name, sizeof name, "file%d.txt", i); break;
-    case 1: snprintf(name, sizeof name, "IMG_%05d.JPG", i); break;
-    case 2: snprintf(name, sizeof name, "Track %d - Song.mp3", i); break;
-    case 3: snprintf(name, sizeof name, "report-v%d.%d.pdf", i / 100, i % 100); break;
-    case 4: snprintf(name, sizeof name, "notes_%06d", i); break;
-    default: snprintf(name, sizeof name, "data%dpart%d.csv", i % 97, i); break;
-  }
-  return name;
-}
 
-void populate(const std::string& dir, int count) {
-  g_mkdir_with_parents(dir.c_str(), 0755);
-  for (int i = 0; i < count; ++i) {
-    std::string file = dir + "/" + make_name(i);
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-      perror(file.c_str());
-      exit(1);
-    }
-    close(fd);
-  }
-}
 
-void remove_tree(const std::string& path) {
-  std::string command = "rm -rf '" + path + "'";
-  if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", path.c_str());
-}
-
-// A child process with its standard output read line by line.
-struct Child {
-  GPid pid = 0;
-  int out = -1;
-  gint64 started = 0;
-  std::string pending;
-  std::vector<std::pair<gint64, std::string>> lines;  // arrival time, text
-
-  bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    std::vector<char*> c_argv;
-    for (auto& a : argv) c_argv.push_back(const_cast<char*>(a.c_str()));
-    c_argv.push_back(nullptr);
-    gchar** envp = g_get_environ();
-    for (const std::string& e : env) {
-      auto eq = e.find('=');
-      envp = g_environ_setenv(envp, e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), TRUE);
-    }
-    GError* error = nullptr;
-    started = now_us();
-    gboolean ok = g_spawn_async_with_pipes(nullptr, c_argv.data(), envp,
-                                           GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH |
-                                                       G_SPAWN_STDERR_TO_DEV_NULL),
-                                           nullptr, nullptr, &pid, nullptr, &out, nullptr, &error);
-    g_strfreev(envp);
-    if (!ok) {
-      fprintf(stderr, "%s: %s\n", argv[0].c_str(), error->message);
-      g_error_free(error);
-      return false;
-    }
-    fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
-    return true;
-  }
-  void poll_output() {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out, buffer, sizeof buffer)) > 0) {
-      pending.append(buffer, size_t(n));
-      size_t at;
-      while ((at = pending.find('\n')) != std::string::npos) {
-        lines.emplace_back(now_us(), pending.substr(0, at));
-        pending.erase(0, at + 1);
-      }
-    }
-  }
-  // The arrival (ms after the start) and text of the first line starting
-  // with PREFIX, waiting at most TIMEOUT_S; -1 on time-out.
-  double wait_line(const std::string& prefix, std::string* text = nullptr, double timeout_s = 120) {
-    gint64 end = now_us() + gint64(timeout_s * 1e6);
-    for (;;) {
-      poll_output();
-      for (auto& [t, line] : lines)
-        if (line.rfind(prefix, 0) == 0) {
-          if (text) *text = line;
-          return double(t - started) / 1000;
-        }
-      if (now_us() > end) return -1;
-      g_usleep(1000);
-    }
-  }
-  void stop() {
-    if (pid) {
-      kill(pid, SIGTERM);
-      for (int i = 0; i < 200 && waitpid(pid, nullptr, WNOHANG) != pid; i++) g_usleep(10000);
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, WNOHANG);
-      g_spawn_close_pid(pid);
-    }
-    if (out >= 0) close(out);
-    pid = 0;
-    out = -1;
-  }
-};
 
 // Everything read from the X server.
 struct XScreenProbe {
@@ -251,17 +158,7 @@ double pcmanfm_select_all(XScreenProbe& screen, Window window, const Area& area)
   return -1;
 }
 
-std::string fresh_home(const std::string& base, const std::string& name) {
-  std::string home = base + "/" + name;
-  remove_tree(home);
-  g_mkdir_with_parents((home + "/.config").c_str(), 0700);
-  return home;
-}
 
-std::vector<std::string> home_env(const std::string& home) {
-  return {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
-          "XDG_DATA_HOME=" + home + "/.local/share"};
-}
 
 Figures run_ours(XScreenProbe& screen, const std::string& demo, const std::string& folder, const std::string& view,
                  const std::string& home) {
@@ -274,10 +171,10 @@ Figures run_ours(XScreenProbe& screen, const std::string& demo, const std::strin
   Window window = 0;
   // The view below the menu bar.
   f.shown = wait_shown(screen, child, "view-demo", {10, 40, 600, 400}, &window);
-  f.paint = child.wait_line("first-paint");
-  f.status = child.wait_line("status-final");
+  f.paint = child.first_line("first-paint", nullptr, 120);
+  f.status = child.first_line("status-final", nullptr, 120);
   std::string line;
-  if (child.wait_line("select-all", &line) >= 0) {
+  if (child.first_line("select-all", &line, 120) >= 0) {
     auto fields = g_strsplit(line.c_str(), "\t", 3);
     if (fields[1]) f.select_all = g_ascii_strtod(fields[1], nullptr);
     g_strfreev(fields);

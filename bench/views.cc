@@ -39,16 +39,7 @@
 
 namespace {
 
-using kal::bench::Child;
-using kal::bench::fresh_home;
-using kal::bench::home_env;
-using kal::bench::make_name;
-using kal::bench::now_us;
-using kal::bench::populate;
-using kal::bench::remove_tree;
-
-
-
+using namespace kal::bench;
 
 // Everything read from the X server.
 struct XScreenProbe {

@@ -442,6 +442,20 @@ void dravik_file_set_thumb_state(DravikFile* file, DravikFileThumbState state) {
 
 // Deferred reload
 
+// The worker read INFO through a private copy of the path (paths are not
+// shared across threads); the file's own path takes its place, so that a
+// folder read in full does not keep a second path chain for every file.
+namespace {
+void adopt_own_path(DravikVfsInfo* info, DravikVfsPath* own) {
+  if (info->path == own || !dravik_vfs_path_equal(info->path, own)) return;
+  DravikVfsPath* copy = info->path;
+  if (info->display_name == dravik_vfs_path_get_name(copy))
+    info->display_name = const_cast<gchar*>(dravik_vfs_path_get_name(own));
+  info->path = dravik_vfs_path_ref(own);
+  dravik_vfs_path_unref(copy);
+}
+}  // namespace
+
 void dravik_file_deferred_reload_init(DravikFileDeferredReload* reload, DravikFile* file) {
   kal_return_if_fail(reload != NULL);
   reload->armed = FALSE;
@@ -466,6 +480,7 @@ gboolean dravik_file_deferred_reload_apply(DravikFileDeferredReload* reload, Dra
   reload->path = nullptr;
   gboolean applied = FALSE;
   if (file != nullptr && reload->armed && reload->info != nullptr) {
+    adopt_own_path(reload->info, file->info->path);
     replace_info(file, reload->info);
     stamp(file);
     applied = TRUE;

@@ -62,6 +62,14 @@ std::string HomeTest::write_file(const std::string& relative, const std::string&
   return full;
 }
 
+std::string HomeTest::record_web_browser() {
+  std::string log = path("browser.log");
+  std::string browser = write_file(
+      "bin/kal-browser", "#!/bin/sh\n{ for a in \"$@\"; do echo \"$a\"; done; echo .; } >> '" + log + "'\n", 0755);
+  write_file("home/.config/velk4/helpers.rc", "WebBrowser=" + browser + "\n");
+  return log;
+}
+
 std::string HomeTest::read_file(const std::string& p) const {
   std::string full = p.starts_with("/") ? p : path(p);
   gchar* contents = nullptr;

@@ -40,6 +40,9 @@ class HomeTest : public ::testing::Test {
   // Writes a file below root(), creating its folders.
   std::string write_file(const std::string& relative, const std::string& contents, int mode = 0644);
   std::string read_file(const std::string& path_or_relative) const;
+  // Makes a recording program the user's preferred web browser: each call
+  // appends its arguments, one per line, then ".", to the returned log.
+  std::string record_web_browser();
 
  private:
   std::string root_;

@@ -277,10 +277,7 @@ class ColumnEditorHelpTest : public ColumnEditorTest {
 };
 
 TEST_F(ColumnEditorHelpTest, HelpOpensTheColumnsSectionOfTheWindowPage) {
-  std::string log = path("browser.log");
-  std::string browser =
-      write_file("bin/browser", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '" + log + "'\n", 0755);
-  write_file("home/.config/velk4/helpers.rc", "WebBrowser=" + browser + "\n");
+  std::string log = record_web_browser();
   open_editor();
   gtk_button_clicked(GTK_BUTTON(button("gtk-help")));
   EXPECT_NE(editor_, nullptr) << "Help keeps the dialog";

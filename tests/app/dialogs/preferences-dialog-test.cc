@@ -397,10 +397,7 @@ class PreferencesDialogHelpTest : public PreferencesDialogTest {
 };
 
 TEST_F(PreferencesDialogHelpTest, HelpOpensThePageInTheBrowser) {
-  std::string log = path("browser.log");
-  std::string browser =
-      write_file("bin/browser", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '" + log + "'\n", 0755);
-  write_file("home/.config/velk4/helpers.rc", "WebBrowser=" + browser + "\n");
+  std::string log = record_web_browser();
   const std::string& page = page_;
   open_dialog();
   show();

@@ -59,10 +59,7 @@ class UrlLabelOpenerTest : public kal::test::HomeTest {
 
 TEST_F(UrlLabelOpenerTest, ClickReturnAndOpenLinkReachTheBrowser) {
   if (!kal::test::have_xtest()) GTEST_SKIP() << "no XTest";
-  log_ = path("browser.log");
-  std::string browser = write_file(
-      "bin/kal-browser", "#!/bin/sh\n{ for a in \"$@\"; do echo \"$a\"; done; echo .; } >> '" + log_ + "'\n", 0755);
-  write_file("home/.config/velk4/helpers.rc", "WebBrowser=" + browser + "\n");
+  log_ = record_web_browser();
   application_ = kal::adopt(dravik_application_get());
 
   const std::string address = "http://example.org/a b?x=1&y=2";

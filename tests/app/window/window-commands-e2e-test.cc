@@ -217,10 +217,7 @@ TEST_F(KalmoraCommandsTest, NewWindowOpensScrolledAsThisOne) {
 
 TEST_F(KalmoraCommandsTest, F1OpensTheManualInThePreferredBrowser) {
   std::string page = write_file("prefix/share/doc/Kalmora/html/C/index.html", "<html></html>");
-  std::string log = path("browser.log");
-  std::string browser =
-      write_file("bin/browser", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '" + log + "'\n", 0755);
-  write_file("home/.config/velk4/helpers.rc", "WebBrowser=" + browser + "\n");
+  std::string log = record_web_browser();
   start({home()}, "home", {"KALMORA_PREFIX=" + path("prefix")});
   keys("F1");
   ASSERT_TRUE(wait_until_true([&] { return read_file(log).find("index.html") != std::string::npos; }))

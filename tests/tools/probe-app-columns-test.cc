@@ -19,6 +19,7 @@
 #include "config/kal-holders.h"
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
+#include "tests/tools/probe-process.h"
 
 namespace kal::test {
 namespace {
@@ -147,52 +148,14 @@ TEST_F(ProbeColumnsTest, RefusesWhatIsNoRowColumnOrWidth) {
 }
 
 // The watching probe in the background.
-class Watcher {
+class Watcher : public kal::test::ProbeProcess {
  public:
-  Watcher() {
-    std::string program = probe_program();
-    const gchar* argv[] = {program.c_str(), "columns", "watch", nullptr};
-    ok_ = g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                                   nullptr, &pid_, nullptr, &out_, &err_, nullptr);
-    if (!ok_) return;
-    fcntl(out_, F_SETFL, O_NONBLOCK);
-    fcntl(err_, F_SETFL, O_NONBLOCK);
-    ok_ = wait_for([&] { return err_text_.find("ready\n") != std::string::npos; }, 10000);
-  }
-  ~Watcher() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(out_);
-    close(err_);
-  }
-  bool ok() const { return ok_; }
-  // What came within MS.
+  Watcher() : ProbeProcess({"columns", "watch"}) {}
+  // What came within MS, or until UNTIL came.
   std::string take_for(int ms, const std::string& until = "") {
-    wait_for([&] { return !until.empty() && out_text_.find(until) != std::string::npos; }, ms);
-    return std::exchange(out_text_, std::string());
+    wait_for([&] { return !until.empty() && out().find(until) != std::string::npos; }, ms);
+    return take();
   }
-
- private:
-  template <typename Pred>
-  bool wait_for(Pred pred, int ms) {
-    gint64 end = g_get_monotonic_time() + gint64(ms) * 1000;
-    while (!pred() && g_get_monotonic_time() < end) pump(20);
-    return pred();
-  }
-  void pump(int ms) {
-    struct pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-    poll(fds, 2, ms);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out_, buffer, sizeof buffer)) > 0) out_text_.append(buffer, gsize(n));
-    while ((n = read(err_, buffer, sizeof buffer)) > 0) err_text_.append(buffer, gsize(n));
-  }
-  GPid pid_ = 0;
-  int out_ = -1, err_ = -1;
-  bool ok_ = false;
-  std::string out_text_, err_text_;
 };
 
 TEST_F(ProbeColumnsTest, WatchFollowsOutsideEditsWithinASecond) {

@@ -12,70 +12,19 @@
 
 #include "config/kal-holders.h"
 #include "tests/support/kal-test-env.h"
+#include "tests/tools/probe-process.h"
 
 namespace {
 
 using kal::test::probe_program;
 
 // The probe running in the background, its output collected.
-class FolderWatch {
+class FolderWatch : public kal::test::ProbeProcess {
  public:
-  explicit FolderWatch(const std::string& dir) {
-    std::string program = probe_program();
-    const gchar* argv[] = {program.c_str(), "folder-watch", dir.c_str(), nullptr};
-    ok_ = g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                                   nullptr, &pid_, nullptr, &out_, &err_, nullptr);
-    if (!ok_) return;
-    fcntl(out_, F_SETFL, O_NONBLOCK);
-    fcntl(err_, F_SETFL, O_NONBLOCK);
-    ok_ = wait_for([&] { return err_text_.find("ready\n") != std::string::npos; });
-  }
-  ~FolderWatch() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(out_);
-    close(err_);
-  }
-  bool ok() const { return ok_; }
-  const std::string& out() const { return out_text_; }
-  const std::string& err() const { return err_text_; }
+  explicit FolderWatch(const std::string& dir) : ProbeProcess({"folder-watch", dir}) {}
   bool wait_line(const std::string& line) {
-    return wait_for([&] { return out_text_.find(line + "\n") != std::string::npos; });
+    return wait_for([&] { return out().find(line + "\n") != std::string::npos; });
   }
-  // The exit status once the probe ends by itself, -1 when it does not.
-  int wait_exit() {
-    int status = -1;
-    bool ended = false;
-    wait_for([&] { return ended = ended || waitpid(pid_, &status, WNOHANG) == pid_; });
-    if (!ended) return -1;
-    pid_ = 0;
-    pump(0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  void signal(int number) { kill(pid_, number); }
-
- private:
-  template <typename Pred>
-  bool wait_for(Pred pred) {
-    gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-    while (!pred() && g_get_monotonic_time() < end) pump(20);
-    return pred();
-  }
-  void pump(int ms) {
-    struct pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-    poll(fds, 2, ms);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out_, buffer, sizeof buffer)) > 0) out_text_.append(buffer, n);
-    while ((n = read(err_, buffer, sizeof buffer)) > 0) err_text_.append(buffer, n);
-  }
-
-  GPid pid_ = 0;
-  int out_ = -1, err_ = -1;
-  bool ok_ = false;
-  std::string out_text_, err_text_;
 };
 
 class ProbeFoldersTest : public kal::test::HomeTest {};

@@ -17,6 +17,7 @@
 #include "config/kal-holders.h"
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
+#include "tests/tools/probe-process.h"
 
 namespace kal::test {
 namespace {
@@ -244,63 +245,14 @@ TEST_F(ProbeShortcutsTest, FullHomeLeavesTheOldFile) {
 }
 
 // The probe watching in the background, fed edits on its standard input.
-class Watcher {
+class Watcher : public kal::test::ProbeProcess {
  public:
-  Watcher() {
-    std::string program = probe_program();
-    const gchar* argv[] = {program.c_str(), "shortcuts-watch", nullptr};
-    ok_ = g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                                   nullptr, &pid_, &in_, &out_, &err_, nullptr);
-    if (!ok_) return;
-    fcntl(out_, F_SETFL, O_NONBLOCK);
-    fcntl(err_, F_SETFL, O_NONBLOCK);
-    ok_ = wait_for([&] { return err_text_.find("ready\n") != std::string::npos; });
-  }
-  ~Watcher() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(in_);
-    close(out_);
-    close(err_);
-  }
-  bool ok() const { return ok_; }
-  void send(const std::string& line) { EXPECT_EQ(write(in_, line.data(), line.size()), ssize_t(line.size())); }
+  Watcher() : ProbeProcess({"shortcuts-watch"}, true) {}
   // The output since the last call, once it holds TEXT (or after 10 s).
   std::string take_until(const std::string& text) {
-    wait_for([&] { return out_text_.find(text) != std::string::npos; });
+    wait_for([&] { return out().find(text) != std::string::npos; });
     return take();
   }
-  std::string take() {
-    pump(0);
-    return std::exchange(out_text_, std::string());
-  }
-  void pause(int ms) {
-    gint64 end = g_get_monotonic_time() + ms * 1000;
-    while (g_get_monotonic_time() < end) pump(20);
-  }
-
- private:
-  template <typename Pred>
-  bool wait_for(Pred pred) {
-    gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-    while (!pred() && g_get_monotonic_time() < end) pump(20);
-    return pred();
-  }
-  void pump(int ms) {
-    struct pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-    poll(fds, 2, ms);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out_, buffer, sizeof buffer)) > 0) out_text_.append(buffer, gsize(n));
-    while ((n = read(err_, buffer, sizeof buffer)) > 0) err_text_.append(buffer, gsize(n));
-  }
-
-  GPid pid_ = 0;
-  int in_ = -1, out_ = -1, err_ = -1;
-  bool ok_ = false;
-  std::string out_text_, err_text_;
 };
 
 // Without the news of the home folder itself, which every write in it

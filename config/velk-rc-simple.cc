@@ -250,10 +250,15 @@ void parse_line(Simple* s, const VelkRc* rc, const char* line, size_t length) {
 }
 
 void escape_into(std::string& out, const char* value) {
-  const char* p = value;
-  for (; *p == ' '; ++p) out += "\\ ";
-  for (; *p; ++p) {
-    switch (*p) {
+  const size_t length = strlen(value);
+  // Spaces from here on are followed only by blanks, which the reader trims:
+  // they are escaped. Found once, so a long run of blanks costs one pass.
+  size_t trailing = length;
+  while (trailing > 0 && is_value_blank(value[trailing - 1])) --trailing;
+  size_t i = 0;
+  for (; value[i] == ' '; ++i) out += "\\ ";
+  for (; i < length; ++i) {
+    switch (value[i]) {
       case '\t':
         out += "\\t";
         break;
@@ -266,14 +271,11 @@ void escape_into(std::string& out, const char* value) {
       case '\\':
         out += "\\\\";
         break;
-      case ' ': {
-        const char* q = p + 1;
-        while (*q && is_value_blank(*q)) ++q;
-        out += *q == '\0' ? "\\ " : " ";
+      case ' ':
+        out += i >= trailing ? "\\ " : " ";
         break;
-      }
       default:
-        out += *p;
+        out += value[i];
         break;
     }
   }

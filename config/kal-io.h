@@ -1,11 +1,13 @@
 // File steps every library and tool of the project needs in the same form:
-// a write that gives up only on an error, and the removal of a tree of our
-// own making.
+// a write that gives up only on an error, the removal of a tree of our own
+// making, and the lock that lets several programs change one file in turn.
 #pragma once
 
 #include <stddef.h>
 
 #include <string>
+
+#include "config/kal-holders.h"
 
 namespace kal {
 
@@ -22,5 +24,13 @@ inline bool write_all(int fd, const std::string& text) { return write_all(fd, te
 // own permissions still goes. Whatever cannot be removed stays; the rest
 // is removed all the same.
 void remove_tree(const std::string& path);
+
+// Takes an exclusive lock on the file LOCK_PATH, made (empty, mode 0600)
+// when missing, waiting for whoever holds it; the lock lasts as long as
+// the returned descriptor stays open. Programs that read, change and
+// replace a shared file do all three under the lock of a lock file beside
+// it (never the file itself, which the replacement takes away). An empty
+// holder with errno set when the lock file cannot be opened or locked.
+Fd lock_file(const std::string& lock_path);
 
 }  // namespace kal

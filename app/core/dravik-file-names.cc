@@ -397,6 +397,9 @@ gboolean dravik_file_launch(DravikFile* file, gpointer parent, GError** error) {
   if (dravik_file_is_directory(file)) return _dravik_file_hooks_open_folder(file, screen, error);
 
   dravik_file_refresh_if_stale(file);
+  // The type of a link to nothing is the link's own: opening it would
+  // offer to make an application the default for every link.
+  if (!dravik_file_check_link_target(file, error)) return FALSE;
   kal::GChars uri(dravik_vfs_path_dup_uri(file->info->path));
   gint result = dravik_vfs_mime_handler_default_exec(uri.get(), file->info, screen, error);
   if (result == 0) return FALSE;
@@ -408,6 +411,19 @@ gboolean dravik_file_execute(DravikFile* file, GdkScreen* screen, GList* path_li
   kal_return_val_if_fail(DRAVIK_IS_FILE (file), FALSE);
   kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
   return dravik_vfs_info_execute(file->info, screen, path_list, nullptr, error);
+}
+
+gboolean dravik_file_check_link_target(DravikFile* file, GError** error) {
+  kal_return_val_if_fail(DRAVIK_IS_FILE (file), FALSE);
+  kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
+  const DravikVfsInfo* info = file->info;
+  if ((info->flags & DRAVIK_VFS_FILE_FLAGS_SYMLINK) == 0 || info->mime_info == nullptr ||
+      strcmp(dravik_vfs_mime_info_get_name(info->mime_info), "inode/symlink") != 0)
+    return TRUE;
+  kal::GChars target(dravik_vfs_info_get_metadata(info, DRAVIK_VFS_METADATA_LINK_TARGET, nullptr));
+  kal::GChars shown(target ? g_filename_display_name(target.get()) : g_strdup(""));
+  g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_NOENT, _("The link target \"%s\" does not exist"), shown.get());
+  return FALSE;
 }
 
 GList* dravik_file_list_get_applications(GList* file_list) {

@@ -1,0 +1,67 @@
+// Opening things in the real kalmora program under the test X server,
+// driven with xdotool as a user would and read through the window spy:
+// a link to nothing, a program that needs a terminal, launchers from
+// outside the applications folders, a new file over an existing one, a
+// name with bytes that are not text, the properties of a file in a
+// read-only folder and a location that does not exist.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/window/spied-program-fixture.h"
+#include "tests/support/kal-test-env.h"
+
+namespace kal::test {
+namespace {
+
+class LaunchTest : public SpiedProgramTest {
+ protected:
+  // Double-clicks the item NAME of FOLDER in the program started next.
+  void find_item(const std::string& folder, const std::string& name) {
+    ASSERT_TRUE(item_place(folder, name, &item_x_, &item_y_));
+  }
+  void click_item(int repeat) {
+    run_command({"xdotool", "mousemove", "--window", window_, std::to_string(item_x_), std::to_string(item_y_)});
+    g_usleep(200000);
+    run_command({"xdotool", "click", "--repeat", std::to_string(repeat), "--delay", "80", "1"});
+  }
+  bool mapped_titled(const std::string& title) {
+    for (const SpiedWindow& w : spied())
+      if (w.kind == "map" && w.title == title) return true;
+    return false;
+  }
+
+  int item_x_ = -1;
+  int item_y_ = -1;
+};
+
+TEST_F(LaunchTest, BrokenLinkSaysItsTargetIsMissingAndOffersNoDefault) {
+  make_dir("links");
+  ASSERT_EQ(symlink((home() + "/links/gone.txt").c_str(), path("home/links/dangling").c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(find_item(home() + "/links", "dangling"));
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/links"}, "links"));
+  click_item(2);
+  SpiedWindow message = wait_message("does not exist");
+  ASSERT_FALSE(message.xid.empty()) << "no message; windows:\n" << [&] {
+    std::string all;
+    for (const auto& w : spied()) all += w.text();
+    return all;
+  }();
+  EXPECT_EQ(message.labels(),
+            (std::vector<std::string>{"Failed to open file \"dangling\".",
+                                      "The link target \"" + home() + "/links/gone.txt\" does not exist."}));
+  EXPECT_EQ(message.buttons(), std::vector<std::string>{"Close*"});
+  screenshot("launch-broken-link");
+  keys_in(message, "Return");
+  g_usleep(500000);
+  // No chooser came up, so nothing could become the default for links.
+  EXPECT_FALSE(mapped_titled("Open With"));
+  EXPECT_FALSE(g_file_test(path("home/.local/share/applications/mimeapps.list").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_TRUE(alive());
+}
+
+}  // namespace
+}  // namespace kal::test

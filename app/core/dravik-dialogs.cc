@@ -291,6 +291,7 @@ DravikVfsJobResponse dravik_dialogs_show_job_ask(GtkWindow* parent, const gchar*
       {DRAVIK_VFS_JOB_RESPONSE_NO, N_("_No"), DRAVIK_VFS_JOB_RESPONSE_NO},
       {DRAVIK_VFS_JOB_RESPONSE_YES_ALL, N_("Yes to _all"), DRAVIK_VFS_JOB_RESPONSE_YES_ALL},
       {DRAVIK_VFS_JOB_RESPONSE_YES, N_("_Yes"), DRAVIK_VFS_JOB_RESPONSE_YES},
+      {DRAVIK_VFS_JOB_RESPONSE_REPLACE, N_("_Replace"), DRAVIK_VFS_JOB_RESPONSE_REPLACE},
   };
 
   gchar* primary = nullptr;
@@ -302,7 +303,10 @@ DravikVfsJobResponse dravik_dialogs_show_job_ask(GtkWindow* parent, const gchar*
   for (const Button& button : buttons) {
     if ((choices & button.response) == 0) continue;
     gtk_dialog_add_button(GTK_DIALOG(dialog), _(button.label), button.id);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), button.id);
+    // Enter must never destroy a file: an explicit replace is never the
+    // default, the button before it is.
+    if (button.response != DRAVIK_VFS_JOB_RESPONSE_REPLACE)
+      gtk_dialog_set_default_response(GTK_DIALOG(dialog), button.id);
   }
   gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);

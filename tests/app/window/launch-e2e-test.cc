@@ -63,5 +63,44 @@ TEST_F(LaunchTest, BrokenLinkSaysItsTargetIsMissingAndOffersNoDefault) {
   EXPECT_TRUE(alive());
 }
 
+// File > Create Document > Empty File with the name of a file that is
+// there: Enter in the question keeps the file, only the explicit Replace
+// empties it, and one file gets no "to all" answers.
+TEST_F(LaunchTest, EmptyFileOverAnExistingOneIsOnlyMadeByAnExplicitReplace) {
+  make_file("docs/notes.txt", "keep me\n");
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/docs"}, "docs"));
+  auto create = [&] {
+    size_t seen = spied_count();
+    keys("alt+f");
+    g_usleep(300000);
+    keys_to_focus("d");
+    keys_to_focus("e");
+    SpiedWindow dialog = wait_mapped([](const SpiedWindow& w) { return w.title == "New Empty File..."; }, seen);
+    EXPECT_FALSE(dialog.xid.empty()) << "no create dialog";
+    if (dialog.xid.empty()) return SpiedWindow();
+    keys_in(dialog, "ctrl+a");
+    type_in(dialog, "notes.txt");
+    seen = spied_count();
+    keys_in(dialog, "Return");
+    return wait_message("already exists", seen);
+  };
+
+  SpiedWindow question = create();
+  ASSERT_FALSE(question.xid.empty()) << "no question";
+  EXPECT_EQ(question.labels(),
+            (std::vector<std::string>{"The file \"notes.txt\" already exists.", "Do you want to overwrite it?"}));
+  EXPECT_EQ(question.buttons(), (std::vector<std::string>{"Cancel*", "Replace"}));
+  screenshot("launch-create-question");
+  keys_in(question, "Return");
+  g_usleep(1000000);
+  EXPECT_EQ(read_file(home() + "/docs/notes.txt"), "keep me\n");
+
+  question = create();
+  ASSERT_FALSE(question.xid.empty()) << "no question the second time";
+  keys_in(question, "alt+r");
+  EXPECT_TRUE(wait_until_true([&] { return read_file(home() + "/docs/notes.txt").empty(); }));
+  EXPECT_TRUE(alive());
+}
+
 }  // namespace
 }  // namespace kal::test

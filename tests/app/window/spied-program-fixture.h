@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -43,11 +44,13 @@ struct SpiedWindow {
       if (r.size() > 1 && r[0] == "label") out.push_back(r[1]);
     return out;
   }
-  // The buttons as LABEL or LABEL* for the default one.
+  // The buttons as LABEL or LABEL* for the default one, sorted: a
+  // button box holds them in the order of its packing, not on screen.
   std::vector<std::string> buttons() const {
     std::vector<std::string> out;
     for (const auto& r : records)
       if (r.size() > 2 && r[0] == "button") out.push_back(r[1] + (r[2] == "default" ? "*" : ""));
+    std::sort(out.begin(), out.end());
     return out;
   }
   std::string text() const {
@@ -172,6 +175,11 @@ class SpiedProgramTest : public ProgramWindowTest {
   }
   size_t spied_count() { return spied().size(); }
 
+  // Presses KEYS in whatever window has the keyboard focus (an open menu).
+  static void keys_to_focus(const std::string& keys) {
+    g_usleep(300000);
+    run_command({"xdotool", "key", "--clearmodifiers", keys});
+  }
   // Gives WINDOW the keyboard focus, as a window manager would a new
   // dialog, and presses KEYS there.
   static void keys_in(const SpiedWindow& window, const std::string& keys) {

@@ -284,7 +284,8 @@ static void on_open(GtkAction* action, DravikLauncher* launcher) {
     for (GList* lp = others; lp != nullptr; lp = lp->next) {
       auto* file = DRAVIK_FILE(lp->data);
       kal::Error error;
-      if (!dravik_file_execute(file, screen_of(launcher), nullptr, error.out())) {
+      gpointer parent = launcher->widget != nullptr ? gpointer(launcher->widget) : gpointer(screen_of(launcher));
+      if (!dravik_file_execute_for(file, parent, nullptr, error.out())) {
         dravik_dialogs_show_error(launcher->widget, error.get(), _("Failed to execute file \"%s\""),
                                   file->info->display_name);
         break;

@@ -102,5 +102,69 @@ TEST_F(LaunchTest, EmptyFileOverAnExistingOneIsOnlyMadeByAnExplicitReplace) {
   EXPECT_TRUE(alive());
 }
 
+// A launcher in a downloads folder that looks like a folder: Enter asks
+// first, naming the file and its command line; Cancel (the default) runs
+// nothing, "Mark as trusted" runs it and later runs go without a question
+// until the file changes. One in the applications folder runs at once.
+TEST_F(LaunchTest, LauncherFromOutsideTheApplicationsFoldersAsksFirst) {
+  const std::string entry =
+      "[Desktop Entry]\nType=Application\nName=Holiday Photos\nIcon=folder\nExec=touch PWNED\n";
+  write_file("home/Downloads/holiday.desktop", entry, 0755);
+  const std::string pwned = home() + "/Downloads/PWNED";
+  ASSERT_NO_FATAL_FAILURE(find_item(home() + "/Downloads", "Holiday Photos"));
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/Downloads"}, "Downloads"));
+  click_item(1);
+  auto press_enter = [&] {
+    size_t seen = spied_count();
+    keys("Return");
+    return wait_message("Launch \"holiday.desktop\"?", seen);
+  };
+
+  SpiedWindow question = press_enter();
+  ASSERT_FALSE(question.xid.empty()) << "no question";
+  ASSERT_EQ(question.labels().size(), 2u);
+  EXPECT_NE(question.labels()[1].find("\n\ntouch PWNED\n\n"), std::string::npos) << question.labels()[1];
+  EXPECT_EQ(question.buttons(), (std::vector<std::string>{"Cancel*", "Launch anyway", "Mark as trusted"}));
+  screenshot("launch-untrusted-question");
+  keys_in(question, "Return");
+  g_usleep(1000000);
+  EXPECT_FALSE(g_file_test(pwned.c_str(), G_FILE_TEST_EXISTS)) << "Cancel ran the launcher";
+
+  question = press_enter();
+  ASSERT_FALSE(question.xid.empty()) << "no question the second time";
+  keys_in(question, "alt+m");
+  ASSERT_TRUE(wait_until_true([&] { return g_file_test(pwned.c_str(), G_FILE_TEST_EXISTS); }))
+      << "Mark as trusted did not run it";
+  unlink(pwned.c_str());
+
+  // Trusted as it is: runs at once.
+  size_t seen = spied_count();
+  keys("Return");
+  EXPECT_TRUE(wait_until_true([&] { return g_file_test(pwned.c_str(), G_FILE_TEST_EXISTS); }));
+  EXPECT_FALSE(message_since(seen, "Launch")) << "a trusted launcher asked again";
+  unlink(pwned.c_str());
+
+  // Changed: asks again.
+  write_file("home/Downloads/holiday.desktop", entry + "Comment=changed\n", 0755);
+  question = press_enter();
+  ASSERT_FALSE(question.xid.empty()) << "a changed launcher ran without a question";
+  keys_in(question, "Escape");
+  g_usleep(1000000);
+  EXPECT_FALSE(g_file_test(pwned.c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_TRUE(alive());
+  stop();
+
+  // Installed launchers run as they always did.
+  write_file("home/.local/share/applications/holiday.desktop", entry, 0755);
+  const std::string folder = home() + "/.local/share/applications";
+  ASSERT_NO_FATAL_FAILURE(find_item(folder, "Holiday Photos"));
+  ASSERT_NO_FATAL_FAILURE(start({folder}, "applications"));
+  click_item(1);
+  seen = spied_count();
+  keys("Return");
+  EXPECT_TRUE(wait_until_true([&] { return g_file_test((folder + "/PWNED").c_str(), G_FILE_TEST_EXISTS); }));
+  EXPECT_FALSE(message_since(seen, "Launch")) << "an installed launcher asked";
+}
+
 }  // namespace
 }  // namespace kal::test

@@ -153,6 +153,15 @@ class SpiedProgramTest : public ProgramWindowTest {
     return wait_mapped(
         [&](const SpiedWindow& w) { return w.type == "GtkMessageDialog" && w.find("label", text) != nullptr; }, skip);
   }
+  // Whether a message dialog with a label containing TEXT mapped after the
+  // first SKIP windows (no wait).
+  bool message_since(size_t skip, const std::string& text) {
+    std::vector<SpiedWindow> windows = spied();
+    for (size_t i = skip; i < windows.size(); ++i)
+      if (windows[i].kind == "map" && windows[i].type == "GtkMessageDialog" && windows[i].find("label", text) != nullptr)
+        return true;
+    return false;
+  }
   // The windows the program shows now.
   std::vector<SpiedWindow> dump() {
     auto dumps = [&] {

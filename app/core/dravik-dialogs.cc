@@ -291,6 +291,7 @@ DravikVfsJobResponse dravik_dialogs_show_job_ask(GtkWindow* parent, const gchar*
       {DRAVIK_VFS_JOB_RESPONSE_NO, N_("_No"), DRAVIK_VFS_JOB_RESPONSE_NO},
       {DRAVIK_VFS_JOB_RESPONSE_YES_ALL, N_("Yes to _all"), DRAVIK_VFS_JOB_RESPONSE_YES_ALL},
       {DRAVIK_VFS_JOB_RESPONSE_YES, N_("_Yes"), DRAVIK_VFS_JOB_RESPONSE_YES},
+      {DRAVIK_VFS_JOB_RESPONSE_REPLACE, N_("_Replace"), DRAVIK_VFS_JOB_RESPONSE_REPLACE},
   };
 
   gchar* primary = nullptr;
@@ -302,7 +303,10 @@ DravikVfsJobResponse dravik_dialogs_show_job_ask(GtkWindow* parent, const gchar*
   for (const Button& button : buttons) {
     if ((choices & button.response) == 0) continue;
     gtk_dialog_add_button(GTK_DIALOG(dialog), _(button.label), button.id);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), button.id);
+    // Enter must never destroy a file: an explicit replace is never the
+    // default, the button before it is.
+    if (button.response != DRAVIK_VFS_JOB_RESPONSE_REPLACE)
+      gtk_dialog_set_default_response(GTK_DIALOG(dialog), button.id);
   }
   gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
@@ -368,6 +372,28 @@ DravikVfsJobResponse dravik_dialogs_show_job_ask_replace(GtkWindow* parent, Drav
   gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   return response < 0 ? DRAVIK_VFS_JOB_RESPONSE_CANCEL : DravikVfsJobResponse(response);
+}
+
+DravikDialogsLaunchAnswer dravik_dialogs_confirm_launcher(gpointer parent, const gchar* file_name,
+                                                          const gchar* command) {
+  // The launcher's own Name and Icon are whatever its author chose (a
+  // folder called "Holiday Photos"): the question shows the file name and
+  // what would run.
+  kal::GChars primary(g_strdup_printf(_("Launch \"%s\"?"), file_name));
+  kal::GChars secondary(g_strdup_printf(_("This launcher is not in an applications folder and has not been marked as "
+                                          "trusted. Launching it runs:\n\n%s\n\nLaunch it only if you trust where it "
+                                          "came from."),
+                                        command));
+  GtkWidget* dialog = message_dialog_new(parent, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, primary.get(), secondary.get());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), _("_Mark as trusted"), DRAVIK_DIALOGS_LAUNCH_TRUST);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), _("_Launch anyway"), DRAVIK_DIALOGS_LAUNCH_ANYWAY);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), _("_Cancel"), GTK_RESPONSE_CANCEL);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  if (response == DRAVIK_DIALOGS_LAUNCH_TRUST || response == DRAVIK_DIALOGS_LAUNCH_ANYWAY)
+    return DravikDialogsLaunchAnswer(response);
+  return DRAVIK_DIALOGS_LAUNCH_CANCEL;
 }
 
 void dravik_dialogs_show_job_error(GtkWindow* parent, const GError* error) {

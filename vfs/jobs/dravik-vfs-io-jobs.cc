@@ -184,8 +184,10 @@ gboolean _dravik_vfs_io_jobs_create(DravikVfsJob* job, GValue* param_values, gui
       }
       gchar* display_name = dravik_vfs_path_dup_display_name(path);
       if (serrno == EEXIST) {
-        DravikVfsJobResponse response =
-            _dravik_vfs_job_ask_overwrite(job, _("The file \"%s\" already exists"), display_name);
+        // Two presses of Enter must never empty a file: only an explicit
+        // replace goes ahead.
+        DravikVfsJobResponse response = _dravik_vfs_job_ask_overwrite_explicitly(
+            job, paths->next != nullptr, _("The file \"%s\" already exists"), display_name);
         g_free(display_name);
         // A cancel that came with the answer replaces nothing.
         if (response != DRAVIK_VFS_JOB_RESPONSE_YES || cancelled(job)) break;

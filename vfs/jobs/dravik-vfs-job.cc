@@ -448,6 +448,30 @@ DravikVfsJobResponse _dravik_vfs_job_ask_overwrite(DravikVfsJob* job, const gcha
   }
 }
 
+DravikVfsJobResponse _dravik_vfs_job_ask_overwrite_explicitly(DravikVfsJob* job, gboolean several, const gchar* format,
+                                                              ...) {
+  if (dravik_vfs_job_cancelled(job)) return DRAVIK_VFS_JOB_RESPONSE_CANCEL;
+  if (job->priv->answers & ANSWER_SKIP_ALL) return DRAVIK_VFS_JOB_RESPONSE_NO;
+
+  guint choices = DRAVIK_VFS_JOB_RESPONSE_REPLACE | DRAVIK_VFS_JOB_RESPONSE_CANCEL;
+  if (several) choices |= DRAVIK_VFS_JOB_RESPONSE_NO | DRAVIK_VFS_JOB_RESPONSE_NO_ALL;
+  va_list var_args;
+  va_start(var_args, format);
+  DravikVfsJobResponse response =
+      _dravik_vfs_job_ask_valist(job, format, var_args, _("Do you want to overwrite it?"), choices);
+  va_end(var_args);
+
+  switch (response) {
+    case DRAVIK_VFS_JOB_RESPONSE_REPLACE:
+      return DRAVIK_VFS_JOB_RESPONSE_YES;
+    case DRAVIK_VFS_JOB_RESPONSE_NO_ALL:
+      job->priv->answers |= ANSWER_SKIP_ALL;
+      return DRAVIK_VFS_JOB_RESPONSE_NO;
+    default:
+      return response;
+  }
+}
+
 DravikVfsJobResponse _dravik_vfs_job_ask_replace(DravikVfsJob* job, DravikVfsPath* src_path,
                                                  DravikVfsPath* dst_path) {
   if (dravik_vfs_job_cancelled(job)) return DRAVIK_VFS_JOB_RESPONSE_CANCEL;

@@ -106,6 +106,11 @@ const gchar** build_chain(const gchar* name) {
     kal::GChars generic(g_strconcat(media.get(), "-x-generic", nullptr));
     if (*media.get() != '\0') g_ptr_array_add(chain, const_cast<gchar*>(g_intern_string(generic.get())));
   }
+  // Current themes draw many emblems only as symbolic icons.
+  if (g_str_has_prefix(name, "emblem-") && !g_str_has_suffix(name, "-symbolic")) {
+    kal::GChars symbolic(g_strconcat(name, "-symbolic", nullptr));
+    g_ptr_array_add(chain, const_cast<gchar*>(g_intern_string(symbolic.get())));
+  }
   g_ptr_array_add(chain, nullptr);
   return const_cast<const gchar**>(reinterpret_cast<gchar**>(g_ptr_array_free(chain, FALSE)));
 }

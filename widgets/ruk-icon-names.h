@@ -16,7 +16,8 @@ G_BEGIN_DECLS
 // The names to try for NAME, NAME first, NULL-terminated. Names without an
 // entry of their own have a chain of one; a legacy MIME name
 // "gnome-mime-MEDIA-SUBTYPE" is followed by "MEDIA-SUBTYPE" and
-// "MEDIA-x-generic". The strings live as long as the process.
+// "MEDIA-x-generic"; an emblem ends with its symbolic variant
+// ("emblem-default-symbolic"). The strings live as long as the process.
 const gchar* const* ruk_icon_names_get_chain(const gchar* name);
 
 // The name among NAMES (in order of preference, NULL-terminated) that the

@@ -15,6 +15,7 @@
 #include "config/reloc.h"
 #include "config/velk-utils.h"
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"
+#include "widgets/ruk-icon-names.h"
 
 namespace {
 
@@ -343,10 +344,10 @@ DravikVfsJobResponse dravik_dialogs_show_job_ask_replace(GtkWindow* parent, Drav
 
   const auto fill = GtkAttachOptions(GTK_EXPAND | GTK_FILL);
   // GTK's own copy icon where the theme has none of its own, never a broken image.
-  GtkWidget* image =
-      gtk_icon_theme_has_icon(gtk_icon_theme_get_for_screen(gtk_widget_get_screen(dialog)), "stock_folder-copy")
-          ? gtk_image_new_from_icon_name("stock_folder-copy", GTK_ICON_SIZE_BUTTON)
-          : gtk_image_new_from_stock(GTK_STOCK_COPY, GTK_ICON_SIZE_BUTTON);
+  const gchar* copy_icon =
+      ruk_icon_names_resolve(gtk_icon_theme_get_for_screen(gtk_widget_get_screen(dialog)), "stock_folder-copy");
+  GtkWidget* image = copy_icon != nullptr ? gtk_image_new_from_icon_name(copy_icon, GTK_ICON_SIZE_BUTTON)
+                                          : gtk_image_new_from_stock(GTK_STOCK_COPY, GTK_ICON_SIZE_BUTTON);
   gtk_misc_set_alignment(GTK_MISC(image), 0.5f, 0.0f);
   gtk_misc_set_padding(GTK_MISC(image), 6, 6);
   gtk_table_attach(GTK_TABLE(table), image, 0, 1, 0, 1, GTK_FILL, GTK_FILL, 0, 0);

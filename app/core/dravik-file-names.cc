@@ -36,7 +36,8 @@ struct ImageMetaData {
 };
 
 // Never stored as custom emblems: the automatic ones and the desktop's.
-const char* const kReservedEmblems[] = {"emblem-symbolic-link", "emblem-noread", "emblem-nowrite", "emblem-desktop"};
+const char* const kReservedEmblems[] = {"emblem-symbolic-link", "emblem-noread", "emblem-nowrite", "emblem-desktop",
+                                        "emblem-broken-link"};
 
 bool is_ascii_digit(gunichar c) { return c < 128 && g_ascii_isdigit(c); }
 
@@ -256,6 +257,12 @@ GList* dravik_file_get_emblem_names(DravikFile* file) {
   const DravikVfsInfo* info = file->info;
   auto put_first = [&emblems](const char* name) { emblems = g_list_prepend(emblems, const_cast<char*>(name)); };
   if ((info->flags & DRAVIK_VFS_FILE_FLAGS_SYMLINK) != 0) put_first("emblem-symbolic-link");
+  // A link whose target is gone: that, rather than "unreadable", is what
+  // the user needs to see.
+  if ((info->flags & DRAVIK_VFS_FILE_FLAGS_SYMLINK) != 0 && info->type == DRAVIK_VFS_FILE_TYPE_SYMLINK) {
+    put_first("emblem-broken-link");
+    return emblems;
+  }
   if ((info->flags & DRAVIK_VFS_FILE_FLAGS_READABLE) == 0) {
     put_first("emblem-noread");
     return emblems;

@@ -41,7 +41,8 @@ TEST_F(ProbeIconTest, ThumbnailsAndIconsAsAViewGetsThem) {
       {image("picture.png", 400, 300, "png"), "120", "thumbnail\t169\t129\n", "normal"},
       // A quick small one first, then the large class.
       {image("photo.jpg", 1200, 900, "jpeg"), "256", "thumbnail\t521\t393\n", "larger"},
-      {write_file("notes.txt", "words\n"), "48", "icon\t48\t48\n", nullptr},
+      // hicolor holds no document icon: the fallback picture, told apart.
+      {write_file("notes.txt", "words\n"), "48", "fallback\t48\t48\n", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,27 @@ void remove_tree(const std::string& path) {
     closedir(dir);
   }
   rmdir(path.c_str());
+}
+
+FileLock::FileLock(const std::string& path) {
+  const std::string name = path + ".lock";
+  int fd;
+  do fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return;
+  int status;
+  do status = flock(fd, LOCK_EX);
+  while (status != 0 && errno == EINTR);
+  if (status != 0) {
+    close(fd);
+    return;
+  }
+  fd_ = fd;
+}
+
+FileLock::~FileLock() {
+  // Closing the last descriptor of the open file lets the lock go.
+  if (fd_ >= 0) close(fd_);
 }
 
 }  // namespace kal

@@ -1,6 +1,7 @@
 // File steps every library and tool of the project needs in the same form:
-// a write that gives up only on an error, and the removal of a tree of our
-// own making.
+// a write that gives up only on an error, the removal of a tree of our
+// own making, and the lock that files shared with other programs are
+// changed under.
 #pragma once
 
 #include <stddef.h>
@@ -22,5 +23,25 @@ inline bool write_all(int fd, const std::string& text) { return write_all(fd, te
 // own permissions still goes. Whatever cannot be removed stays; the rest
 // is removed all the same.
 void remove_tree(const std::string& path);
+
+// An exclusive lock, for as long as the holder lives, on the lock file
+// beside PATH ("PATH.lock", made with mode 0600 when missing). Whoever
+// changes a shared file takes it, then reads the file as it is on disk,
+// changes that and renames the new version into place, so that two
+// writers never build on the same old version. The lock file stays: a
+// removed one would let a waiting writer and a new one both in. Without a
+// lock file (a folder we may not write) the holder is not locked() and
+// the caller goes on without it; its own write fails there anyway.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool locked() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace kal

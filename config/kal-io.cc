@@ -57,4 +57,13 @@ Fd lock_file(const std::string& lock_path) {
   return fd;
 }
 
+FileLock::FileLock(const std::string& path) {
+  fd_ = lock_file(path + ".lock").release();
+}
+
+FileLock::~FileLock() {
+  // Closing the last descriptor of the open file lets the lock go.
+  if (fd_ >= 0) close(fd_);
+}
+
 }  // namespace kal

@@ -33,4 +33,24 @@ void remove_tree(const std::string& path);
 // holder with errno set when the lock file cannot be opened or locked.
 Fd lock_file(const std::string& lock_path);
 
+// An exclusive lock, for as long as the holder lives, on the lock file
+// beside PATH ("PATH.lock", made with mode 0600 when missing). Whoever
+// changes a shared file takes it, then reads the file as it is on disk,
+// changes that and renames the new version into place, so that two
+// writers never build on the same old version. The lock file stays: a
+// removed one would let a waiting writer and a new one both in. Without a
+// lock file (a folder we may not write) the holder is not locked() and
+// the caller goes on without it; its own write fails there anyway.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool locked() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace kal

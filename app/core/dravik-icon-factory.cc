@@ -392,7 +392,7 @@ GdkPixbuf* load_named(DravikIconFactory* self, const gchar* name, gint width, gi
   GdkPixbuf* pixbuf;
   if (g_path_is_absolute(name)) {
     pixbuf = load_icon_file(name, width, height);
-    if (strstr(name, "/.thumbnails/") != nullptr) pixbuf = frame_thumbnail(pixbuf);
+    if (dravik_vfs_thumb_is_cache_file(name)) pixbuf = frame_thumbnail(pixbuf);
   } else {
     pixbuf = load_themed(self, name, width, height);
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/core/dravik-stock.h"
 #include "app/core/dravik-value-transforms.h"
 #include "app/core/dravik-view.h"
+#include "app/views/dravik-standard-view.h"
 #include "app/window/dravik-window-private.h"
 #include "app/window/dravik-window.h"
 #include "config/kal-holders.h"
@@ -60,14 +62,28 @@ std::map<gint, Box> item_boxes(RukIconView* icon_view) {
 // ("view<TAB>TYPE"), then one line per item the view shows,
 // "item<TAB>NAME<TAB>X<TAB>Y", the middle of the item in the coordinates of
 // the window.
-// With --desktop the window is the desktop window.
+// With --desktop the window is the desktop window. --zoom-out N zooms out
+// N times as the menu item does, waiting until the window is quiet after
+// each step; --captions adds "caption<TAB>NAME<TAB>TEXT" for each item, the
+// text its meta renderer draws (the image size and file size of the
+// thumbnails view).
 int cmd_window_items(int argc, char** argv) {
-  bool desktop = argc == 3 && std::strcmp(argv[1], "--desktop") == 0;
-  if (argc != 2 && !desktop) return kal::probe::usage_error(argv[0]);
-  if (desktop) {
-    opt_desktop = TRUE;
-    ++argv;
+  int zoom_out = 0;
+  bool captions = false;
+  int i = 1;
+  for (; i < argc - 1; ++i) {
+    if (std::strcmp(argv[i], "--desktop") == 0) {
+      opt_desktop = TRUE;
+    } else if (std::strcmp(argv[i], "--captions") == 0) {
+      captions = true;
+    } else if (std::strcmp(argv[i], "--zoom-out") == 0 && i + 1 < argc - 1) {
+      zoom_out = std::atoi(argv[++i]);
+    } else {
+      return kal::probe::usage_error(argv[0]);
+    }
   }
+  if (i != argc - 1) return kal::probe::usage_error(argv[0]);
+  argv += argc - 2;
   if (!kal::probe::open_display()) return 1;
   kal::probe::VfsLayer layer;
   dravik_register_value_transforms();
@@ -83,6 +99,11 @@ int cmd_window_items(int argc, char** argv) {
   if (window == nullptr) return 1;
   g_object_ref(window);
   kal::probe::run_until_quiet(5000);
+  for (int step = 0; step < zoom_out; ++step) {
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(window, "zoom-out", &handled);
+    kal::probe::run_until_quiet(5000);
+  }
   GtkWidget* view = _dravik_window_get_view(DRAVIK_WINDOW(window));
   std::printf("view\t%s\n", view != nullptr ? G_OBJECT_TYPE_NAME(view) : "none");
   GtkWidget* child = view != nullptr && GTK_IS_BIN(view) ? gtk_bin_get_child(GTK_BIN(view)) : nullptr;
@@ -100,6 +121,14 @@ int cmd_window_items(int argc, char** argv) {
       gint x = 0, y = 0;
       gtk_widget_translate_coordinates(child, window, (box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, &x, &y);
       std::printf("item\t%s\t%d\t%d\n", file->info->display_name, x, y);
+      if (captions) {
+        GtkCellRenderer* meta = DRAVIK_STANDARD_VIEW(view)->meta_renderer;
+        g_object_set(meta, "file", file, nullptr);
+        gchar* text = nullptr;
+        g_object_get(meta, "text", &text, nullptr);
+        std::printf("caption\t%s\t%s\n", file->info->display_name, text != nullptr ? text : "");
+        g_free(text);
+      }
     }
   } else if (view != nullptr) {
     std::fprintf(stderr, "kalmora-probe: the %s shows no icon grid\n", G_OBJECT_TYPE_NAME(view));
@@ -114,4 +143,4 @@ int cmd_window_items(int argc, char** argv) {
 
 }  // namespace
 
-KAL_PROBE_COMMAND("window-items", "[--desktop] DIR", cmd_window_items);
+KAL_PROBE_COMMAND("window-items", "[--desktop] [--zoom-out N] [--captions] DIR", cmd_window_items);

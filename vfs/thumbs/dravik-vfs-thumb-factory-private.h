@@ -5,8 +5,8 @@
 
 G_BEGIN_DECLS
 
-// Removes PATH's normal, large and larger thumbnails (moved or deleted
-// files); failure records stay.
+// Removes PATH's thumbnails of the standard sizes (moved or deleted files)
+// from the shared cache and from the old one; failure records stay.
 void _dravik_vfs_thumbnail_remove_for_path(const DravikVfsPath* path);
 
 // Whether a loaded thumbnail belongs to the source of URI at MTIME.

@@ -29,8 +29,10 @@ void stop_private_server() {
 // ends with its last client (-terminate), and with this process should it
 // die before connecting.
 bool start_private_server() {
-  gchar* xvfb = g_find_program_in_path("Xvfb");
-  if (xvfb == nullptr) return false;
+  // Without it every window test would only be skipped: fail instead.
+  std::string found = require_program("Xvfb");
+  if (found.empty()) return false;
+  gchar* xvfb = g_strdup(found.c_str());
   int fds[2];
   if (pipe(fds) != 0) {
     g_free(xvfb);

@@ -25,6 +25,10 @@ namespace {
 
 void make_dirs(const std::string& path) { g_mkdir_with_parents(path.c_str(), 0755); }
 
+std::string missing_program(const std::string& program) {
+  return "the program \"" + program + "\" is not installed: scripts/install-deps installs every program the tests call";
+}
+
 }  // namespace
 
 void HomeTest::SetUp() {
@@ -347,6 +351,9 @@ CommandResult spawn(const std::vector<std::string>& argv, const std::vector<std:
     // Another user's reach is a matter of where the tree lies, not of the
     // code under test: say so plainly instead of a bare status.
     if (drop) ADD_FAILURE() << why;
+    // So is a program the machine lacks.
+    if (!drop && words[0].find('/') == std::string::npos && why == cannot_run + std::strerror(ENOENT) + "\n")
+      ADD_FAILURE() << missing_program(words[0]);
   }
   GThread* err_reader = g_thread_new("stderr", [](gpointer fd) -> gpointer {
     return new std::string(read_all(GPOINTER_TO_INT(fd)));
@@ -365,6 +372,27 @@ CommandResult spawn(const std::vector<std::string>& argv, const std::vector<std:
 
 CommandResult run_command(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   return spawn(argv, env, false);
+}
+
+std::string require_program(const std::string& program) {
+  kal::GChars found(g_find_program_in_path(program.c_str()));
+  if (found) return found.get();
+  [&] { FAIL() << missing_program(program); }();
+  return "";
+}
+
+std::string trash_list_below(const std::string& folder, const std::vector<std::string>& env) {
+  CommandResult listed = run_command({"trash-list"}, env);
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  // "YYYY-MM-DD HH:MM:SS /original/path"
+  const std::string prefix = folder + "/";
+  std::string kept;
+  std::istringstream lines(listed.out);
+  for (std::string line; std::getline(lines, line);) {
+    size_t blank = line.find(' ', line.find(' ') + 1);
+    if (blank != std::string::npos && line.compare(blank + 1, prefix.size(), prefix) == 0) kept += line + "\n";
+  }
+  return kept;
 }
 
 std::string link_or_copy(const std::string& from, const std::string& to) {

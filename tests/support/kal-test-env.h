@@ -95,9 +95,21 @@ struct CommandResult {
 
 // Runs argv (argv[0] looked up in PATH) with the given extra environment
 // ("NAME=VALUE"), feeding no standard input. A program that cannot be
-// started ends with status 127 and says why on err.
+// started ends with status 127 and says why on err; one named without a
+// folder that PATH does not hold also fails the running test, naming it.
 CommandResult run_command(const std::vector<std::string>& argv,
                           const std::vector<std::string>& env = {});
+
+// The full path of PROGRAM found in PATH. When it is missing, the running
+// test gets a fatal failure naming the program (scripts/install-deps
+// installs every program a test calls) and "" comes back: a test whose
+// program is missing fails, it is never skipped.
+std::string require_program(const std::string& program);
+
+// The lines of trash-list (run with ENV) that name a file below FOLDER, in
+// its order. trash-list lists every trash of every mounted file system;
+// only the ones below a test's own folder belong to the test.
+std::string trash_list_below(const std::string& folder, const std::vector<std::string>& env);
 
 // Gives a file a second name: a hard link, or a copy with the same mode
 // where the link would cross file systems. Returns what went wrong, or ""
@@ -126,3 +138,10 @@ CommandResult run_command_unprivileged(const std::vector<std::string>& argv,
 int run_unprivileged(const std::function<int()>& fn);
 
 }  // namespace kal::test
+
+// Ends the test function (SetUp or a test body) when PROGRAM is missing,
+// after the failure require_program records.
+#define KAL_REQUIRE_PROGRAM(program)                                   \
+  do {                                                                 \
+    if (::kal::test::require_program(program).empty()) return;         \
+  } while (0)

@@ -243,4 +243,38 @@ TEST(TestSupportCommand, CapturesBothStreamsStatusAndEnvironment) {
   EXPECT_EQ(missing.err, "kal-test: cannot run /nonexistent/program: No such file or directory\n");
 }
 
+// A machine without a program a test calls fails that test with the
+// program's name, instead of skipping it or failing on a bare status.
+TEST(TestSupportCommand, AMissingProgramFailsTheTestNamingIt) {
+  EXPECT_NONFATAL_FAILURE(kal::test::run_command({"kal-no-such-program", "x"}),
+                          "the program \"kal-no-such-program\" is not installed");
+  EXPECT_FATAL_FAILURE(kal::test::require_program("kal-no-such-program"),
+                       "the program \"kal-no-such-program\" is not installed");
+  EXPECT_EQ(kal::test::require_program("sh").substr(0, 1), "/");
+  // One that a test's own PATH provides is found there.
+  kal::GChars dir(g_dir_make_tmp("kal-path-XXXXXX", nullptr));
+  ASSERT_TRUE(dir);
+  std::string own = std::string(dir.get()) + "/kal-own-program";
+  ASSERT_TRUE(g_file_set_contents(own.c_str(), "#!/bin/sh\necho own\n", -1, nullptr));
+  chmod(own.c_str(), 0755);
+  std::string path = std::string("PATH=") + dir.get() + ":" + g_getenv("PATH");
+  EXPECT_EQ(kal::test::run_command({"kal-own-program"}, {path}).out, "own\n");
+  kal::test::remove_tree(dir.get());
+}
+
+// Only the trash entries below a test's folder are the test's: trash-list
+// also lists the trash of every other mounted file system.
+TEST_F(TestSupportHome, TrashListKeepsOnlyTheTestsOwnEntries) {
+  std::string bin = path("bin");
+  write_file("bin/trash-list",
+             "#!/bin/sh\n"
+             "echo '2026-01-02 03:04:05 " + root() + "/docs/mine.txt'\n"
+             "echo '2026-01-02 03:04:06 /media/stick/" + root() + "/docs/theirs.txt'\n"
+             "echo '2026-01-02 03:04:07 " + root() + "-other/docs/near.txt'\n"
+             "echo '2026-01-02 03:04:08 " + root() + "/a b.txt'\n",
+             0755);
+  std::string listed = kal::test::trash_list_below(root(), {"PATH=" + bin + ":" + g_getenv("PATH")});
+  EXPECT_EQ(listed, "2026-01-02 03:04:05 " + root() + "/docs/mine.txt\n2026-01-02 03:04:08 " + root() + "/a b.txt\n");
+}
+
 }  // namespace

@@ -208,7 +208,7 @@ TEST_F(ProbeColumnsTest, WatchFollowsOutsideEditsWithinASecond) {
 // after each change, and its end with the dialog.
 TEST_F(ProbeColumnsTest, ColumnEditorPrintsTheButtonsThatMayAct) {
   if (!ensure_gtk()) GTEST_SKIP() << "no display";
-  if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+  KAL_REQUIRE_PROGRAM("xdotool");
   std::string program = probe_program();
   const gchar* argv[] = {program.c_str(), "column-editor", nullptr};
   GPid pid = 0;

@@ -71,9 +71,7 @@ class SharedDefaultsListTest : public AppsProbeTest {
     link_ = path("home/.local/share/applications/defaults.list");
     g_mkdir_with_parents(path("home/.local/share/applications").c_str(), 0700);
     EXPECT_EQ(symlink(real_.c_str(), link_.c_str()), 0);
-    gchar* gio = g_find_program_in_path("gio");
-    has_gio_ = gio != nullptr;
-    g_free(gio);
+    has_gio_ = !kal::test::require_program("gio").empty();
   }
 
   // What gio says of a type: its default, or "" when it has none.

@@ -251,6 +251,7 @@ TEST_F(InitTest, DesktopFileValuesCannotAddKeysOrGroups) {
       {"leading blank", " x y", "\\sx y"},
       {"plain bytes", "Plain ;name \xc3\xa9=[x] #", "Plain ;name \xc3\xa9=[x] #"},
   };
+  KAL_REQUIRE_PROGRAM("desktop-file-validate");
   kal::GChars validator(g_find_program_in_path("desktop-file-validate"));
   dravik_vfs_init();
   for (const char* key : {"Name", "Icon"}) {

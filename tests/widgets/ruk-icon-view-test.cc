@@ -901,7 +901,7 @@ std::vector<std::string> drag_args(GdkWindow* from, int fx, int fy, GdkWindow* t
 }
 
 TEST_F(IconView, ReorderWithXdotool) {
-  if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+  KAL_REQUIRE_PROGRAM("xdotool");
   pack_fixed_cell();
   ruk_icon_view_set_reorderable(view_, TRUE);
   show({"a", "b", "c", "d"});
@@ -914,7 +914,7 @@ TEST_F(IconView, ReorderWithXdotool) {
 }
 
 TEST_F(IconView, DragBetweenTwoViewsWithXdotool) {
-  if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+  KAL_REQUIRE_PROGRAM("xdotool");
   pack_fixed_cell();
   store_ = make_store({"a", "b", "c"});
   ruk_icon_view_set_model(view_, GTK_TREE_MODEL(store_));
@@ -949,7 +949,7 @@ TEST_F(IconView, DragBetweenTwoViewsWithXdotool) {
 // A scrolled view: the drop lands on the item under the pointer, not on the
 // item at the same place of the unscrolled content.
 TEST_F(IconView, DropOnAScrolledViewUsesContentCoordinates) {
-  if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+  KAL_REQUIRE_PROGRAM("xdotool");
   pack_fixed_cell();
   ruk_icon_view_set_reorderable(view_, TRUE);
   show(numbered(12), 500, 110, true);  // rows of four, two rows visible
@@ -971,7 +971,7 @@ TEST_F(IconView, DropOnAScrolledViewUsesContentCoordinates) {
 // The view sits low in its window: hovering a drag near its bottom edge
 // scrolls it down.
 TEST_F(IconView, DragAutoscrollWhenTheViewIsNotAtTheTop) {
-  if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+  KAL_REQUIRE_PROGRAM("xdotool");
   pack_fixed_cell();
   ruk_icon_view_set_reorderable(view_, TRUE);
   store_ = make_store(numbered(40));

@@ -180,7 +180,7 @@ TEST_F(UrlLabelTest, ClickReturnAndMenuOpenTheLink) {
 
 TEST_F(UrlLabelTest, CopyLinkAddressReachesOtherPrograms) {
   if (!kal::test::have_xtest()) GTEST_SKIP() << "no XTest";
-  if (g_find_program_in_path("xclip") == nullptr) GTEST_SKIP() << "no xclip";
+  KAL_REQUIRE_PROGRAM("xclip");
   RukUrlLabel* label = shown("<a href=\"http://example.org/a b?x=1&amp;y=2\">link</a>");
   menu_item(label, 0, "Copy _Link Address");
   EXPECT_TRUE(opened_.empty());

@@ -634,8 +634,8 @@ TEST_F(Application, ARecordWithoutAPathIsShown) {
 }
 
 TEST_F(Application, TrashAgreesWithTrashCli) {
-  kal::GChars trash_put(g_find_program_in_path("trash-put")), trash_list(g_find_program_in_path("trash-list"));
-  if (!trash_put || !trash_list) GTEST_SKIP() << "trash-cli is not installed";
+  KAL_REQUIRE_PROGRAM("trash-put");
+  KAL_REQUIRE_PROGRAM("trash-list");
   std::vector<std::string> env = {"HOME=" + home(), "XDG_DATA_HOME=" + home() + "/.local/share"};
 
   // trash-cli trashes, the application restores.
@@ -648,23 +648,21 @@ TEST_F(Application, TrashAgreesWithTrashCli) {
   dravik_application_restore_files(app(), nullptr, files.get(), nullptr);
   ASSERT_TRUE(wait_for_jobs());
   EXPECT_EQ(read_file(put), "cli");
-  result = kal::test::run_command({"trash-list"}, env);
-  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(kal::test::trash_list_below(root(), env), "");
 
   // The application trashes, trash-cli sees it where it came from.
   std::string ours = make_file("docs/from-app.txt", "app");
   kal::FileList mine(g_list_append(nullptr, file_for(ours).release()));
   dravik_application_unlink_files(app(), nullptr, mine.get());
   ASSERT_TRUE(wait_for_jobs());
-  result = kal::test::run_command({"trash-list"}, env);
-  EXPECT_NE(result.out.find(" " + ours + "\n"), std::string::npos) << result.out;
+  std::string listed = kal::test::trash_list_below(root(), env);
+  EXPECT_NE(listed.find(" " + ours + "\n"), std::string::npos) << listed;
 
   // The application empties, trash-cli finds nothing.
   DialogAnswerer answerer({GTK_RESPONSE_YES});
   dravik_application_empty_trash(app(), nullptr);
   ASSERT_TRUE(wait_for_jobs());
-  result = kal::test::run_command({"trash-list"}, env);
-  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(kal::test::trash_list_below(root(), env), "");
   EXPECT_FALSE(exists(ours));
 }
 

@@ -30,8 +30,7 @@ class ClipboardManager : public kal::test::FileTest {
   void SetUp() override {
     FileTest::SetUp();
     if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
-    kal::GChars xclip(g_find_program_in_path("xclip"));
-    if (!xclip) GTEST_SKIP() << "xclip is not installed";
+    KAL_REQUIRE_PROGRAM("xclip");
     manager_ = kal::adopt(dravik_clipboard_manager_get_for_display(gdk_display_get_default()));
     application_ = kal::adopt(dravik_application_get());
     settle();
@@ -275,10 +274,9 @@ class ClipboardPeer : public ClipboardManager {
  protected:
   void SetUp() override {
     ClipboardManager::SetUp();
-    if (IsSkipped()) return;
-    kal::GChars pcmanfm(g_find_program_in_path("pcmanfm"));
-    kal::GChars xdotool(g_find_program_in_path("xdotool"));
-    if (!pcmanfm || !xdotool) GTEST_SKIP() << "pcmanfm or xdotool is not installed";
+    if (IsSkipped() || HasFatalFailure()) return;
+    KAL_REQUIRE_PROGRAM("pcmanfm");
+    KAL_REQUIRE_PROGRAM("xdotool");
     g_mkdir_with_parents(path("run").c_str(), 0700);
   }
   void TearDown() override {

@@ -264,8 +264,7 @@ class StartUpDispatch : public kal::test::HomeTest {
   void SetUp() override {
     HomeTest::SetUp();
     if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
-    kal::GChars xdotool(g_find_program_in_path("xdotool"));
-    if (!xdotool) GTEST_SKIP() << "no xdotool";
+    KAL_REQUIRE_PROGRAM("xdotool");
   }
 
   struct Outcome {

@@ -237,7 +237,7 @@ TEST_F(EmblemChooserTest, WithoutAFileNothingIsStored) {
 // The probe's toggles reach the metadata store file, as tdbdump shows it;
 // the link emblem is neither offered nor written.
 TEST_F(EmblemChooserTest, ProbeTogglesAreInTheStoreFile) {
-  if (g_find_program_in_path("tdbdump") == nullptr) GTEST_SKIP() << "no tdbdump";
+  KAL_REQUIRE_PROGRAM("tdbdump");
   make_file("target", "x");
   std::string link = make_link("target", "link");
   std::string rc = kal::test::write_theme_gtkrc(path("emblems-gtkrc"), "kalemblems");

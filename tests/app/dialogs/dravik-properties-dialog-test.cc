@@ -250,7 +250,7 @@ TEST_F(PropertiesDialogTest, NameComesUpWithoutItsExtensionSelected) {
 
 // Enter and then Tab, as the user types them: one rename, the same file.
 TEST_F(PropertiesDialogTest, TypedNameRenamesOnce) {
-  if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+  KAL_REQUIRE_PROGRAM("xdotool");
   std::string old_name = make_file("notes.txt", "keep me");
   struct stat before;
   ASSERT_EQ(stat(old_name.c_str(), &before), 0);

@@ -475,6 +475,7 @@ TEST_F(ViewDnd, ABrowserLinkBecomesALinkFile) {
   drop_from(peer);
   std::string made = folder + "/Example0.desktop";
   ASSERT_TRUE(wait_for([&] { return exists(made); }));
+  KAL_REQUIRE_PROGRAM("desktop-file-validate");
   kal::GChars validator(g_find_program_in_path("desktop-file-validate"));
   if (validator) {
     auto result = kal::test::run_command({validator.get(), made});

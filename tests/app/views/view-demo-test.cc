@@ -160,7 +160,7 @@ class ViewDemo : public FileTest {
   void SetUp() override {
     FileTest::SetUp();
     if (!ensure_gtk()) GTEST_SKIP() << "no display";
-    if (!g_file_test("/usr/bin/xdotool", G_FILE_TEST_IS_EXECUTABLE)) GTEST_SKIP() << "no xdotool";
+    KAL_REQUIRE_PROGRAM("xdotool");
     folder_ = make_dir("dir");
     make_dir("dir/zdir");
     make_file("dir/b.txt", std::string(3000, 'b'));

@@ -144,7 +144,7 @@ TEST_F(KalmoraCommandsTest, MenuAcceleratorsReachTheirCommands) {
 // row. Items are named through the clipboard (a click, Control+C, the
 // copied text), at the place where the unscrolled view has its first item.
 TEST_F(KalmoraCommandsTest, NewWindowOpensScrolledAsThisOne) {
-  if (g_find_program_in_path("xclip") == nullptr) GTEST_SKIP() << "no xclip";
+  KAL_REQUIRE_PROGRAM("xclip");
   preferences("LastSidePane=void\nLastView=DravikIconView\nLastWindowWidth=640\nLastWindowHeight=480\n");
   for (int n = 0; n < 300; ++n) {
     char name[32];
@@ -267,8 +267,8 @@ TEST_F(KalmoraCommandsTest, ThirtyFiveBookmarksUnderDigitAndKeypadKeys) {
 // A bookmark's own menu, by a right click on its Go-menu item: removing and
 // renaming it rewrite the bookmarks file, and the Go menu follows.
 TEST_F(KalmoraCommandsTest, BookmarkContextMenuRemovesAndRenames) {
-  if (g_find_program_in_path("convert") == nullptr || g_find_program_in_path("import") == nullptr)
-    GTEST_SKIP() << "no ImageMagick to find the selected menu item";
+  KAL_REQUIRE_PROGRAM("convert");
+  KAL_REQUIRE_PROGRAM("import");
   std::string first = uri(make_dir("marks/first")), second = uri(make_dir("marks/second"));
   std::string bookmarks = home() + "/.gtk-bookmarks";
   write_file("home/.gtk-bookmarks", first + " First\n" + second + " Second\n");

@@ -169,7 +169,7 @@ TEST_F(ProbeUcaTest, HostileNamesStayOneLiteralArgument) {
 // well, the actions file untouched.
 TEST_F(ProbeUcaTest, CustomActionsDialogRunsUntilEscape) {
   if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
-  if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+  KAL_REQUIRE_PROGRAM("xdotool");
   const std::string actions = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions><action><name>A</name>"
                               "<command>x %f</command><text-files/></action></actions>\n";
   std::string file = write_file("config/Dravik/uca.xml", actions);

@@ -309,8 +309,7 @@ TEST_F(HostileNamesTest, SeveralHostileNamesStaySeparateWords) {
 // Where both expand the same code (%f and %F in bare position; gio passes
 // local paths for %u too, we pass URIs), the words are the same.
 TEST_F(HostileNamesTest, SameWordsAsGioLaunch) {
-  CommandResult have = run_command({"sh", "-c", "command -v gio"});
-  if (have.status != 0) GTEST_SKIP() << "gio is not installed";
+  KAL_REQUIRE_PROGRAM("gio");
   std::vector<std::string> all;
   for (const char* name : kHostileNames) all.push_back(folder_ + "/" + name);
   for (const char* code : {"%f", "%F"}) {

@@ -155,8 +155,8 @@ TEST_F(AppsDatabaseTest, SetDefaultRewritesOnlyTheUsersFileAndGioAgrees) {
   while (const char* name = g_dir_read_name(dir)) EXPECT_EQ(std::string(name).find(".list."), std::string::npos) << name;
   g_dir_close(dir);
 
+  KAL_REQUIRE_PROGRAM("gio");
   CommandResult gio = run_command({"gio", "mime", "text/plain"});
-  if (gio.status == 127) GTEST_SKIP() << "gio is not installed";
   // "Default application for 'text/plain': b.desktop" (quotes by locale).
   size_t line = gio.out.find("Default application for");
   ASSERT_NE(line, std::string::npos) << gio.out << gio.err;
@@ -285,8 +285,7 @@ TEST_F(AppsDatabaseTest, UserCreatedEntries) {
 // Whatever the program's name holds, its entry can be listed, chosen as
 // the default and read back, and it does not hide the entries beside it.
 TEST_F(AppsDatabaseTest, OddNamesStayChoosable) {
-  CommandResult have = run_command({"sh", "-c", "command -v update-desktop-database"});
-  if (have.status != 0) GTEST_SKIP() << "update-desktop-database is not installed";
+  KAL_REQUIRE_PROGRAM("update-desktop-database");
   DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info(database(), "text/plain");
   struct Case {
     const char* name;

@@ -391,18 +391,19 @@ TEST_F(Trash, CrossDeviceTrashingCopiesIntoTheTrash) {
 // What this layer trashes, trash-cli lists and restores; what trash-put
 // trashed, this layer lists and restores.
 TEST_F(Trash, WorksWithTrashCli) {
-  kal::GChars trash_list(g_find_program_in_path("trash-list"));
-  if (!trash_list) GTEST_SKIP() << "trash-cli not installed";
+  KAL_REQUIRE_PROGRAM("trash-list");
+  KAL_REQUIRE_PROGRAM("trash-put");
+  KAL_REQUIRE_PROGRAM("trash-restore");
   put(w("ours.txt"), "ours");
   trash_files({w("ours.txt")});
   std::vector<std::string> env = {"HOME=" + home(), "XDG_DATA_HOME=" + path("home/.local/share")};
-  auto list = kal::test::run_command({"trash-list"}, env);
-  EXPECT_EQ(list.status, 0) << list.err;
+  // Other file systems of the machine may have trashes of their own.
+  std::string list = kal::test::trash_list_below(root(), env);
   // "YYYY-MM-DD HH:MM:SS /path"
   std::string suffix = " " + w("ours.txt") + "\n";
-  ASSERT_GE(list.out.size(), suffix.size() + 19) << list.out;
-  EXPECT_EQ(list.out.substr(list.out.size() - suffix.size()), suffix) << list.out;
-  EXPECT_TRUE(is_date(list.out.substr(list.out.size() - suffix.size() - 19, 19) + "\n", false)) << list.out;
+  ASSERT_EQ(list.size(), suffix.size() + 19) << list;
+  EXPECT_EQ(list.substr(19), suffix) << list;
+  EXPECT_TRUE(is_date(list.substr(0, 19) + "\n", false)) << list;
   auto restore_cli = kal::test::run_command({"sh", "-c", "cd \"$1\" && echo 0 | trash-restore \"$2\"", "sh", dir_,
                                              w("ours.txt")},
                                             env);

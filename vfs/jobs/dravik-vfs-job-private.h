@@ -26,6 +26,8 @@ void _dravik_vfs_job_new_files(DravikVfsJob* job, GList* path_list);
 void _dravik_vfs_job_percent(DravikVfsJob* job, gdouble percent);
 void _dravik_vfs_job_set_total_paths(DravikVfsJob* job, GList* total_paths);
 void _dravik_vfs_job_process_path(DravikVfsJob* job, GList* path_list_link);
+// Says what a cancelled body did, read with dravik_vfs_job_dup_summary.
+void _dravik_vfs_job_set_summary(DravikVfsJob* job, const gchar* summary);
 
 // Called by dravik_vfs_init and dravik_vfs_shutdown.
 void _dravik_vfs_job_init(void);

@@ -845,6 +845,17 @@ GdkPixbuf* dravik_vfs_gdk_pixbuf_scale_ratio(GdkPixbuf* pixbuf, gint width, gint
   return gdk_pixbuf_scale_simple(pixbuf, new_width, new_height, GDK_INTERP_BILINEAR);
 }
 
+gboolean _dravik_vfs_thumbnails_present(void) {
+  for (const char* folder : kStandardFolders) {
+    GDir* dir = g_dir_open((thumbnails_dir() + folder).c_str(), 0, nullptr);
+    if (dir == nullptr) continue;
+    gboolean any = g_dir_read_name(dir) != nullptr;
+    g_dir_close(dir);
+    if (any) return TRUE;
+  }
+  return FALSE;
+}
+
 void _dravik_vfs_thumbnail_remove_for_path(const DravikVfsPath* path) {
   if (path == nullptr) return;
   gchar uri[kUriMax];

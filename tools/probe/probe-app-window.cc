@@ -106,9 +106,10 @@ bool print_window_items(GtkWidget* window, bool watch, bool captions) {
       auto file = file_at(index);
       GtkCellRenderer* meta = DRAVIK_STANDARD_VIEW(view)->meta_renderer;
       g_object_set(meta, "file", file.get(), nullptr);
-      kal::GChars text;
-      g_object_get(meta, "text", kal::out(text), nullptr);
-      std::printf("caption\t%s\t%s\n", name.c_str(), text ? text.get() : "");
+      gchar* text = nullptr;
+      g_object_get(meta, "text", &text, nullptr);
+      std::printf("caption\t%s\t%s\n", name.c_str(), text != nullptr ? text : "");
+      g_free(text);
     }
   }
   if (watch) {

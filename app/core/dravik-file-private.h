@@ -16,3 +16,8 @@ uid_t _dravik_file_get_effective_user(void);
 // Whether the information needs a re-read (a stub, or a symbolic link not
 // asked about for more than 0.9 s).
 gboolean _dravik_file_is_stale(DravikFile* file);
+
+// dravik_file_reload, but "changed" only when the information read differs
+// from what the file had (a folder re-reading all its files tells only of
+// those that changed).
+void _dravik_file_reload_if_changed(DravikFile* file);

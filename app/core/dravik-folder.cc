@@ -2,9 +2,12 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "app/core/dravik-file-monitor.h"
+#include "app/core/dravik-file-private.h"
+#include "config/kal-check.h"
 #include "config/kal-holders.h"
 #include "vfs/io/dravik-vfs-monitor.h"
 #include "vfs/jobs/dravik-vfs-job-starters.h"
@@ -24,7 +27,19 @@ GQuark folder_quark() {
   return quark;
 }
 
+// One listing read in a worker thread. The worker touches only its path,
+// the result and the error; the main thread clears FOLDER when the folder
+// no longer wants the result (it went, or a newer listing replaced it).
+struct Load {
+  DravikFolder* folder;
+  DravikVfsPath* path;  // one reference
+  GList* infos = nullptr;
+  GError* error = nullptr;
+};
+
 struct Private {
+  // The listing a worker is reading, or none.
+  Load* load = nullptr;
   // Where each file of `files` sits in that list. Membership tests and
   // removals take constant time, so that a reload and every event cost in
   // proportion to what they touch, not to the size of the folder (a
@@ -132,6 +147,142 @@ void on_file_destroyed(DravikFileMonitor*, DravikFile* file, gpointer user_data)
   }
 }
 
+
+// Forgets the listing a worker is reading; whether there was one.
+bool cancel_load(DravikFolder* folder) {
+  Load* load = std::exchange(folder->priv->load, nullptr);
+  if (load == nullptr) return false;
+  load->folder = nullptr;
+  return true;
+}
+
+// The new watch is in place before the listing starts, so that a file made
+// while the folder lists arrives as news afterwards instead of being lost
+// between the listing and the watch. (The old watch has to go first:
+// watches of one directory share the kernel's, and removing one ends it.)
+void watch_again(DravikFolder* folder, DravikVfsPath* path) {
+  remove_watch(folder);
+  folder->monitor_handle = dravik_vfs_monitor_add_directory(folder->vfs_monitor, path, on_watch_event, folder);
+}
+
+// A listing gives stubs, which never replace what is known of a file: the
+// files whose information was read in full are read again, and those that
+// changed on disk meanwhile are told about in one batch.
+void refresh_known(const std::vector<DravikFile*>& files) {
+  dravik_file_monitor_freeze_thaw(TRUE);
+  for (DravikFile* file : files) {
+    if ((file->info->flags & DRAVIK_VFS_INFO_FLAG_FAST) != 0) continue;
+    _dravik_file_reload_if_changed(file);
+  }
+  dravik_file_monitor_freeze_thaw(FALSE);
+}
+
+// Takes a listing (INFOS and ERROR are taken over) into the folder: the
+// files that are new are added, those that are gone removed, and each file
+// that stays takes the information read now. A failed listing is told
+// through "error" and leaves the files as they are.
+void apply_listing(DravikFolder* folder, GList* infos, GError* error) {
+  auto hold = kal::ref(folder);
+  if (error != nullptr) {
+    g_list_free_full(infos, reinterpret_cast<GDestroyNotify>(dravik_vfs_info_unref));
+    g_signal_emit(folder, folder_signals[ERROR], 0, error);
+    g_error_free(error);
+    g_object_notify(G_OBJECT(folder), "loading");
+    return;
+  }
+
+  std::vector<DravikFile*> listed;  // one reference each
+  listed.reserve(g_list_length(infos));
+  for (GList* lp = infos; lp != nullptr; lp = lp->next) {
+    auto* info = static_cast<DravikVfsInfo*>(lp->data);
+    listed.push_back(dravik_file_get_for_info(info));
+    dravik_vfs_info_unref(info);
+  }
+  g_list_free(infos);
+
+  if (folder->files == nullptr) {
+    // The listing becomes the content in its own order.
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it) take(folder, *it);
+    if (folder->files != nullptr) emit_files(folder, FILES_ADDED, folder->files);
+  } else {
+    GList* added = nullptr;
+    for (DravikFile* file : listed) {
+      if (holds(folder, file)) continue;
+      take(folder, DRAVIK_FILE(g_object_ref(file)));
+      added = g_list_prepend(added, file);
+    }
+    if (added != nullptr) {
+      emit_files(folder, FILES_ADDED, added);
+      g_list_free(added);
+    }
+
+    std::unordered_set<DravikFile*> present(listed.begin(), listed.end());
+    GList* removed = nullptr;
+    for (GList* lp = folder->files; lp != nullptr;) {
+      auto* file = static_cast<DravikFile*>(lp->data);
+      lp = lp->next;  // before drop() frees the cell
+      if (present.count(file) != 0) continue;
+      drop(folder, file);
+      removed = g_list_prepend(removed, file);
+    }
+    if (removed != nullptr) {
+      emit_files(folder, FILES_REMOVED, removed);
+      dravik_file_list_free(removed);
+    }
+
+    refresh_known(listed);
+    for (DravikFile* file : listed) g_object_unref(file);
+  }
+
+  g_object_notify(G_OBJECT(folder), "loading");
+}
+
+void free_load(gpointer data) {
+  auto* load = static_cast<Load*>(data);
+  g_list_free_full(load->infos, reinterpret_cast<GDestroyNotify>(dravik_vfs_info_unref));
+  if (load->error != nullptr) g_error_free(load->error);
+  dravik_vfs_path_unref(load->path);
+  delete load;
+}
+
+// In the main thread, once the worker has read the listing.
+gboolean finish_load(gpointer data) {
+  auto* load = static_cast<Load*>(data);
+  DravikFolder* folder = load->folder;
+  if (folder == nullptr) return G_SOURCE_REMOVE;
+  folder->priv->load = nullptr;
+  apply_listing(folder, std::exchange(load->infos, nullptr), std::exchange(load->error, nullptr));
+  return G_SOURCE_REMOVE;
+}
+
+gpointer read_listing(gpointer data) {
+  auto* load = static_cast<Load*>(data);
+  load->infos = dravik_vfs_list_directory_fast(load->path, &load->error);
+  // After the redraws, so that what the window shows meanwhile is painted.
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, finish_load, load, free_load);
+  return nullptr;
+}
+
+// Starts reading the listing in a worker; "loading" is TRUE until it is in.
+void start_load(DravikFolder* folder) {
+  cancel_load(folder);
+  auto path = kal::ref(folder_path(folder));
+  watch_again(folder, path.get());
+  auto* load = new Load{folder, dravik_vfs_path_ref(path.get())};
+  GError* error = nullptr;
+  GThread* thread = g_thread_try_new("dravik-folder-list", read_listing, load, &error);
+  if (thread == nullptr) {
+    // No thread to spare: the listing is read here and now.
+    g_error_free(error);
+    free_load(load);
+    GList* infos = dravik_vfs_list_directory_fast(path.get(), &error);
+    apply_listing(folder, infos, error);
+    return;
+  }
+  g_thread_unref(thread);
+  folder->priv->load = load;
+  g_object_notify(G_OBJECT(folder), "loading");
+}
 }  // namespace
 
 static void dravik_folder_init(DravikFolder* folder) {
@@ -144,6 +295,7 @@ static void dravik_folder_init(DravikFolder* folder) {
 
 static void dravik_folder_finalize(GObject* object) {
   auto* folder = DRAVIK_FOLDER(object);
+  cancel_load(folder);
 
   g_signal_handlers_disconnect_matched(folder->file_monitor, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, folder);
   g_object_unref(folder->file_monitor);
@@ -197,7 +349,9 @@ static void dravik_folder_class_init(DravikFolderClass* klass) {
                                                G_TYPE_POINTER);
 }
 
-DravikFolder* dravik_folder_get_for_file(DravikFile* file) {
+namespace {
+
+DravikFolder* get_for_file(DravikFile* file, bool in_background) {
   auto* folder = static_cast<DravikFolder*>(g_object_get_qdata(G_OBJECT(file), folder_quark()));
   if (folder != nullptr) return DRAVIK_FOLDER(g_object_ref(folder));
 
@@ -205,74 +359,42 @@ DravikFolder* dravik_folder_get_for_file(DravikFile* file) {
   folder->corresponding_file = DRAVIK_FILE(g_object_ref(file));
   ruk_gtk_object_ref_sink(folder);
   g_object_set_qdata(G_OBJECT(file), folder_quark(), folder);
-  dravik_folder_reload(folder);
+  if (in_background)
+    start_load(folder);
+  else
+    dravik_folder_reload(folder);
   return folder;
+}
+
+}  // namespace
+
+DravikFolder* dravik_folder_get_for_file(DravikFile* file) {
+  kal_return_val_if_fail(DRAVIK_IS_FILE (file), NULL);
+  return get_for_file(file, false);
+}
+
+DravikFolder* dravik_folder_get_for_file_in_background(DravikFile* file) {
+  kal_return_val_if_fail(DRAVIK_IS_FILE (file), NULL);
+  return get_for_file(file, true);
 }
 
 DravikFile* dravik_folder_get_corresponding_file(DravikFolder* folder) { return folder->corresponding_file; }
 
 GList* dravik_folder_get_files(DravikFolder* folder) { return folder->files; }
 
-gboolean dravik_folder_get_loading(DravikFolder*) { return FALSE; }
+gboolean dravik_folder_get_loading(DravikFolder* folder) {
+  kal_return_val_if_fail(DRAVIK_IS_FOLDER (folder), FALSE);
+  return folder->priv->load != nullptr;
+}
 
 void dravik_folder_reload(DravikFolder* folder) {
+  kal_return_if_fail(DRAVIK_IS_FOLDER (folder));
   auto hold = kal::ref(folder);
-  remove_watch(folder);
-
-  // The path stays ours even if the directory's information is replaced
-  // by a handler below.
+  // A listing read now makes one still on its way out of date.
+  cancel_load(folder);
   auto path = kal::ref(folder_path(folder));
-
-  // The new watch is in place before the listing starts, so that a file
-  // made while the folder lists arrives as news afterwards instead of being
-  // lost between the listing and the watch. (The old watch has to go first:
-  // watches of one directory share the kernel's, and removing one ends it.)
-  folder->monitor_handle = dravik_vfs_monitor_add_directory(folder->vfs_monitor, path.get(), on_watch_event, folder);
-
-  // Unreadable or empty directories list as nothing; the listing error is
-  // not asked for, so "error" is never emitted.
-  GList* infos = dravik_vfs_list_directory_fast(path.get(), nullptr);
-  std::vector<DravikFile*> listed;  // one reference each
-  listed.reserve(g_list_length(infos));
-  for (GList* lp = infos; lp != nullptr; lp = lp->next) {
-    auto* info = static_cast<DravikVfsInfo*>(lp->data);
-    listed.push_back(dravik_file_get_for_info(info));
-    dravik_vfs_info_unref(info);
-  }
-  g_list_free(infos);
-
-  if (folder->files == nullptr) {
-    // The listing becomes the content in its own order.
-    for (auto it = listed.rbegin(); it != listed.rend(); ++it) take(folder, *it);
-    if (folder->files != nullptr) emit_files(folder, FILES_ADDED, folder->files);
-  } else {
-    GList* added = nullptr;
-    for (DravikFile* file : listed) {
-      if (holds(folder, file)) continue;
-      take(folder, DRAVIK_FILE(g_object_ref(file)));
-      added = g_list_prepend(added, file);
-    }
-    if (added != nullptr) {
-      emit_files(folder, FILES_ADDED, added);
-      g_list_free(added);
-    }
-
-    std::unordered_set<DravikFile*> present(listed.begin(), listed.end());
-    GList* removed = nullptr;
-    for (GList* lp = folder->files; lp != nullptr;) {
-      auto* file = static_cast<DravikFile*>(lp->data);
-      lp = lp->next;  // before drop() frees the cell
-      if (present.count(file) != 0) continue;
-      drop(folder, file);
-      removed = g_list_prepend(removed, file);
-    }
-    if (removed != nullptr) {
-      emit_files(folder, FILES_REMOVED, removed);
-      dravik_file_list_free(removed);
-    }
-
-    for (DravikFile* file : listed) g_object_unref(file);
-  }
-
-  g_object_notify(G_OBJECT(folder), "loading");
+  watch_again(folder, path.get());
+  GError* error = nullptr;
+  GList* infos = dravik_vfs_list_directory_fast(path.get(), &error);
+  apply_listing(folder, infos, error);
 }

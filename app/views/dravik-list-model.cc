@@ -279,9 +279,19 @@ gint compare_for_sequence(gconstpointer row_file, gconstpointer new_file, gpoint
                  DRAVIK_FILE(const_cast<gpointer>(new_file)));
 }
 
+// Whether the active order needs more of the file than its stub knows: the
+// column's full information, or, for folders first, whether a link (or an
+// entry of unknown type) leads to a folder.
+bool needs_read(const Private* priv, DravikFile* file) {
+  if (!is_stub(file)) return false;
+  if (priv->sort->needs_full_info) return true;
+  if (!priv->folders_first) return false;
+  return file->info->type == DRAVIK_VFS_FILE_TYPE_SYMLINK || file->info->type == DRAVIK_VFS_FILE_TYPE_UNKNOWN;
+}
+
 // Reads the full information of a stub before the active order looks at it.
 void prepare_for_order(const Private* priv, DravikFile* file) {
-  if (priv->sort->needs_full_info && is_stub(file)) dravik_file_refresh_if_stale(file);
+  if (needs_read(priv, file)) dravik_file_refresh_if_stale(file);
 }
 
 // Below this many stubs the reads stay in the main thread: starting the
@@ -323,12 +333,12 @@ gpointer read_reloads(gpointer data) {
 // are put in place here in the main thread, with the same result as one
 // dravik_file_refresh_if_stale after the other.
 void prepare_all_for_order(const Private* priv, const std::vector<DravikFile*>& files) {
-  if (!priv->sort->needs_full_info) return;
+  if (!priv->sort->needs_full_info && !priv->folders_first) return;
   // Only files of the local file system go to the readers; those of the
   // trash are read in the main thread, as they always were.
   std::vector<DravikFile*> stubs;
   for (DravikFile* file : files) {
-    if (!is_stub(file)) continue;
+    if (!needs_read(priv, file)) continue;
     if (dravik_vfs_path_get_scheme(file->info->path) == DRAVIK_VFS_PATH_SCHEME_TRASH)
       dravik_file_refresh_if_stale(file);
     else

@@ -1,8 +1,9 @@
 // A main window opened as the program opens it ("kalmora-probe
 // window-watch"), driven with xdotool as a user would, and checked by the
 // rows its view shows, the status bar text and the dialogs it raises: the
-// window shows before its folder is read, changes on disk reach the sizes
-// shown, and a folder the user may not read says so.
+// window shows before its folder is read, links to folders sort among the
+// folders from the first paint on, changes on disk reach the sizes shown,
+// and a folder the user may not read says so.
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
 #include <unistd.h>
@@ -106,6 +107,34 @@ TEST_F(FolderWindowTest, TheWindowShowsBeforeALargeFolderIsReadAndItsRowsComeIn)
       << report();
   EXPECT_EQ(rows().substr(0, 31), "Folder,file-0000,file-0001,file") << rows();
   EXPECT_EQ(report().find("Loading folder contents..."), std::string::npos) << report();
+}
+
+TEST_F(FolderWindowTest, ALinkToAFolderSortsAmongTheFoldersOnTheFirstPaintAfterBackAndAfterAViewSwitch) {
+  make_dir("pics");
+  make_dir("shown/zeta");
+  for (const char* name : {"a.txt", "b.txt", "q.txt"}) write_file(std::string("shown/") + name, "x");
+  ASSERT_EQ(symlink(path("pics").c_str(), path("shown/pics-link").c_str()), 0);
+  const std::string order = "pics-link,zeta,a.txt,b.txt,q.txt";
+
+  ASSERT_NO_FATAL_FAILURE(open(path("shown")));
+  EXPECT_TRUE(rows_are(order)) << report();
+
+  // Into the folder by its location, then Back.
+  keys("ctrl+l");
+  watch_->pause(300);
+  type(path("shown/zeta"));
+  run_command({"xdotool", "key", "Return"});
+  EXPECT_TRUE(shows({"state\t0\t0"})) << report();
+  keys("alt+Left");
+  EXPECT_TRUE(rows_are(order)) << report();
+
+  // The details view and back to the icons: the same order each time.
+  for (const char* view : {"ctrl+alt+2", "ctrl+alt+1"}) {
+    SCOPED_TRACE(view);
+    keys(view);
+    watch_->pause(500);
+    EXPECT_TRUE(rows_are(order)) << report();
+  }
 }
 
 TEST_F(FolderWindowTest, AChangeOnDiskReachesTheSizeColumnAndTheStatusBarAlsoAfterARename) {

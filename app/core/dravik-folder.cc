@@ -128,9 +128,12 @@ void on_watch_event(DravikVfsMonitor*, DravikVfsMonitorHandle*, DravikVfsMonitor
   emit_files(folder.get(), FILES_ADDED, &one);
 }
 
+void relist(DravikFolder* folder, bool read_known);
+
+// The directory changed: its entries are listed again.
 void on_file_changed(DravikFileMonitor*, DravikFile* file, gpointer user_data) {
   auto* folder = DRAVIK_FOLDER(user_data);
-  if (file == folder->corresponding_file) dravik_folder_reload(folder);
+  if (file == folder->corresponding_file) relist(folder, false);
 }
 
 void on_file_destroyed(DravikFileMonitor*, DravikFile* file, gpointer user_data) {
@@ -181,7 +184,7 @@ void refresh_known(const std::vector<DravikFile*>& files) {
 // files that are new are added, those that are gone removed, and each file
 // that stays takes the information read now. A failed listing is told
 // through "error" and leaves the files as they are.
-void apply_listing(DravikFolder* folder, GList* infos, GError* error) {
+void apply_listing(DravikFolder* folder, GList* infos, GError* error, bool read_known) {
   auto hold = kal::ref(folder);
   if (error != nullptr) {
     g_list_free_full(infos, reinterpret_cast<GDestroyNotify>(dravik_vfs_info_unref));
@@ -230,11 +233,25 @@ void apply_listing(DravikFolder* folder, GList* infos, GError* error) {
       dravik_file_list_free(removed);
     }
 
-    refresh_known(listed);
+    if (read_known) refresh_known(listed);
     for (DravikFile* file : listed) g_object_unref(file);
   }
 
   g_object_notify(G_OBJECT(folder), "loading");
+}
+
+// Lists the directory again at once (a listing still on its way is then
+// out of date) and takes the listing in; READ_KNOWN: the files known in
+// full are read again too (a reload the user asked for; the folder's own
+// news only needs the entries).
+void relist(DravikFolder* folder, bool read_known) {
+  auto hold = kal::ref(folder);
+  cancel_load(folder);
+  auto path = kal::ref(folder_path(folder));
+  watch_again(folder, path.get());
+  GError* error = nullptr;
+  GList* infos = dravik_vfs_list_directory_fast(path.get(), &error);
+  apply_listing(folder, infos, error, read_known);
 }
 
 void free_load(gpointer data) {
@@ -251,7 +268,7 @@ gboolean finish_load(gpointer data) {
   DravikFolder* folder = load->folder;
   if (folder == nullptr) return G_SOURCE_REMOVE;
   folder->priv->load = nullptr;
-  apply_listing(folder, std::exchange(load->infos, nullptr), std::exchange(load->error, nullptr));
+  apply_listing(folder, std::exchange(load->infos, nullptr), std::exchange(load->error, nullptr), false);
   return G_SOURCE_REMOVE;
 }
 
@@ -276,7 +293,7 @@ void start_load(DravikFolder* folder) {
     g_error_free(error);
     free_load(load);
     GList* infos = dravik_vfs_list_directory_fast(path.get(), &error);
-    apply_listing(folder, infos, error);
+    apply_listing(folder, infos, error, false);
     return;
   }
   g_thread_unref(thread);
@@ -389,12 +406,5 @@ gboolean dravik_folder_get_loading(DravikFolder* folder) {
 
 void dravik_folder_reload(DravikFolder* folder) {
   kal_return_if_fail(DRAVIK_IS_FOLDER (folder));
-  auto hold = kal::ref(folder);
-  // A listing read now makes one still on its way out of date.
-  cancel_load(folder);
-  auto path = kal::ref(folder_path(folder));
-  watch_again(folder, path.get());
-  GError* error = nullptr;
-  GList* infos = dravik_vfs_list_directory_fast(path.get(), &error);
-  apply_listing(folder, infos, error);
+  relist(folder, true);
 }

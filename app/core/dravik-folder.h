@@ -65,8 +65,10 @@ gboolean dravik_folder_get_loading(DravikFolder* folder);
 
 // Lists the directory again at once (a listing still read in the
 // background is dropped), emits "files-added" with the files that are new
-// and "files-removed" with those that are gone, watches the directory
-// again and notifies "loading"; "error" when it cannot be listed.
+// and "files-removed" with those that are gone, reads the files known in
+// full again (their changes go to the broadcaster in one batch), watches
+// the directory again and notifies "loading"; "error" when it cannot be
+// listed. (The folder's own news of its directory lists the entries only.)
 void dravik_folder_reload(DravikFolder* folder);
 
 G_END_DECLS

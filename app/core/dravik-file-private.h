@@ -21,3 +21,7 @@ gboolean _dravik_file_is_stale(DravikFile* file);
 // from what the file had (a folder re-reading all its files tells only of
 // those that changed).
 void _dravik_file_reload_if_changed(DravikFile* file);
+
+// The natural name order of dravik_file_compare_by_name on two display
+// names.
+gint _dravik_file_compare_names(const gchar* name_a, const gchar* name_b, gboolean case_sensitive);

@@ -432,6 +432,41 @@ TEST_F(ListModelTest, LinksToFoldersSortAmongTheFoldersHoweverTheRowsComeIn) {
   }
 }
 
+// Sorting by the name, and breaking ties of other columns by it, gives the
+// order of the name comparison itself in both case modes, whatever the
+// names hold: case, digits, leading zeros, letters beyond ASCII.
+TEST_F(ListModelTest, TiesAndTheNameOrderAreThoseOfTheNameComparison) {
+  const char* names[] = {"b",    "B",     "a10", "A9",   "a9",    "\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89",
+                         "Zeta", "zeta2", "x01", "x1",   "x001",  "\xc3\xbf",           "ab",
+                         "aB",   "Ab",    "a b", "a_b",  "\xc3\x9c" "ber", "uber", "Uber"};
+  for (const char* name : names) touch(name);
+  auto model = kal::adopt(dravik_list_model_new_with_folder(folder().get()));
+  for (gboolean case_sensitive : {gboolean(TRUE), gboolean(FALSE)}) {
+    for (DravikColumn column : {DRAVIK_COLUMN_NAME, DRAVIK_COLUMN_SIZE, DRAVIK_COLUMN_DATE_ACCESSED}) {
+      SCOPED_TRACE(std::to_string(case_sensitive) + " " + std::to_string(column));
+      g_object_set(model.get(), "case-sensitive", case_sensitive, nullptr);
+      sort_by(model.get(), DRAVIK_COLUMN_FILE_NAME);
+      // Every file the same size and access time: the names decide.
+      GtkTreeModel* tree = GTK_TREE_MODEL(model.get());
+      std::vector<DravikFile*> files;
+      GtkTreeIter iter;
+      for (gboolean ok = gtk_tree_model_get_iter_first(tree, &iter); ok; ok = gtk_tree_model_iter_next(tree, &iter)) {
+        DravikFile* file = file_of(tree, &iter);
+        dravik_file_refresh_if_stale(file);
+        file->info->atime = 1000;
+        files.push_back(file);
+      }
+      std::stable_sort(files.begin(), files.end(), [&](DravikFile* a, DravikFile* b) {
+        return dravik_file_compare_by_name(a, b, case_sensitive) < 0;
+      });
+      Names expected;
+      for (DravikFile* file : files) expected.push_back(name_of(file));
+      sort_by(model.get(), column);
+      EXPECT_EQ(rows_of(model.get()), expected);
+    }
+  }
+}
+
 TEST_F(ListModelTest, DefaultsAndTheTreeModelShape) {
   touch("one");
   touch("two");

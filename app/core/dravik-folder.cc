@@ -1,5 +1,8 @@
 #include "app/core/dravik-folder.h"
 
+#include <limits.h>
+#include <sys/stat.h>
+
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -168,14 +171,29 @@ void watch_again(DravikFolder* folder, DravikVfsPath* path) {
   folder->monitor_handle = dravik_vfs_monitor_add_directory(folder->vfs_monitor, path, on_watch_event, folder);
 }
 
+// Whether a file differs on disk from what its full information says, by
+// one status call (of the link's target for a link, as its information
+// is). Files that no status call reaches are left alone.
+bool differs_on_disk(DravikFile* file) {
+  const DravikVfsInfo* info = file->info;
+  gchar name[PATH_MAX];
+  if (dravik_vfs_path_to_string(info->path, name, sizeof name, nullptr) < 0) return false;
+  struct stat st;
+  int result = (info->flags & DRAVIK_VFS_FILE_FLAGS_SYMLINK) != 0 ? stat(name, &st) : lstat(name, &st);
+  if (result != 0) return true;
+  return guint64(st.st_size) != info->size || gint64(st.st_mtime) != info->mtime || gint64(st.st_ctime) != info->ctime;
+}
+
 // A listing gives stubs, which never replace what is known of a file: the
-// files whose information was read in full are read again, and those that
-// changed on disk meanwhile are told about in one batch.
-void refresh_known(const std::vector<DravikFile*>& files) {
+// files whose information was read in full are read again (ALL), or those
+// whose status differs from it (the directory's own news: the monitor
+// reports a change inside a file as a change of its folder), and those
+// that changed are told about in one batch.
+void refresh_known(const std::vector<DravikFile*>& files, bool all) {
   dravik_file_monitor_freeze_thaw(TRUE);
   for (DravikFile* file : files) {
     if ((file->info->flags & DRAVIK_VFS_INFO_FLAG_FAST) != 0) continue;
-    _dravik_file_reload_if_changed(file);
+    if (all || differs_on_disk(file)) _dravik_file_reload_if_changed(file);
   }
   dravik_file_monitor_freeze_thaw(FALSE);
 }
@@ -233,7 +251,7 @@ void apply_listing(DravikFolder* folder, GList* infos, GError* error, bool read_
       dravik_file_list_free(removed);
     }
 
-    if (read_known) refresh_known(listed);
+    refresh_known(listed, read_known);
     for (DravikFile* file : listed) g_object_unref(file);
   }
 
@@ -241,9 +259,9 @@ void apply_listing(DravikFolder* folder, GList* infos, GError* error, bool read_
 }
 
 // Lists the directory again at once (a listing still on its way is then
-// out of date) and takes the listing in; READ_KNOWN: the files known in
-// full are read again too (a reload the user asked for; the folder's own
-// news only needs the entries).
+// out of date) and takes the listing in; READ_KNOWN: every file known in
+// full is read again (a reload the user asked for), else only those whose
+// status changed (the folder's own news).
 void relist(DravikFolder* folder, bool read_known) {
   auto hold = kal::ref(folder);
   cancel_load(folder);

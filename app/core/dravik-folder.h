@@ -68,7 +68,9 @@ gboolean dravik_folder_get_loading(DravikFolder* folder);
 // and "files-removed" with those that are gone, reads the files known in
 // full again (their changes go to the broadcaster in one batch), watches
 // the directory again and notifies "loading"; "error" when it cannot be
-// listed. (The folder's own news of its directory lists the entries only.)
+// listed. (On the folder's own news of its directory, which is how a
+// change inside one of its files is reported, only the files whose status
+// changed are read again.)
 void dravik_folder_reload(DravikFolder* folder);
 
 G_END_DECLS

@@ -545,6 +545,16 @@ TEST_F(FolderTest, AReloadReadsTheFilesKnownInFullAgainAndTellsOfTheChangedOnes)
   EXPECT_EQ(by_name["grows"]->info->size, 10);
   EXPECT_EQ(changed, std::vector<std::string>{"grows"});
   EXPECT_NE(by_name["unread"]->info->flags & DRAVIK_VFS_INFO_FLAG_FAST, 0u) << "a stub is not read for a reload";
+
+  // Written in place by another program: the monitor tells of a change
+  // of the folder, and the file whose status changed is read again.
+  changed.clear();
+  std::ofstream(dir_ + "/stays", std::ios::app) << "4567";
+  ASSERT_TRUE(wait_for([&] { return by_name["stays"]->info->size == 7; })) << by_name["stays"]->info->size;
+  settle();
+  // Told once, beside the folder's own file; the others are not.
+  EXPECT_EQ(std::count(changed.begin(), changed.end(), "stays"), 1);
+  for (const std::string& batch : changed) EXPECT_TRUE(batch == "stays" || batch == "dir") << batch;
   g_signal_handler_disconnect(broadcaster, id);
   g_object_unref(broadcaster);
   g_object_unref(folder);

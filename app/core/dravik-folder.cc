@@ -206,9 +206,11 @@ void apply_listing(DravikFolder* folder, GList* infos, GError* error, bool read_
   auto hold = kal::ref(folder);
   if (error != nullptr) {
     g_list_free_full(infos, reinterpret_cast<GDestroyNotify>(dravik_vfs_info_unref));
+    // Loading has ended before the error is shown: the view's dialog runs
+    // a main loop of its own, and the window is not busy meanwhile.
+    g_object_notify(G_OBJECT(folder), "loading");
     g_signal_emit(folder, folder_signals[ERROR], 0, error);
     g_error_free(error);
-    g_object_notify(G_OBJECT(folder), "loading");
     return;
   }
 

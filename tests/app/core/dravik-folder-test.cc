@@ -492,7 +492,7 @@ TEST_F(FolderTest, AListingThatFailsIsToldThroughErrorAndKeepsTheFiles) {
       recorder.attach(folder);
       ASSERT_TRUE(wait_for([&] { return !dravik_folder_get_loading(folder); }));
     }
-    EXPECT_EQ(recorder.log, (std::vector<std::string>{"error", "loading"}));
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"loading", "error"}));
     ASSERT_EQ(recorder.errors.size(), 1u);
     EXPECT_NE(recorder.errors[0].find(g_strerror(ENOTDIR)), std::string::npos) << recorder.errors[0];
     EXPECT_EQ(dravik_folder_get_files(folder), nullptr);
@@ -509,8 +509,7 @@ TEST_F(FolderTest, AListingThatFailsIsToldThroughErrorAndKeepsTheFiles) {
   ASSERT_EQ(rename(dir_.c_str(), moved.c_str()), 0);
   ASSERT_EQ(rename(plain.c_str(), dir_.c_str()), 0);
   dravik_folder_reload(folder);
-  ASSERT_FALSE(recorder.log.empty());
-  EXPECT_EQ(recorder.log[0], "error");
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"loading", "error"}));
   EXPECT_EQ(names(dravik_folder_get_files(folder)), "a,b");
   g_object_unref(folder);
   g_object_unref(file);

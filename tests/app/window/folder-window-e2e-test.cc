@@ -187,6 +187,8 @@ TEST_F(FolderWindowTest, AFolderTheUserMayNotReadCarriesItsEmblemAndSaysWhyItCan
   EXPECT_NE(opened.out.find("dialog\tFailed to open directory \"locked\".\tPermission denied.\n"), std::string::npos)
       << opened.out;
   EXPECT_EQ(opened.out.find("row\t"), std::string::npos) << opened.out;
+  // The window is not busy behind the message.
+  EXPECT_EQ(opened.out.find("Loading folder contents..."), std::string::npos) << opened.out;
   g_chmod(path("mine/locked").c_str(), 0755);
 }
 

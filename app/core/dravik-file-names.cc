@@ -237,6 +237,10 @@ bool confirm_launch(DravikFile* file, gpointer parent) {
 
 }  // namespace
 
+gint _dravik_file_compare_names(const gchar* name_a, const gchar* name_b, gboolean case_sensitive) {
+  return compare_names(name_a, name_b, case_sensitive);
+}
+
 gint dravik_file_compare_by_name(DravikFile* file_a, DravikFile* file_b, gboolean case_sensitive) {
   kal_return_val_if_fail(DRAVIK_IS_FILE (file_a), 0);
   kal_return_val_if_fail(DRAVIK_IS_FILE (file_b), 0);

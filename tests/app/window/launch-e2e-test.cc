@@ -166,5 +166,30 @@ TEST_F(LaunchTest, LauncherFromOutsideTheApplicationsFoldersAsksFirst) {
   EXPECT_FALSE(message_since(seen, "Launch")) << "an installed launcher asked";
 }
 
+// Enter on a location that does not exist says so; the entry keeps what
+// the user typed.
+TEST_F(LaunchTest, TypedLocationThatDoesNotExistIsToldAndKept) {
+  make_dir("here");
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/here"}, "here"));
+  const std::string typed = home() + "/nowhere/at-all";
+  keys("ctrl+l");
+  g_usleep(300000);
+  keys("ctrl+a");
+  type(typed);
+  g_usleep(300000);
+  size_t seen = spied_count();
+  keys("Return");
+  SpiedWindow message = wait_message("does not exist", seen);
+  ASSERT_FALSE(message.xid.empty()) << "Enter on a missing location told nothing";
+  EXPECT_EQ(message.labels(), std::vector<std::string>{"The location \"" + typed + "\" does not exist."});
+  keys_in(message, "Return");
+  g_usleep(500000);
+  bool kept = false;
+  for (const SpiedWindow& w : dump())
+    if (w.title == "here - File Manager") kept = w.has({"entry", typed, "editable", "sensitive"});
+  EXPECT_TRUE(kept) << "the entry lost the typed text";
+  EXPECT_EQ(title(), "here - File Manager");
+}
+
 }  // namespace
 }  // namespace kal::test

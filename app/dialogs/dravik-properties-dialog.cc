@@ -150,7 +150,11 @@ void place_icon_image(DravikPropertiesDialogPrivate* priv, bool in_button) {
 
 void update_name_entry(DravikPropertiesDialogPrivate* priv, DravikFile* file) {
   GtkEntry* entry = GTK_ENTRY(priv->name_entry);
-  gtk_editable_set_editable(GTK_EDITABLE(entry), dravik_file_is_renameable(file));
+  // A read-only entry looks like any other and silently drops what is
+  // typed into it: one that cannot rename is shown as not editable.
+  const gboolean renameable = dravik_file_is_renameable(file);
+  gtk_editable_set_editable(GTK_EDITABLE(entry), renameable);
+  gtk_widget_set_sensitive(priv->name_entry, renameable);
   const gchar* name = file->info->display_name;
   if (priv->entry_file == file && priv->entry_name == name) return;
   priv->entry_file = file;

@@ -191,5 +191,40 @@ TEST_F(LaunchTest, TypedLocationThatDoesNotExistIsToldAndKept) {
   EXPECT_EQ(title(), "here - File Manager");
 }
 
+// The properties of a file in a folder nobody may write to (mode 0555
+// keeps out root too): the name entry is shown as not editable, and
+// typing into the dialog renames nothing.
+TEST_F(LaunchTest, PropertiesNameInAReadOnlyFolderIsShownNotEditable) {
+  make_file("locked/name.txt", "x");
+  ASSERT_NO_FATAL_FAILURE(find_item(home() + "/locked", "name.txt"));
+  ASSERT_EQ(chmod(path("home/locked").c_str(), 0555), 0);
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/locked"}, "locked"));
+  click_item(1);
+  size_t seen = spied_count();
+  keys("alt+Return");
+  SpiedWindow dialog = wait_mapped([](const SpiedWindow& w) { return w.title == "name.txt - Properties"; }, seen);
+  ASSERT_FALSE(dialog.xid.empty()) << "no properties dialog";
+  const auto* entry = dialog.find("entry", "name.txt");
+  ASSERT_NE(entry, nullptr) << dialog.text();
+  EXPECT_EQ(*entry, (std::vector<std::string>{"entry", "name.txt", "read-only", "insensitive"}));
+  type_in(dialog, "other");
+  keys_in(dialog, "Return");
+  g_usleep(500000);
+  EXPECT_TRUE(g_file_test(path("home/locked/name.txt").c_str(), G_FILE_TEST_EXISTS));
+  chmod(path("home/locked").c_str(), 0755);
+
+  // Where the folder may be written the entry is an ordinary one.
+  stop();
+  make_file("open/name.txt", "x");
+  ASSERT_NO_FATAL_FAILURE(find_item(home() + "/open", "name.txt"));
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/open"}, "open"));
+  click_item(1);
+  seen = spied_count();
+  keys("alt+Return");
+  dialog = wait_mapped([](const SpiedWindow& w) { return w.title == "name.txt - Properties"; }, seen);
+  ASSERT_FALSE(dialog.xid.empty()) << "no properties dialog";
+  EXPECT_TRUE(dialog.has({"entry", "name.txt", "editable", "sensitive"})) << dialog.text();
+}
+
 }  // namespace
 }  // namespace kal::test

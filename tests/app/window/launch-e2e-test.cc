@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,65 @@ TEST_F(LaunchTest, PropertiesNameInAReadOnlyFolderIsShownNotEditable) {
   dialog = wait_mapped([](const SpiedWindow& w) { return w.title == "name.txt - Properties"; }, seen);
   ASSERT_FALSE(dialog.xid.empty()) << "no properties dialog";
   EXPECT_TRUE(dialog.has({"entry", "name.txt", "editable", "sensitive"})) << dialog.text();
+}
+
+// The zombie children of PID.
+std::vector<std::string> zombies_of(GPid pid) {
+  std::vector<std::string> found;
+  GDir* dir = g_dir_open("/proc", 0, nullptr);
+  if (dir == nullptr) return found;
+  while (const gchar* name = g_dir_read_name(dir)) {
+    gchar* stat = nullptr;
+    if (!g_ascii_isdigit(*name) ||
+        !g_file_get_contents(("/proc/" + std::string(name) + "/stat").c_str(), &stat, nullptr, nullptr))
+      continue;
+    // "PID (COMM) STATE PPID ...": COMM may hold blanks and parentheses.
+    std::string text = stat;
+    g_free(stat);
+    size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 4 > text.size()) continue;
+    char state = text[close + 2];
+    long parent = std::strtol(text.c_str() + close + 4, nullptr, 10);
+    if (parent == pid && state == 'Z') found.push_back(text.substr(0, close + 1));
+  }
+  g_dir_close(dir);
+  return found;
+}
+
+// A text file whose default application must run in a terminal: with
+// none on the system an error says so and nothing runs; with one it runs
+// inside it, and no child is left unreaped.
+TEST_F(LaunchTest, TerminalProgramRunsInATerminalOrSaysThereIsNone) {
+  add_application("termvim.desktop", "vim", "text/plain;");
+  std::string entry = read_file(home() + "/.local/share/applications/termvim.desktop");
+  write_file("home/.local/share/applications/termvim.desktop", entry + "Terminal=true\n");
+  make_file("notes/notes.txt", "text\n");
+  make_dir("no-terminal");
+  make_dir("with-terminal");
+  ASSERT_EQ(symlink(recorder_.c_str(), path("home/with-terminal/x-terminal-emulator").c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(find_item(home() + "/notes", "notes.txt"));
+
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/notes"}, "notes", {"PATH=" + home() + "/no-terminal"}));
+  click_item(2);
+  SpiedWindow message = wait_message("No terminal emulator");
+  ASSERT_FALSE(message.xid.empty()) << "no message without a terminal";
+  EXPECT_EQ(message.labels(),
+            (std::vector<std::string>{"Failed to open file \"notes.txt\".",
+                                      "No terminal emulator was found to run \"vim\" in (looked for "
+                                      "x-terminal-emulator, xterm, urxvt, gnome-terminal, konsole, lxterminal, rxvt "
+                                      "and others)."}));
+  keys_in(message, "Return");
+  g_usleep(500000);
+  EXPECT_TRUE(opened().empty()) << "the program ran without a terminal";
+  stop();
+
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/notes"}, "notes", {"PATH=" + home() + "/with-terminal"}));
+  click_item(2);
+  ASSERT_TRUE(wait_opened(1));
+  EXPECT_EQ(opened(), std::vector<std::string>{"x-terminal-emulator -e vim notes.txt"});
+  g_usleep(1000000);
+  EXPECT_EQ(zombies_of(pid_), std::vector<std::string>{});
+  EXPECT_TRUE(alive());
 }
 
 }  // namespace

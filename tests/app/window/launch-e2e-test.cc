@@ -286,5 +286,48 @@ TEST_F(LaunchTest, TerminalProgramRunsInATerminalOrSaysThereIsNone) {
   EXPECT_TRUE(alive());
 }
 
+// F2 on a name with bytes that are not text (shown as U+FFFD): an edit
+// that keeps them is refused with a reason and nothing changes on disk;
+// one that replaces them renames the file.
+TEST_F(LaunchTest, RenameNeverWritesReplacementCharactersForBytes) {
+  make_dir("odd");
+  const std::string raw = home() + "/odd/bad\xff\xfe.txt";
+  ASSERT_TRUE(g_file_set_contents(raw.c_str(), "x", 1, nullptr));
+  const std::string shown = "bad\xef\xbf\xbd\xef\xbf\xbd.txt";
+  ASSERT_NO_FATAL_FAILURE(find_item(home() + "/odd", shown));
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/odd"}, "odd"));
+  click_item(1);
+  auto rename_dialog = [&] {
+    size_t seen = spied_count();
+    keys("F2");
+    return wait_mapped([&](const SpiedWindow& w) { return w.title == "Rename \"" + shown + "\""; }, seen);
+  };
+
+  SpiedWindow dialog = rename_dialog();
+  ASSERT_FALSE(dialog.xid.empty()) << "no rename dialog";
+  keys_in(dialog, "End");
+  type_in(dialog, "x");
+  size_t seen = spied_count();
+  keys_in(dialog, "Return");
+  SpiedWindow message = wait_message("Failed to rename", seen);
+  ASSERT_FALSE(message.xid.empty()) << "the rename was not refused";
+  ASSERT_EQ(message.labels().size(), 2u);
+  EXPECT_EQ(message.labels()[0], "Failed to rename \"" + shown + "\".");
+  EXPECT_NE(message.labels()[1].find("bytes that are not text"), std::string::npos) << message.labels()[1];
+  keys_in(message, "Return");
+  g_usleep(500000);
+  EXPECT_TRUE(g_file_test(raw.c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_FALSE(g_file_test((home() + "/odd/" + shown + "x").c_str(), G_FILE_TEST_EXISTS));
+
+  dialog = rename_dialog();
+  ASSERT_FALSE(dialog.xid.empty()) << "no rename dialog the second time";
+  keys_in(dialog, "ctrl+a");
+  type_in(dialog, "good.txt");
+  keys_in(dialog, "Return");
+  EXPECT_TRUE(wait_until_true([&] { return g_file_test((home() + "/odd/good.txt").c_str(), G_FILE_TEST_EXISTS); }));
+  EXPECT_FALSE(g_file_test(raw.c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_TRUE(alive());
+}
+
 }  // namespace
 }  // namespace kal::test

@@ -86,7 +86,8 @@ class ChooserDialogTest : public kal::test::ChooserTest {
       }
     return false;
   }
-  std::string defaults_list() { return read_file(user_apps() + "/defaults.list"); }
+  // Where the user's choices go: today's shared "mimeapps.list".
+  std::string defaults_list() { return read_file(path("home/.config/mimeapps.list")); }
   std::set<std::string> entries_in(const std::string& folder) {
     std::set<std::string> names;
     GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
@@ -195,7 +196,7 @@ TEST_F(ChooserDialogTest, ChoosingTheDefaultAndOpening) {
   gtk_dialog_response(GTK_DIALOG(dialog_), GTK_RESPONSE_ACCEPT);
   EXPECT_EQ(changed, 1);
   EXPECT_TRUE(g_str_has_prefix(defaults_list().c_str(),
-                               "[Default Applications]\napplication/x-kaltest-doc=editor.desktop;viewer.desktop\n"))
+                               "[Default Applications]\napplication/x-kaltest-doc=editor.desktop;\n"))
       << defaults_list();
   auto xdg = kal::test::run_command({"xdg-mime", "query", "default", "application/x-kaltest-doc"});
   EXPECT_EQ(xdg.out, "editor.desktop\n") << xdg.err;

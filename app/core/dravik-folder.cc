@@ -296,8 +296,18 @@ gpointer read_listing(gpointer data) {
   auto* load = static_cast<Load*>(data);
   load->infos = dravik_vfs_list_directory_fast(load->path, &load->error);
   // After the redraws, so that what the window shows meanwhile is painted.
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, finish_load, load, free_load);
+  gdk_threads_add_idle_full(G_PRIORITY_DEFAULT_IDLE, finish_load, load, free_load);
   return nullptr;
+}
+
+// The listing of a folder outside the local file system (the trash, whose
+// records are not read from other threads) is read in the main thread, but
+// still after the redraws.
+gboolean read_listing_here(gpointer data) {
+  auto* load = static_cast<Load*>(data);
+  if (load->folder == nullptr) return G_SOURCE_REMOVE;
+  load->infos = dravik_vfs_list_directory_fast(load->path, &load->error);
+  return finish_load(load);
 }
 
 // Starts reading the listing in a worker; "loading" is TRUE until it is in.
@@ -306,17 +316,21 @@ void start_load(DravikFolder* folder) {
   auto path = kal::ref(folder_path(folder));
   watch_again(folder, path.get());
   auto* load = new Load{folder, dravik_vfs_path_ref(path.get())};
-  GError* error = nullptr;
-  GThread* thread = g_thread_try_new("dravik-folder-list", read_listing, load, &error);
-  if (thread == nullptr) {
-    // No thread to spare: the listing is read here and now.
-    g_error_free(error);
-    free_load(load);
-    GList* infos = dravik_vfs_list_directory_fast(path.get(), &error);
-    apply_listing(folder, infos, error, false);
-    return;
+  if (dravik_vfs_path_get_scheme(path.get()) != DRAVIK_VFS_PATH_SCHEME_FILE) {
+    gdk_threads_add_idle_full(G_PRIORITY_DEFAULT_IDLE, read_listing_here, load, free_load);
+  } else {
+    GError* error = nullptr;
+    GThread* thread = g_thread_try_new("dravik-folder-list", read_listing, load, &error);
+    if (thread == nullptr) {
+      // No thread to spare: the listing is read here and now.
+      g_error_free(error);
+      free_load(load);
+      GList* infos = dravik_vfs_list_directory_fast(path.get(), &error);
+      apply_listing(folder, infos, error, false);
+      return;
+    }
+    g_thread_unref(thread);
   }
-  g_thread_unref(thread);
   folder->priv->load = load;
   g_object_notify(G_OBJECT(folder), "loading");
 }

@@ -46,7 +46,8 @@ GtkTreeModel* shown_model(GtkWidget* view) {
   return model;
 }
 
-// "state<TAB>LOADING<TAB>ROWS", "status<TAB>TEXT" and a "row<TAB>NAME<TAB>SIZE"
+// "state<TAB>LOADING<TAB>ROWS", "status<TAB>TEXT", "visible<TAB>FIRST<TAB>LAST"
+// (the first and last rows in sight, when any) and a "row<TAB>NAME<TAB>SIZE"
 // line for each of the first rows (with --emblems a third field, the
 // emblems the icon shows joined by commas), ended by ".".
 std::string watch_report() {
@@ -58,6 +59,14 @@ std::string watch_report() {
                        std::to_string(rows) + "\n";
   const gchar* status = dravik_view_get_statusbar_text(DRAVIK_VIEW(view));
   report += "status\t" + kal::probe::escape_field(status != nullptr ? status : "") + "\n";
+  DravikFile* first = nullptr;
+  DravikFile* last = nullptr;
+  if (dravik_view_get_visible_range(DRAVIK_VIEW(view), &first, &last)) {
+    report += "visible\t" + kal::probe::escape_field(first->info->display_name) + "\t" +
+              kal::probe::escape_field(last->info->display_name) + "\n";
+    g_object_unref(first);
+    g_object_unref(last);
+  }
   GtkTreeIter iter;
   gint n = 0;
   for (gboolean valid = model != nullptr && gtk_tree_model_get_iter_first(model, &iter); valid && n < 40;

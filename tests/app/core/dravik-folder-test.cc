@@ -431,6 +431,15 @@ TEST_F(FolderTest, ABackgroundListingComesInFromTheMainLoop) {
   EXPECT_TRUE(wait_for([&] { return names(dravik_folder_get_files(folder)) == "a,b,c"; }));
   g_object_unref(folder);
   g_object_unref(file);
+
+  // The trash is listed in the main thread, but from the main loop too.
+  DravikFile* trash = dravik_file_get_for_uri("trash:///", nullptr);
+  ASSERT_NE(trash, nullptr);
+  folder = dravik_folder_get_for_file_in_background(trash);
+  EXPECT_TRUE(dravik_folder_get_loading(folder));
+  EXPECT_TRUE(wait_for([&] { return !dravik_folder_get_loading(folder); }));
+  g_object_unref(folder);
+  g_object_unref(trash);
 }
 
 TEST_F(FolderTest, AReloadOrTheLastReleaseWhileLoadingIsClean) {

@@ -144,7 +144,8 @@ TEST_F(StockThemeProgramTest, HomeTrashAndFileSystemDrawThemedIconsAndWarnNothin
 }
 
 // With no theme named, the one the system names as its default; a theme
-// the user names in a gtkrc stays, even GTK's own bare fallback.
+// the user names in a gtkrc or through a settings daemon stays, even GTK's
+// own bare fallback.
 TEST_F(StockThemeProgramTest, TheSystemsThemeStandsInOnlyWhereTheUserNamedNone) {
   struct Case {
     const char* what;
@@ -163,6 +164,32 @@ TEST_F(StockThemeProgramTest, TheSystemsThemeStandsInOnlyWhereTheUserNamedNone) 
     CommandResult shown = run_command({probe_program(), "icon-theme"}, env_);
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(shown.out, std::string(c.theme) + "\n");
+  }
+  unlink((home() + "/.gtkrc-2.0").c_str());
+
+  // A settings daemon's theme (XSETTINGS) is the user's choice as well.
+  const std::string daemon = require_program("xsettingsd");
+  ASSERT_FALSE(daemon.empty());
+  for (const char* theme : {"gnome", "hicolor"}) {
+    SCOPED_TRACE(theme);
+    const std::string config = write_file("xsettingsd.conf", std::string("Net/IconThemeName \"") + theme + "\"\n");
+    std::vector<gchar*> argv = {const_cast<gchar*>(daemon.c_str()), const_cast<gchar*>("-c"),
+                                const_cast<gchar*>(config.c_str()), nullptr};
+    GPid settings = 0;
+    Error error;
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr,
+                              GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                              nullptr, nullptr, &settings, error.out()))
+        << error.message();
+    // The daemon owns the settings selection once it answers.
+    std::string shown;
+    for (int tries = 0; tries < 50 && shown != std::string(theme) + "\n"; ++tries) {
+      g_usleep(100000);
+      shown = run_command({probe_program(), "icon-theme"}, env_).out;
+    }
+    EXPECT_EQ(shown, std::string(theme) + "\n");
+    kill(settings, SIGTERM);
+    waitpid(settings, nullptr, 0);
   }
 }
 

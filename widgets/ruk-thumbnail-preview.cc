@@ -18,6 +18,7 @@
 #include "config/kal-io.h"
 #include "config/velk-utils.h"
 #include "widgets/ruk-gtk-extensions.h"
+#include "widgets/ruk-icon-names.h"
 #include "widgets/ruk-md5.h"
 #include "widgets/ruk-pixbuf.h"
 #include "widgets/ruk-utils.h"
@@ -261,6 +262,9 @@ void ruk_thumbnail_preview_set_uri(RukThumbnailPreview* preview, const gchar* ur
   }
 
   if (icon_name != nullptr) {
+    // The theme's own name for it, so that current themes draw it too.
+    GtkIconTheme* theme = gtk_icon_theme_get_for_screen(gtk_widget_get_screen(GTK_WIDGET(preview)));
+    if (const gchar* themed = ruk_icon_names_resolve(theme, icon_name)) icon_name = themed;
     gtk_image_set_from_icon_name(GTK_IMAGE(preview->image), icon_name, GTK_ICON_SIZE_DIALOG);
   } else {
     // The URI's own entry first, whatever its age: a preview is a glance.

@@ -470,6 +470,33 @@ TEST_F(IconView, RowChangesAndDeletions) {
   EXPECT_EQ(cursor_index(view_), -1);
 }
 
+// A row inserted in front or removed moves the hovered item from under the
+// pointer: the hovered one is then the item the pointer is over.
+TEST_F(IconView, TheHoveredItemFollowsTheLayoutNotTheOldPlace) {
+  if (!kal::test::have_xtest()) GTEST_SKIP() << "no XTest";
+  pack_fixed_cell();
+  show(numbered(2));
+  int x, y;
+  centre(1, &x, &y);
+  ASSERT_TRUE(kal::test::move_pointer(view_->priv->bin_window, x, y));
+  kal::test::run_until_idle(50);
+  RukIconViewItem* hovered = item_at(view_, 1);
+  ASSERT_EQ(view_->priv->prelit_item, hovered);
+
+  gtk_list_store_insert_with_values(store_, nullptr, 1, 0, "in front", -1);
+  kal::test::run_until_idle(150);
+  ASSERT_NE(item_at(view_, 2), nullptr);
+  EXPECT_EQ(item_at(view_, 2), hovered);  // it moved on, one place to the right
+  EXPECT_EQ(view_->priv->prelit_item, item_at(view_, 1));
+
+  // The first row gone, the first hovered item is back under the pointer.
+  GtkTreeIter iter;
+  gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store_), &iter, nullptr, 0);
+  gtk_list_store_remove(store_, &iter);
+  kal::test::run_until_idle(150);
+  EXPECT_EQ(view_->priv->prelit_item, hovered);
+}
+
 TEST_F(IconView, RubberBandOverTheFirstThreeItems) {
   if (!kal::test::have_xtest()) GTEST_SKIP() << "no XTest";
   pack_fixed_cell();

@@ -12,6 +12,7 @@
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
 #include "tests/widgets/kal-widget-test-util.h"
+#include "widgets/ruk-icon-names.h"
 #include "widgets/ruk-md5.h"
 #include "widgets/ruk-thumbnail-preview.h"
 #include "widgets/ruk-utils.h"
@@ -296,7 +297,9 @@ TEST_F(Preview, SpecialFilesShowTheirKind) {
     const gchar* icon = nullptr;
     GtkIconSize icon_size;
     gtk_image_get_icon_name(GTK_IMAGE(preview_->image), &icon, &icon_size);
-    EXPECT_STREQ(icon, c.icon.c_str());
+    // The name the theme draws the kind with.
+    const gchar* themed = ruk_icon_names_resolve(gtk_icon_theme_get_default(), c.icon.c_str());
+    EXPECT_STREQ(icon, themed != nullptr ? themed : c.icon.c_str());
     EXPECT_EQ(icon_size, GTK_ICON_SIZE_DIALOG);
   }
   if (have_socket) {

@@ -96,6 +96,23 @@ int cmd_icon(int argc, char** argv) {
   return 0;
 }
 
+// The icon theme the program draws from on this display, as it starts.
+int cmd_icon_theme(int argc, char** argv) {
+  if (argc != 1) return kal::probe::usage_error(argv[0]);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "kalmora-probe: cannot open display\n");
+    return 1;
+  }
+  GdkScreen* screen = gdk_screen_get_default();
+  ruk_icon_names_follow_system_theme(screen);
+  gchar* name = nullptr;
+  g_object_get(gtk_settings_get_for_screen(screen), "gtk-icon-theme-name", &name, nullptr);
+  std::printf("%s\n", name != nullptr ? name : "");
+  g_free(name);
+  return 0;
+}
+
 }  // namespace
 
 KAL_PROBE_COMMAND("icon", "FILE SIZE OUT.png", cmd_icon);
+KAL_PROBE_COMMAND("icon-theme", "", cmd_icon_theme);

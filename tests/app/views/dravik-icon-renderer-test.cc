@@ -27,6 +27,8 @@ using kal::test::rgb_of;
 
 constexpr guint32 kWhite = 0xffffff;
 constexpr guint32 kIcon = 0x206080;
+// As light as the document icons of current themes: brightened, white.
+constexpr guint32 kLightIcon = 0xe4e4e4;
 constexpr guint32 kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff, kYellow = 0xffff00, kSmall = 0x800080;
 
 // Channels of an opaque colour drawn at ALPHA (0 to 255) over white.
@@ -82,6 +84,7 @@ class IconRendererTest : public kal::test::FileTest {
     for (const char* name : {"text-plain", "text-x-generic", "gnome-mime-text-plain", "gnome-mime-text",
                              "gnome-fs-regular"})
       kal::test::write_solid_png(theme + "/scalable/mimetypes/" + name + ".png", 48, 48, kIcon);
+    kal::test::write_solid_png(theme + "/scalable/mimetypes/image-x-generic.png", 48, 48, kLightIcon);
     const std::pair<const char*, guint32> emblems[] = {
         {"emblem-red", kRed}, {"emblem-green", kGreen}, {"emblem-blue", kBlue}, {"emblem-yellow", kYellow}};
     for (const auto& [name, colour] : emblems)
@@ -258,6 +261,21 @@ TEST_F(IconRendererTest, SelectedPrelitAndDropStatesWithFollowState) {
   // An insensitive widget draws the style's insensitive picture.
   gtk_widget_set_sensitive(view_, FALSE);
   EXPECT_NE(centre(GtkCellRendererState(0)), kIcon);
+}
+
+// Under the pointer a light picture would be brightened into the white of
+// the view and vanish: it is drawn as it is.
+TEST_F(IconRendererTest, ALightPictureIsNotBrightenedIntoTheBackground) {
+  const std::string picture = path("light.png");
+  kal::test::write_solid_png(picture, 8, 8, 0x102030);
+  auto light = file_for(picture);
+  g_object_set(cell_, "file", light.get(), "size", DRAVIK_ICON_SIZE_NORMAL, "follow-state", TRUE, nullptr);
+  for (GtkCellRendererState flags : {GtkCellRendererState(0), GTK_CELL_RENDERER_PRELIT}) {
+    SCOPED_TRACE(flags);
+    GdkPixbuf* pixels = render(48, 48, flags);
+    EXPECT_EQ(pixel_at(pixels, 24, 24), kLightIcon);
+    g_object_unref(pixels);
+  }
 }
 
 TEST_F(IconRendererTest, EmblemsAtTheCornersOfThePicture) {

@@ -3,8 +3,9 @@
 // hicolor from the system, no gtkrc of the suite. A home with folders, a
 // text file, a broken link and a folder its user cannot read opens with the
 // Trash and the File System and says nothing on stderr; the probe draws
-// each of them with an icon of the theme; after Copy and Paste of a file
-// into its own folder the original is still drawn with its icon.
+// each of them with an icon of the theme; the system's theme stands in only
+// where the user named none; after Copy and Paste of a file into its own
+// folder the original is still drawn with its icon.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -140,6 +141,56 @@ TEST_F(StockThemeProgramTest, HomeTrashAndFileSystemDrawThemedIconsAndWarnNothin
   run.join();
   EXPECT_EQ(program.status, 124) << program.err;  // ended by the timeout, not by a crash
   EXPECT_EQ(program.err, "");
+}
+
+// With no theme named, the one the system names as its default; a theme
+// the user names in a gtkrc or through a settings daemon stays, even GTK's
+// own bare fallback.
+TEST_F(StockThemeProgramTest, TheSystemsThemeStandsInOnlyWhereTheUserNamedNone) {
+  struct Case {
+    const char* what;
+    const char* gtkrc;  // nullptr: none
+    const char* theme;
+  } cases[] = {
+      {"no gtkrc", nullptr, "Adwaita"},
+      {"a gtkrc without an icon theme", "gtk-font-name = \"Sans 10\"\n", "Adwaita"},
+      {"the user's gnome", "gtk-icon-theme-name = \"gnome\"\n", "gnome"},
+      {"the user's hicolor", "  gtk-icon-theme-name = \"hicolor\"\n", "hicolor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink((home() + "/.gtkrc-2.0").c_str());
+    if (c.gtkrc != nullptr) write_file("home/.gtkrc-2.0", c.gtkrc);
+    CommandResult shown = run_command({probe_program(), "icon-theme"}, env_);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, std::string(c.theme) + "\n");
+  }
+  unlink((home() + "/.gtkrc-2.0").c_str());
+
+  // A settings daemon's theme (XSETTINGS) is the user's choice as well.
+  const std::string daemon = require_program("xsettingsd");
+  ASSERT_FALSE(daemon.empty());
+  for (const char* theme : {"gnome", "hicolor"}) {
+    SCOPED_TRACE(theme);
+    const std::string config = write_file("xsettingsd.conf", std::string("Net/IconThemeName \"") + theme + "\"\n");
+    std::vector<gchar*> argv = {const_cast<gchar*>(daemon.c_str()), const_cast<gchar*>("-c"),
+                                const_cast<gchar*>(config.c_str()), nullptr};
+    GPid settings = 0;
+    Error error;
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr,
+                              GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                              nullptr, nullptr, &settings, error.out()))
+        << error.message();
+    // The daemon owns the settings selection once it answers.
+    std::string shown;
+    for (int tries = 0; tries < 50 && shown != std::string(theme) + "\n"; ++tries) {
+      g_usleep(100000);
+      shown = run_command({probe_program(), "icon-theme"}, env_).out;
+    }
+    EXPECT_EQ(shown, std::string(theme) + "\n");
+    kill(settings, SIGTERM);
+    waitpid(settings, nullptr, 0);
+  }
 }
 
 // The darkest of the screen's pixels in the square of SIDE around (X, Y).

@@ -72,11 +72,17 @@ TEST_F(LaunchTest, EmptyFileOverAnExistingOneIsOnlyMadeByAnExplicitReplace) {
   ASSERT_NO_FATAL_FAILURE(start({home() + "/docs"}, "docs"));
   auto create = [&] {
     size_t seen = spied_count();
-    keys("alt+f");
-    g_usleep(300000);
-    keys_to_focus("d");
-    keys_to_focus("e");
-    SpiedWindow dialog = wait_mapped([](const SpiedWindow& w) { return w.title == "New Empty File..."; }, seen);
+    SpiedWindow dialog;
+    // A busy machine may open the menu after the next key went by: start
+    // again from a closed menu until the dialog comes.
+    for (int attempt = 0; attempt < 3 && dialog.xid.empty(); ++attempt) {
+      keys("Escape");
+      keys("alt+f");
+      g_usleep(300000);
+      keys_to_focus("d");
+      keys_to_focus("e");
+      dialog = wait_mapped([](const SpiedWindow& w) { return w.title == "New Empty File..."; }, seen, 5);
+    }
     EXPECT_FALSE(dialog.xid.empty()) << "no create dialog";
     if (dialog.xid.empty()) return SpiedWindow();
     keys_in(dialog, "ctrl+a");

@@ -135,9 +135,10 @@ class SpiedProgramTest : public ProgramWindowTest {
   }
   // Waits for a window mapped after the first SKIP ones that satisfies
   // MATCH and returns it (an empty one after the wait).
-  SpiedWindow wait_mapped(const std::function<bool(const SpiedWindow&)>& match, size_t skip = 0) {
+  SpiedWindow wait_mapped(const std::function<bool(const SpiedWindow&)>& match, size_t skip = 0, int seconds = 15) {
     SpiedWindow found;
-    wait_until_true([&] {
+    wait_until_true(
+        [&] {
       std::vector<SpiedWindow> windows = spied();
       for (size_t i = skip; i < windows.size(); ++i)
         if (windows[i].kind == "map" && match(windows[i])) {
@@ -145,7 +146,8 @@ class SpiedProgramTest : public ProgramWindowTest {
           return true;
         }
       return false;
-    });
+        },
+        seconds);
     return found;
   }
   // Waits for a message dialog one of whose labels contains TEXT.

@@ -106,14 +106,6 @@ Figures run(XSession& x, const Program& program, const std::vector<std::string>&
   return f;
 }
 
-std::string locate_kalmora(const std::string& given) {
-  if (!given.empty()) return given;
-  gchar* found = g_find_program_in_path("kalmora");
-  std::string program = found ? found : "";
-  g_free(found);
-  return program;
-}
-
 Figures medians(const std::vector<Figures>& all) {
   std::vector<double> a, b, c, d, e;
   for (const Figures& f : all) {
@@ -129,28 +121,17 @@ Figures medians(const std::vector<Figures>& all) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> counts;
-  bool keep = false;
-  int rounds = 3;
-  std::string kalmora_arg;
-  for (int i = 1; i < argc; i++) {
-    if (strcmp(argv[i], "--keep") == 0)
-      keep = true;
-    else if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
-      rounds = std::max(1, atoi(argv[++i]));
-    else if (strcmp(argv[i], "--kalmora") == 0 && i + 1 < argc)
-      kalmora_arg = argv[++i];
-    else
-      counts.push_back(atoi(argv[i]));
-  }
+  WindowBenchOptions options = parse_window_bench_options(argc, argv, [](const char*, const char*) { return false; });
+  std::vector<int> counts = options.counts;
   if (counts.empty()) counts = {10000, 100000};
+  const int rounds = options.rounds;
 
   XSession x;
   if (!x.display()) {
     fprintf(stderr, "bench-details-view: no X display (run it under xvfb-run)\n");
     return 1;
   }
-  std::string kalmora = locate_kalmora(kalmora_arg);
+  const std::string& kalmora = options.kalmora;
   if (kalmora.empty()) {
     fprintf(stderr, "bench-details-view: no kalmora in PATH (install it or give --kalmora)\n");
     return 1;
@@ -213,6 +194,6 @@ int main(int argc, char** argv) {
              ratio_cell(row.ours.idle, row.theirs.idle).c_str(), ratio_cell(row.ours.sort, row.theirs.sort).c_str());
   }
   g_free(pcmanfm);
-  if (!keep) remove_tree(base);
+  if (!options.keep) remove_tree(base);
   return 0;
 }

@@ -183,6 +183,44 @@ inline double cpu_ms_of(GPid pid) {
   return ms;
 }
 
+// The program to time: GIVEN, or the kalmora installed in PATH ("" when
+// there is none).
+inline std::string locate_kalmora(const std::string& given) {
+  if (!given.empty()) return given;
+  gchar* found = g_find_program_in_path("kalmora");
+  std::string program = found ? found : "";
+  g_free(found);
+  return program;
+}
+
+// The options both window benchmarks take: --keep, --rounds N,
+// --kalmora PROGRAM and the file counts; OPTION(name, value) takes the
+// others with a value and answers whether it knew them.
+struct WindowBenchOptions {
+  std::vector<int> counts;
+  bool keep = false;
+  int rounds = 3;
+  std::string kalmora;
+};
+template <typename Other>
+WindowBenchOptions parse_window_bench_options(int argc, char** argv, Other option) {
+  WindowBenchOptions o;
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "--keep") == 0)
+      o.keep = true;
+    else if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+      o.rounds = std::max(1, atoi(argv[++i]));
+    else if (strcmp(argv[i], "--kalmora") == 0 && i + 1 < argc)
+      o.kalmora = argv[++i];
+    else if (i + 1 < argc && option(argv[i], argv[i + 1]))
+      ++i;
+    else
+      o.counts.push_back(atoi(argv[i]));
+  }
+  o.kalmora = locate_kalmora(o.kalmora);
+  return o;
+}
+
 // A figure in ms, or "timed out" (never a number standing for a time-out).
 inline std::string ms_cell(double ms, int width = 10) {
   char text[64];

@@ -78,14 +78,6 @@ Figures open_folder(XSession& x, const std::vector<std::string>& argv, const std
   return f;
 }
 
-std::string locate_kalmora(const std::string& given) {
-  if (!given.empty()) return given;
-  gchar* found = g_find_program_in_path("kalmora");
-  std::string program = found ? found : "";
-  g_free(found);
-  return program;
-}
-
 size_t entries_in(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return 0;
@@ -137,30 +129,22 @@ int bench_delete(XSession& x, const std::string& kalmora, const std::string& bas
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> counts;
-  bool keep = false;
-  int rounds = 3, delete_count = 0;
-  std::string kalmora_arg;
-  for (int i = 1; i < argc; i++) {
-    if (strcmp(argv[i], "--keep") == 0)
-      keep = true;
-    else if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
-      rounds = std::max(1, atoi(argv[++i]));
-    else if (strcmp(argv[i], "--kalmora") == 0 && i + 1 < argc)
-      kalmora_arg = argv[++i];
-    else if (strcmp(argv[i], "--delete") == 0 && i + 1 < argc)
-      delete_count = atoi(argv[++i]);
-    else
-      counts.push_back(atoi(argv[i]));
-  }
+  int delete_count = 0;
+  WindowBenchOptions options = parse_window_bench_options(argc, argv, [&](const char* name, const char* value) {
+    if (strcmp(name, "--delete") != 0) return false;
+    delete_count = atoi(value);
+    return true;
+  });
+  std::vector<int> counts = options.counts;
   if (counts.empty() && delete_count == 0) counts = {10000, 100000};
+  const int rounds = options.rounds;
 
   XSession x;
   if (!x.display()) {
     fprintf(stderr, "bench-views: no X display (run it under xvfb-run)\n");
     return 1;
   }
-  std::string kalmora = locate_kalmora(kalmora_arg);
+  const std::string& kalmora = options.kalmora;
   if (kalmora.empty()) {
     fprintf(stderr, "bench-views: no kalmora in PATH (install it or give --kalmora)\n");
     return 1;
@@ -241,6 +225,6 @@ int main(int argc, char** argv) {
   }
   if (delete_count > 0) bench_delete(x, kalmora, base, delete_count);
   g_free(pcmanfm);
-  if (!keep) remove_tree(base);
+  if (!options.keep) remove_tree(base);
   return 0;
 }

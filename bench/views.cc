@@ -14,9 +14,10 @@
 // A figure that did not come within its time limit reads "timed out".
 //
 // With --delete N: N files in a folder of the home are selected with
-// Control+A and deleted (moved to the trash) with Delete in kalmora; the
-// longest time its main loop took to answer (a ping every 20 ms) until the
-// last file left the folder, and the time from then until kalmora is idle.
+// Control+A and deleted (moved to the trash) with Delete in kalmora's icon
+// view, then in its details view; the longest time its main loop took to
+// answer (a ping every 20 ms) until the last file left the folder, and the
+// time from then until kalmora is idle.
 //
 // Usage: bench-views [--rounds N] [--kalmora PROGRAM] [--delete N] [--keep] [COUNT...]
 //   (default: 3 rounds, the kalmora in PATH, 10000 100000)
@@ -88,13 +89,13 @@ size_t entries_in(const std::string& dir) {
   return n;
 }
 
-// Control+A and Delete on COUNT files in kalmora's icon view.
-int bench_delete(XSession& x, const std::string& kalmora, const std::string& base, int count) {
+// Control+A and Delete on COUNT files in kalmora's view of type VIEW.
+int bench_delete(XSession& x, const std::string& kalmora, const std::string& base, int count, const char* view) {
   std::string home = fresh_home(base, "home-delete");
   std::string folder = home + "/many";
   populate(folder, count);
   WindowRun run;
-  if (!run.start({kalmora, folder}, kalmora_home(home, "DravikIconView"))) return 1;
+  if (!run.start({kalmora, folder}, kalmora_home(home, view))) return 1;
   double mapped = run.wait_mapped(x, kLimitS);
   double idle = mapped >= 0 ? run.wait_idle(kLimitS) : -1;
   double stall = -1, after = -1, job = -1;
@@ -119,7 +120,7 @@ int bench_delete(XSession& x, const std::string& kalmora, const std::string& bas
     }
   }
   run.stop();
-  printf("\nControl+A, Delete of %d files in kalmora's icon view (%s)\n", count, kalmora.c_str());
+  printf("\nControl+A, Delete of %d files in kalmora's %s (%s)\n", count, view, kalmora.c_str());
   printf("  %-44s %s\n", "Delete to the last file out of the folder", ms_cell(job).c_str());
   printf("  %-44s %s\n", "longest main-loop stall until then", ms_cell(stall).c_str());
   printf("  %-44s %s\n", "from the last file out to kalmora idle", ms_cell(after).c_str());
@@ -223,7 +224,8 @@ int main(int argc, char** argv) {
              ratio_cell(row.ours.painted, row.theirs.painted).c_str(),
              ratio_cell(row.ours.idle, row.theirs.idle).c_str());
   }
-  if (delete_count > 0) bench_delete(x, kalmora, base, delete_count);
+  if (delete_count > 0)
+    for (const char* view : {"DravikIconView", "DravikDetailsView"}) bench_delete(x, kalmora, base, delete_count, view);
   g_free(pcmanfm);
   if (!options.keep) remove_tree(base);
   return 0;

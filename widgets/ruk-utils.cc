@@ -67,6 +67,25 @@ gboolean ruk_str_is_equal(const gchar* a, const gchar* b) {
   return std::strcmp(a, b) == 0;
 }
 
+gchar* ruk_str_ellipsize(const gchar* text, glong max_chars) {
+  kal_return_val_if_fail(text != NULL, nullptr);
+  kal_return_val_if_fail(max_chars >= 0, nullptr);
+  // Walks at most MAX_CHARS characters: the rest of a long text is never
+  // looked at.
+  const gchar* end = text;
+  for (glong i = 0; i < max_chars && *end != '\0'; i++) {
+    // A broken sequence at the very end must not step over the terminator.
+    gint step = g_utf8_skip[guchar(*end)];
+    gint k = 1;
+    while (k < step && end[k] != '\0') k++;
+    end += k;
+  }
+  if (*end == '\0') return nullptr;
+  GString* cut = g_string_new_len(text, end - text);
+  g_string_append(cut, "\u2026");
+  return g_string_free(cut, FALSE);
+}
+
 gchar* ruk_str_replace(const gchar* str, const gchar* pattern, const gchar* replacement) {
   kal_return_val_if_fail(str != NULL, nullptr);
   kal_return_val_if_fail(pattern != NULL, nullptr);

@@ -25,6 +25,13 @@ gchar* ruk_str_replace(const gchar* str, const gchar* pattern, const gchar* repl
 // converted between UTF-8 and the locale's encoding. Supports the flags "-"
 // (strip leading zeros) and "_" (pad with blanks) on numeric conversions.
 gchar* ruk_strdup_strftime(const gchar* format, const struct tm* tm);
+// The longest name, in characters, that is shown as it is; longer ones are
+// cut with an ellipsis before anything lays them out (a name read from a
+// file may be megabytes long, and measuring it holds up the window).
+#define RUK_NAME_MAX_CHARS 256
+// A copy of the valid UTF-8 TEXT cut after MAX_CHARS characters with an
+// ellipsis ("…") appended, or NULL when it is not longer than that.
+gchar* ruk_str_ellipsize(const gchar* text, glong max_chars);
 // A NULL-terminated copy of the first num strings of strv (g_strfreev).
 gchar** ruk_strndupv(gchar** strv, gint num);
 

@@ -145,8 +145,12 @@ gboolean autoscroll_timer(gpointer data) {
                                                 : MAX(0, position - (size - kAutoscrollEdge));
       if (offset == 0 || !adjustment) return;
       gdouble value = ruk_adjustment_get_value(adjustment) + 2 * offset;
-      gdouble upper = ruk_adjustment_get_upper(adjustment) - ruk_adjustment_get_page_size(adjustment);
-      ruk_adjustment_set_value(adjustment, CLAMP(value, ruk_adjustment_get_lower(adjustment), upper));
+      // Content shorter than the page leaves nothing to scroll: the top
+      // stays the lower bound (a negative offset would draw the items
+      // away from where the pointer drops onto them).
+      gdouble lower = ruk_adjustment_get_lower(adjustment);
+      gdouble upper = MAX(lower, ruk_adjustment_get_upper(adjustment) - ruk_adjustment_get_page_size(adjustment));
+      ruk_adjustment_set_value(adjustment, CLAMP(value, lower, upper));
     };
     scroll(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(view)), y, h);
     scroll(gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(view)), x, w);

@@ -372,6 +372,16 @@ gboolean flush_selection(gpointer data) {
   return FALSE;
 }
 
+// Whoever asks for the selected files between a batch and its idle gets
+// them as they are now.
+void sync_selection(DravikStandardView* view) {
+  DravikStandardViewPrivate* priv = view->priv;
+  if (!priv->selection_pending || priv->selection_freeze > 0 || priv->rows_changing > 0) return;
+  if (priv->selection_idle_id) g_source_remove(priv->selection_idle_id);
+  priv->selection_idle_id = 0;
+  dravik_standard_view_selection_changed(view);
+}
+
 void rows_change_begin(DravikStandardView* view) { view->priv->rows_changing++; }
 
 void rows_change_end(DravikStandardView* view) { view->priv->rows_changing--; }
@@ -613,7 +623,10 @@ static void dravik_standard_view_get_property(GObject* object, guint id, GValue*
   switch (id) {
     case PROP_CURRENT_DIRECTORY: g_value_set_object(value, current_directory(view)); break;
     case PROP_LOADING: g_value_set_boolean(value, view->loading); break;
-    case PROP_SELECTED_FILES: g_value_set_boxed(value, view->selected_files); break;
+    case PROP_SELECTED_FILES:
+      sync_selection(view);
+      g_value_set_boxed(value, view->selected_files);
+      break;
     case PROP_SHOW_HIDDEN: g_value_set_boolean(value, dravik_list_model_get_show_hidden(view->model)); break;
     case PROP_STATUSBAR_TEXT: g_value_set_static_string(value, dravik_view_get_statusbar_text(DRAVIK_VIEW(view))); break;
     case PROP_UI_MANAGER: g_value_set_object(value, view->ui_manager); break;
@@ -716,6 +729,7 @@ static void dravik_standard_view_navigator_init(DravikNavigatorIface* iface) {
 
 static void dravik_standard_view_component_init(DravikComponentIface* iface) {
   iface->get_selected_files = [](DravikComponent* component) {
+    sync_selection(DRAVIK_STANDARD_VIEW(component));
     return DRAVIK_STANDARD_VIEW(component)->selected_files;
   };
   iface->set_selected_files = [](DravikComponent* component, GList* files) {

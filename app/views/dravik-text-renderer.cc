@@ -5,6 +5,7 @@
 #include "app/core/dravik-util.h"
 #include "config/kal-check.h"
 #include "widgets/ruk-gtk-extensions.h"
+#include "widgets/ruk-utils.h"
 
 namespace {
 
@@ -115,7 +116,10 @@ void set_text(DravikTextRenderer* renderer, const GValue* value) {
     renderer->text = const_cast<gchar*>("");
     renderer->text_static = TRUE;
   } else {
-    renderer->text = g_strdup(text);
+    // A name from a file may be megabytes long; laying it out would hold
+    // up the window for as long.
+    renderer->text = ruk_str_ellipsize(text, RUK_NAME_MAX_CHARS);
+    if (renderer->text == nullptr) renderer->text = g_strdup(text);
     renderer->text_static = FALSE;
   }
 }

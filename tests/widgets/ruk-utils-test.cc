@@ -399,3 +399,31 @@ TEST(RukFocus, SendFocusChangeDeliversTheEventAndNotifies) {
 }
 
 }  // namespace
+
+TEST(RukUtils, EllipsizeCutsLongTextsAtACharacter) {
+  struct Case {
+    const char* name;
+    std::string text;
+    glong max;
+    const char* expected;  // nullptr: not cut
+  } const cases[] = {
+      {"shorter", "abc", 5, nullptr},
+      {"exactly the limit", "abcde", 5, nullptr},
+      {"longer", "abcdef", 5, "abcde\u2026"},
+      {"multibyte characters count once", "\u00e9\u00e9\u00e9\u00e9", 2, "\u00e9\u00e9\u2026"},
+      {"a broken sequence at the end stays inside the text", "a\xf0", 5, nullptr},
+      {"nothing left", "abc", 0, "\u2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kal::GChars cut(ruk_str_ellipsize(c.text.c_str(), c.max));
+    if (c.expected == nullptr)
+      EXPECT_EQ(cut.get(), nullptr);
+    else
+      EXPECT_STREQ(cut.get(), c.expected);
+  }
+  // A megabyte is cut without being walked.
+  std::string huge(1 << 20, 'x');
+  kal::GChars cut(ruk_str_ellipsize(huge.c_str(), RUK_NAME_MAX_CHARS));
+  EXPECT_EQ(g_utf8_strlen(cut.get(), -1), RUK_NAME_MAX_CHARS + 1);
+}

@@ -11,6 +11,7 @@
 #include "vfs/apps/dravik-vfs-mime-action-private.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
+#include "widgets/ruk-utils.h"
 
 namespace {
 
@@ -199,9 +200,12 @@ DravikVfsMimeApplication* dravik_vfs_mime_application_new_from_file_virtual(cons
   if (has_code(stored.get(), "FU")) flags |= DRAVIK_VFS_MIME_HANDLER_SUPPORTS_MULTI;
   if (has_code(stored.get(), "uU")) flags |= DRAVIK_VFS_MIME_HANDLER_SUPPORTS_URIS;
 
+  // Menus and dialogs show the name; one of megabytes would be measured
+  // on the main thread each time.
+  kal::GChars short_name(ruk_str_ellipsize(name, RUK_NAME_MAX_CHARS));
   auto* application = static_cast<DravikVfsMimeApplication*>(
       g_object_new(DRAVIK_VFS_TYPE_MIME_APPLICATION, "command", stored.get(), "flags", flags, "icon", icon, "name",
-                   name, nullptr));
+                   short_name ? short_name.get() : name, nullptr));
   application->desktop_id = g_strdup(desktop_id);
 
   if (rc != nullptr) {

@@ -27,6 +27,7 @@
 #include "vfs/mime/dravik-vfs-mime-database-private.h"
 #include "vfs/mime/dravik-vfs-mime-resources-private.h"
 #include "vfs/paths/dravik-vfs-path-private.h"
+#include "widgets/ruk-utils.h"
 
 namespace {
 
@@ -152,7 +153,10 @@ void read_desktop_entry(DravikVfsInfo* info, DravikVfsMimeDatabase* database, in
       info->custom_icon = nullptr;
     } else {
       if (info->display_name != dravik_vfs_path_get_name(info->path)) g_free(info->display_name);
-      info->display_name = g_strdup(name);
+      // The name of a launcher may be megabytes long; every view, menu and
+      // dialog that shows it would measure all of it on the main thread.
+      info->display_name = ruk_str_ellipsize(name, RUK_NAME_MAX_CHARS);
+      if (info->display_name == nullptr) info->display_name = g_strdup(name);
     }
   }
   velk_rc_close(rc);

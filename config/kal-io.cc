@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,30 @@ void remove_tree(const std::string& path) {
     closedir(dir);
   }
   rmdir(path.c_str());
+}
+
+Fd lock_file(const std::string& lock_path) {
+  Fd fd(open(lock_path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) return fd;
+  // A lock of the open file, not of the process: two handles of one
+  // program exclude each other as two programs do.
+  while (flock(fd.get(), LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    int saved = errno;
+    fd.reset();
+    errno = saved;
+    break;
+  }
+  return fd;
+}
+
+FileLock::FileLock(const std::string& path) {
+  fd_ = lock_file(path + ".lock").release();
+}
+
+FileLock::~FileLock() {
+  // Closing the last descriptor of the open file lets the lock go.
+  if (fd_ >= 0) close(fd_);
 }
 
 }  // namespace kal

@@ -176,6 +176,10 @@ VelkRcConfig* _velk_rc_config_new(VelkResourceType type, const gchar* resource, 
     _velk_rc_simple_protect(user, g_strerror(saved));
   }
 
+  // The user's file is the one that other programs (and other windows of
+  // this one) write too.
+  if (!readonly) _velk_rc_simple_share(user);
+
   auto* config = g_new0(VelkRcConfig, 1);
   VelkRc* rc = &config->rc;
   _velk_rc_init(rc);

@@ -17,6 +17,10 @@ void _velk_rc_init(VelkRc* rc);
 VelkRcSimple* _velk_rc_simple_new(VelkRcSimple* shared, const gchar* filename, gboolean readonly);
 // Reads the file; FALSE when it cannot be opened or read.
 gboolean _velk_rc_simple_parse(VelkRcSimple* simple);
+// Marks the handle's file as one that other programs change too: each
+// flush takes the lock of "FILE.lock" beside it, reads the file again and
+// writes it with only this handle's changes made on what it found.
+void _velk_rc_simple_share(VelkRcSimple* simple);
 // Marks the handle's file as one that must not be replaced (it exists but
 // could not be read): flushes fail with reason and leave the file alone.
 void _velk_rc_simple_protect(VelkRcSimple* simple, const gchar* reason);

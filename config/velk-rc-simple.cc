@@ -82,6 +82,15 @@ struct Group {
   bool refused = false;
 };
 
+// One change made through a handle, kept so that it can be made again on
+// the file as another program left it.
+struct Change {
+  enum Kind { kWrite, kDeleteEntry, kClearGroup, kDeleteGroup } kind;
+  const char* group;  // in the store, like key and value
+  const char* key;
+  const char* value;
+};
+
 struct Simple {
   Store* store = nullptr;
   const char* filename = nullptr;
@@ -92,6 +101,11 @@ struct Simple {
   // The file exists but could not be read: it must never be replaced.
   bool protect = false;
   std::string protect_reason;
+  // Other programs change the file too: a flush reads it again under the
+  // lock of lock_path and writes it with this handle's changes made on it.
+  bool shared_file = false;
+  std::string lock_path;
+  std::vector<Change> changes;  // since the last successful flush
 };
 
 bool is_blank(char c) {
@@ -250,10 +264,15 @@ void parse_line(Simple* s, const VelkRc* rc, const char* line, size_t length) {
 }
 
 void escape_into(std::string& out, const char* value) {
-  const char* p = value;
-  for (; *p == ' '; ++p) out += "\\ ";
-  for (; *p; ++p) {
-    switch (*p) {
+  const size_t length = strlen(value);
+  // Spaces from here on are followed only by blanks, which the reader trims:
+  // they are escaped. Found once, so a long run of blanks costs one pass.
+  size_t trailing = length;
+  while (trailing > 0 && is_value_blank(value[trailing - 1])) --trailing;
+  size_t i = 0;
+  for (; value[i] == ' '; ++i) out += "\\ ";
+  for (; i < length; ++i) {
+    switch (value[i]) {
       case '\t':
         out += "\\t";
         break;
@@ -266,14 +285,11 @@ void escape_into(std::string& out, const char* value) {
       case '\\':
         out += "\\\\";
         break;
-      case ' ': {
-        const char* q = p + 1;
-        while (*q && is_value_blank(*q)) ++q;
-        out += *q == '\0' ? "\\ " : " ";
+      case ' ':
+        out += i >= trailing ? "\\ " : " ";
         break;
-      }
       default:
-        out += *p;
+        out += value[i];
         break;
     }
   }
@@ -307,6 +323,89 @@ std::string serialize(const Simple* s) {
   return out;
 }
 
+bool parse_file(Simple* s, const VelkRc* rc) {
+  FILE* fp = fopen(s->filename, "re");
+  if (fp == nullptr) return false;
+  // Lines of any length are read whole.
+  char* line = nullptr;
+  size_t capacity = 0;
+  ssize_t n;
+  while ((n = getline(&line, &capacity, fp)) >= 0) {
+    size_t length = size_t(n);
+    if (length > 0 && line[length - 1] == '\n') --length;
+    // A stray NUL ends the line, as it would end any string read from it.
+    length = strnlen(line, length);
+    parse_line(s, rc, line, length);
+  }
+  bool failed = ferror(fp) != 0;
+  int saved = errno;
+  free(line);
+  s->current = &s->groups.front();
+  fclose(fp);
+  errno = saved;  // the reason, for callers that report it
+  return !failed;
+}
+
+// The file as it is on disk now, with this handle's changes made on it, in
+// place of what the handle read before: keys that another program wrote
+// meanwhile stay. False, with errno set, when the file is there but cannot
+// be read.
+bool merge_with_disk(Simple* s, const VelkRc* rc) {
+  Simple fresh;
+  fresh.store = s->store;
+  fresh.filename = s->filename;
+  fresh.groups.push_back(Group{s->store->put(kUnnamed), {}, false});
+  fresh.current = &fresh.groups.front();
+  if (!parse_file(&fresh, rc) && errno != ENOENT && errno != ENOTDIR) return false;
+
+  for (const Change& c : s->changes) {
+    Group* g = c.kind == Change::kWrite ? add_group(&fresh, c.group) : find_group(&fresh, c.group);
+    if (g == nullptr) continue;
+    auto& entries = g->entries;
+    switch (c.kind) {
+      case Change::kWrite:
+        if (Entry* e = find_entry(g, c.key))
+          e->value = c.value;
+        else
+          entries.push_back(Entry{c.key, c.value, {}});
+        break;
+      case Change::kDeleteEntry:
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+          if (strcmp(it->key, c.key) == 0) {
+            entries.erase(it);
+            break;
+          }
+        }
+        break;
+      case Change::kClearGroup:
+        entries.clear();
+        break;
+      case Change::kDeleteGroup:
+        if (g == &fresh.groups.front()) {
+          entries.clear();
+          break;
+        }
+        for (auto it = fresh.groups.begin(); it != fresh.groups.end(); ++it) {
+          if (&*it == g) {
+            fresh.groups.erase(it);
+            break;
+          }
+        }
+        break;
+    }
+  }
+
+  const std::string current = s->current->name;
+  const bool refused = s->current->refused;
+  s->groups = std::move(fresh.groups);
+  s->current = find_group(s, current.c_str());
+  if (s->current == nullptr) {
+    s->current = add_group(s, current.c_str());
+    s->current->refused = refused;
+  }
+  return true;
+}
+
 // A temporary name nobody can guess, so no one can plant a link there.
 std::string temporary_name(const std::string& target) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -325,6 +424,19 @@ void flush_op(VelkRc* rc) {
   if (s->protect) {
     g_critical("Not replacing %s, which could not be read: %s", s->filename, s->protect_reason.c_str());
     return;
+  }
+
+  // Held until the new file has taken the old one's place, so that no
+  // other program reads the file between our read and our rename and then
+  // writes it without what we changed. Without a lock (a folder we may not
+  // write in) the write goes on and fails or succeeds on its own.
+  kal::Fd lock;
+  if (s->shared_file) {
+    lock = kal::lock_file(s->lock_path);
+    if (!merge_with_disk(s, rc)) {
+      g_critical("Unable to read %s again before writing it: %s", s->filename, g_strerror(errno));
+      return;
+    }
   }
 
   // A link to the file stays a link: the file it points to is rewritten.
@@ -374,6 +486,7 @@ void flush_op(VelkRc* rc) {
     return;
   }
   s->dirty = false;
+  s->changes.clear();
 }
 
 void close_op(VelkRc* rc) {
@@ -408,7 +521,10 @@ void delete_group_op(VelkRc* rc, const gchar* group, gboolean) {
   Simple* s = S(rc);
   Group* g = find_group(s, group_key(group));
   if (g == nullptr) return;
-  if (g == s->current || g == &s->groups.front()) {
+  const bool keep_group = g == s->current || g == &s->groups.front();
+  if (s->shared_file)
+    s->changes.push_back(Change{keep_group ? Change::kClearGroup : Change::kDeleteGroup, g->name, nullptr, nullptr});
+  if (keep_group) {
     g->entries.clear();
   } else {
     for (auto it = s->groups.begin(); it != s->groups.end(); ++it) {
@@ -450,6 +566,7 @@ void delete_entry_op(VelkRc* rc, const gchar* key, gboolean) {
   auto& entries = s->current->entries;
   for (auto it = entries.begin(); it != entries.end(); ++it) {
     if (strcmp(it->key, key) == 0) {
+      if (s->shared_file) s->changes.push_back(Change{Change::kDeleteEntry, s->current->name, it->key, nullptr});
       entries.erase(it);
       s->dirty = true;
       return;
@@ -488,11 +605,14 @@ void write_entry_op(VelkRc* rc, const gchar* key, const gchar* value) {
     g_critical("Not writing key \"%s\" of the invalid group \"%s\" in %s", key, s->current->name, s->filename);
     return;
   }
-  if (Entry* e = find_entry(s->current, key)) {
+  Entry* e = find_entry(s->current, key);
+  if (e != nullptr) {
     if (strcmp(e->value, value) != 0) e->value = s->store->put(value);
   } else {
     s->current->entries.push_back(Entry{s->store->put(key), s->store->put(value), {}});
+    e = &s->current->entries.back();
   }
+  if (s->shared_file) s->changes.push_back(Change{Change::kWrite, s->current->name, e->key, e->value});
   s->dirty = true;
 }
 
@@ -539,28 +659,14 @@ VelkRcSimple* _velk_rc_simple_new(VelkRcSimple* shared, const gchar* filename, g
 gboolean _velk_rc_simple_parse(VelkRcSimple* simple) {
   kal_return_val_if_fail(simple != ((void *)0), FALSE);
   kal_return_val_if_fail(simple->filename != ((void *)0), FALSE);
-  Simple* s = simple->priv;
+  return parse_file(simple->priv, &simple->rc);
+}
 
-  FILE* fp = fopen(s->filename, "re");
-  if (fp == nullptr) return FALSE;
-  // Lines of any length are read whole.
-  char* line = nullptr;
-  size_t capacity = 0;
-  ssize_t n;
-  while ((n = getline(&line, &capacity, fp)) >= 0) {
-    size_t length = size_t(n);
-    if (length > 0 && line[length - 1] == '\n') --length;
-    // A stray NUL ends the line, as it would end any string read from it.
-    length = strnlen(line, length);
-    parse_line(s, &simple->rc, line, length);
-  }
-  bool failed = ferror(fp) != 0;
-  int saved = errno;
-  free(line);
-  s->current = &s->groups.front();
-  fclose(fp);
-  errno = saved;  // the reason, for callers that report it
-  return !failed;
+
+void _velk_rc_simple_share(VelkRcSimple* simple) {
+  Simple* s = simple->priv;
+  s->shared_file = true;
+  s->lock_path = std::string(s->filename) + ".lock";
 }
 
 void _velk_rc_simple_protect(VelkRcSimple* simple, const gchar* reason) {

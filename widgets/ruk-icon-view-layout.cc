@@ -181,14 +181,27 @@ gint layout_rows_evenly(RukIconView* icon_view, gint w, gint limit, gint* y, gin
   RukIconViewPrivate* priv = icon_view->priv;
   Pass pass{0, 0, priv->row_spacing, limit};
   gint n = layout_rows(icon_view, w, pass, y, max_width, rows);
-  gint free_width = alloc.width - *max_width;
+  // A folder whose items all fit in one row is spread as if the row were
+  // full: sharing a wide pane among two items would push them to the middle
+  // of it, far apart and far below the top, and the same folder would jump
+  // into a grid from the top left as soon as a few files more arrive.
+  gint columns = n;
+  gint used_width = *max_width;
+  if (n > 0 && size_t(n) == priv->items.size() && limit <= 0 && priv->columns <= 0) {
+    gint cell = w + 2 * ruk_icon_view_focus_width(icon_view);
+    if (cell > 0 && alloc.width / cell > columns) {
+      columns = alloc.width / cell;
+      used_width = columns * cell;
+    }
+  }
+  gint free_width = alloc.width - used_width;
   // Without items there is no row to spread over; spreading anyway would
   // make the whole width the margin and give an empty view a content
   // height of twice its width.
   if (free_width > 0 && n > 0) {
-    gint extra = free_width / (n + 1);
+    gint extra = free_width / (columns + 1);
     if (extra > 0) {
-      Pass even{extra, extra, priv->row_spacing, n};
+      Pass even{extra, extra, priv->row_spacing, columns};
       layout_rows(icon_view, w, even, y, max_width, rows);
       // The spread grows with the width, so a content that only outgrows the
       // view through its top and bottom margins would show a vertical
@@ -296,7 +309,10 @@ void ruk_icon_view_layout(RukIconView* icon_view) {
     gdk_window_get_position(priv->bin_window, &sx, &sy);
     sx = -sx;
     sy = -sy;
-    anchor = find_anchor(icon_view, sx, sy);
+    // A view at its start stays there, as a freshly filled one: rows that
+    // arrive above the first visible one are shown, not scrolled away.
+    bool at_start = rows_mode(priv) ? sy <= 0 : sx <= 0;
+    if (!at_start) anchor = find_anchor(icon_view, sx, sy);
     if (anchor) {
       anchor_x = anchor->x;
       anchor_y = anchor->y;
@@ -347,16 +363,17 @@ void ruk_icon_view_layout(RukIconView* icon_view) {
 
   priv->layout_timer.remove();
 
+  // The anchor keeps its place through the adjustment, so that the item
+  // window, the scrollbar and the hit tests agree on the offset; moving the
+  // item window alone would show a part of the content that the scroll
+  // range does not cover (an empty band, or rows above that no scrolling
+  // reaches).
   if (anchor && priv->bin_window) {
-    gint bx, by;
-    gdk_window_get_position(priv->bin_window, &bx, &by);
-    if (rows_mode(priv)) {
-      gint wanted = -(sy + (anchor->y - anchor_y));
-      if (wanted != by) gdk_window_move(priv->bin_window, bx, wanted);
-    } else {
-      gint wanted = -(sx + (anchor->x - anchor_x));
-      if (wanted != bx) gdk_window_move(priv->bin_window, wanted, by);
-    }
+    GtkAdjustment* adj = rows_mode(priv) ? priv->vadjustment.get() : priv->hadjustment.get();
+    gint wanted = rows_mode(priv) ? sy + (anchor->y - anchor_y) : sx + (anchor->x - anchor_x);
+    gdouble top = std::max(0.0, ruk_adjustment_get_upper(adj) - ruk_adjustment_get_page_size(adj));
+    gdouble value = std::clamp(gdouble(wanted), 0.0, top);
+    if (value != ruk_adjustment_get_value(adj)) gtk_adjustment_set_value(adj, value);
   }
 
   gtk_widget_queue_draw(widget);

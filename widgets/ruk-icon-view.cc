@@ -945,6 +945,11 @@ void ruk_icon_view_set_model(RukIconView* icon_view, GtkTreeModel* model) {
     priv->edited_item = nullptr;
     priv->width = 0;
     priv->height = 0;
+    // The counts of the old folder's grid must not steer the first layout
+    // of the new one (the rule that keeps a column count steady when a
+    // scrollbar comes and goes compares with them).
+    priv->rows = 0;
+    priv->cols = 0;
     ruk_icon_view_remove_hover_timeout(icon_view);
     if (priv->single_click && ruk_widget_is_realized(GTK_WIDGET(icon_view)))
       ruk_icon_view_reset_item_window_cursor(icon_view);

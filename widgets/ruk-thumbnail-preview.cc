@@ -1,5 +1,6 @@
 // The file-chooser preview panel and the look-ups of the shared thumbnail
-// cache (~/.thumbnails/normal and ~/.thumbnails/large).
+// cache ($XDG_CACHE_HOME/thumbnails/normal and large; the old
+// ~/.thumbnails is still read).
 #include "widgets/ruk-thumbnail-preview.h"
 
 #include <errno.h>
@@ -23,12 +24,17 @@
 
 namespace {
 
-// The cache file of a URI at a size: <home>/.thumbnails/<normal|large>/<md5>.png
-gchar* thumbnail_file_for_uri(const gchar* uri, gint size) {
+// The cache file of a URI at a size: <cache>/thumbnails/<normal|large>/<md5>.png,
+// with OLD <home>/.thumbnails/... instead.
+gchar* thumbnail_file_for_uri(const gchar* uri, gint size, bool old = false) {
   kal::GChars md5(ruk_str_get_md5_str(uri));
   kal::GChars base(g_strconcat(md5.get(), ".png", nullptr));
-  return g_build_filename(velk_get_homedir(), ".thumbnails", size == RUK_THUMBNAIL_SIZE_NORMAL ? "normal" : "large",
-                          base.get(), nullptr);
+  const gchar* folder = size == RUK_THUMBNAIL_SIZE_NORMAL ? "normal" : "large";
+  if (old) return g_build_filename(velk_get_homedir(), ".thumbnails", folder, base.get(), nullptr);
+  const gchar* cache = g_getenv("XDG_CACHE_HOME");
+  if (cache != nullptr && g_path_is_absolute(cache))
+    return g_build_filename(cache, "thumbnails", folder, base.get(), nullptr);
+  return g_build_filename(velk_get_homedir(), ".cache", "thumbnails", folder, base.get(), nullptr);
 }
 
 void set_errno_error(GError** error, int code) {
@@ -287,6 +293,10 @@ void ruk_gtk_file_chooser_add_thumbnail_preview(GtkFileChooser* chooser) {
 GdkPixbuf* ruk_thumbnail_lookup_uri(const gchar* uri, gint size, GError** error) {
   kal_return_val_if_fail(uri != NULL, nullptr);
   kal::GChars file(thumbnail_file_for_uri(uri, size));
+  if (!g_file_test(file.get(), G_FILE_TEST_EXISTS)) {
+    kal::GChars old(thumbnail_file_for_uri(uri, size, true));
+    if (g_file_test(old.get(), G_FILE_TEST_EXISTS)) return load_valid_thumbnail(old.get(), uri, -1, error);
+  }
   return load_valid_thumbnail(file.get(), uri, -1, error);
 }
 
@@ -302,6 +312,10 @@ GdkPixbuf* ruk_thumbnail_lookup_or_make_file(const gchar* path, gint size, GErro
 
   kal::GChars file(thumbnail_file_for_uri(uri.get(), size));
   GdkPixbuf* pixbuf = load_valid_thumbnail(file.get(), uri.get(), gint64(st.st_mtime), nullptr);
+  if (pixbuf == nullptr) {
+    kal::GChars old(thumbnail_file_for_uri(uri.get(), size, true));
+    pixbuf = load_valid_thumbnail(old.get(), uri.get(), gint64(st.st_mtime), nullptr);
+  }
   if (pixbuf == nullptr) {
     gint max = size == RUK_THUMBNAIL_SIZE_NORMAL ? RUK_THUMBNAIL_SIZE_NORMAL : RUK_THUMBNAIL_SIZE_LARGE;
     pixbuf = ruk_gdk_pixbuf_new_from_file_at_max_size(path, max, max, TRUE, error);

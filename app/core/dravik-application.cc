@@ -22,6 +22,7 @@
 #include "vfs/jobs/dravik-vfs-job-starters.h"
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"
 #include "widgets/ruk-url-label.h"
+#include "widgets/ruk-icon-names.h"
 
 namespace {
 
@@ -162,6 +163,9 @@ void launch_job(DravikApplication* application, gpointer parent, const gchar* ic
   }
   if (new_files_closure != nullptr) g_signal_connect_closure(job.get(), "new-files", new_files_closure, FALSE);
 
+  // The dialog's image takes the name as it is: the theme's own name for it.
+  GtkIconTheme* icon_theme = screen != nullptr ? gtk_icon_theme_get_for_screen(screen) : gtk_icon_theme_get_default();
+  if (const gchar* themed = ruk_icon_names_resolve(icon_theme, icon_name)) icon_name = themed;
   GtkWidget* dialog = GTK_WIDGET(g_object_new(DRAVIK_TYPE_PROGRESS_DIALOG, "icon-name", icon_name, "title", title,
                                               "job", job.get(), "screen", screen, nullptr));
   if (window != nullptr) gtk_window_set_transient_for(GTK_WINDOW(dialog), window);

@@ -15,6 +15,7 @@
 #include "config/reloc.h"
 #include "config/velk-utils.h"
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"
+#include "widgets/ruk-icon-names.h"
 
 namespace {
 
@@ -298,6 +299,7 @@ DravikVfsJobResponse dravik_dialogs_show_job_ask(GtkWindow* parent, const gchar*
       {DRAVIK_VFS_JOB_RESPONSE_NO, N_("_No"), DRAVIK_VFS_JOB_RESPONSE_NO},
       {DRAVIK_VFS_JOB_RESPONSE_YES_ALL, N_("Yes to _all"), DRAVIK_VFS_JOB_RESPONSE_YES_ALL},
       {DRAVIK_VFS_JOB_RESPONSE_YES, N_("_Yes"), DRAVIK_VFS_JOB_RESPONSE_YES},
+      {DRAVIK_VFS_JOB_RESPONSE_REPLACE, N_("_Replace"), DRAVIK_VFS_JOB_RESPONSE_REPLACE},
   };
 
   gchar* primary = nullptr;
@@ -309,7 +311,10 @@ DravikVfsJobResponse dravik_dialogs_show_job_ask(GtkWindow* parent, const gchar*
   for (const Button& button : buttons) {
     if ((choices & button.response) == 0) continue;
     gtk_dialog_add_button(GTK_DIALOG(dialog), _(button.label), button.id);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), button.id);
+    // Enter must never destroy a file: an explicit replace is never the
+    // default, the button before it is.
+    if (button.response != DRAVIK_VFS_JOB_RESPONSE_REPLACE)
+      gtk_dialog_set_default_response(GTK_DIALOG(dialog), button.id);
   }
   gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
@@ -346,10 +351,10 @@ DravikVfsJobResponse dravik_dialogs_show_job_ask_replace(GtkWindow* parent, Drav
 
   const auto fill = GtkAttachOptions(GTK_EXPAND | GTK_FILL);
   // GTK's own copy icon where the theme has none of its own, never a broken image.
-  GtkWidget* image =
-      gtk_icon_theme_has_icon(gtk_icon_theme_get_for_screen(gtk_widget_get_screen(dialog)), "stock_folder-copy")
-          ? gtk_image_new_from_icon_name("stock_folder-copy", GTK_ICON_SIZE_BUTTON)
-          : gtk_image_new_from_stock(GTK_STOCK_COPY, GTK_ICON_SIZE_BUTTON);
+  const gchar* copy_icon =
+      ruk_icon_names_resolve(gtk_icon_theme_get_for_screen(gtk_widget_get_screen(dialog)), "stock_folder-copy");
+  GtkWidget* image = copy_icon != nullptr ? gtk_image_new_from_icon_name(copy_icon, GTK_ICON_SIZE_BUTTON)
+                                          : gtk_image_new_from_stock(GTK_STOCK_COPY, GTK_ICON_SIZE_BUTTON);
   gtk_misc_set_alignment(GTK_MISC(image), 0.5f, 0.0f);
   gtk_misc_set_padding(GTK_MISC(image), 6, 6);
   gtk_table_attach(GTK_TABLE(table), image, 0, 1, 0, 1, GTK_FILL, GTK_FILL, 0, 0);
@@ -375,6 +380,28 @@ DravikVfsJobResponse dravik_dialogs_show_job_ask_replace(GtkWindow* parent, Drav
   gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   return response < 0 ? DRAVIK_VFS_JOB_RESPONSE_CANCEL : DravikVfsJobResponse(response);
+}
+
+DravikDialogsLaunchAnswer dravik_dialogs_confirm_launcher(gpointer parent, const gchar* file_name,
+                                                          const gchar* command) {
+  // The launcher's own Name and Icon are whatever its author chose (a
+  // folder called "Holiday Photos"): the question shows the file name and
+  // what would run.
+  kal::GChars primary(g_strdup_printf(_("Launch \"%s\"?"), file_name));
+  kal::GChars secondary(g_strdup_printf(_("This launcher is not in an applications folder and has not been marked as "
+                                          "trusted. Launching it runs:\n\n%s\n\nLaunch it only if you trust where it "
+                                          "came from."),
+                                        command));
+  GtkWidget* dialog = message_dialog_new(parent, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, primary.get(), secondary.get());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), _("_Mark as trusted"), DRAVIK_DIALOGS_LAUNCH_TRUST);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), _("_Launch anyway"), DRAVIK_DIALOGS_LAUNCH_ANYWAY);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), _("_Cancel"), GTK_RESPONSE_CANCEL);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  if (response == DRAVIK_DIALOGS_LAUNCH_TRUST || response == DRAVIK_DIALOGS_LAUNCH_ANYWAY)
+    return DravikDialogsLaunchAnswer(response);
+  return DRAVIK_DIALOGS_LAUNCH_CANCEL;
 }
 
 void dravik_dialogs_show_job_error(GtkWindow* parent, const GError* error) {

@@ -46,6 +46,19 @@ DravikVfsJobResponse dravik_dialogs_show_job_ask(GtkWindow* parent, const gchar*
 // SRC_INFO: yes, yes to all, no, or cancel.
 DravikVfsJobResponse dravik_dialogs_show_job_ask_replace(GtkWindow* parent, DravikVfsInfo* src_info,
                                                          DravikVfsInfo* dst_info);
+// The answers to the question before running a launcher from outside the
+// applications folders.
+typedef enum {
+  DRAVIK_DIALOGS_LAUNCH_CANCEL,
+  DRAVIK_DIALOGS_LAUNCH_ANYWAY,
+  DRAVIK_DIALOGS_LAUNCH_TRUST,
+} DravikDialogsLaunchAnswer;
+
+// Asks whether to run the launcher FILE_NAME (display form) whose command
+// line is COMMAND; Cancel is the default and closing the dialog cancels.
+DravikDialogsLaunchAnswer dravik_dialogs_confirm_launcher(gpointer parent, const gchar* file_name,
+                                                          const gchar* command);
+
 // A job's error, its message split at the first ": ".
 void dravik_dialogs_show_job_error(GtkWindow* parent, const GError* error);
 

@@ -9,6 +9,7 @@
 #include "config/kal-holders.h"
 #include "extensions-api/dravikx-menu-provider.h"
 #include "extensions-api/dravikx-provider-factory.h"
+#include "widgets/ruk-icon-names.h"
 
 namespace {
 
@@ -75,10 +76,11 @@ GdkDragAction dravik_dnd_ask(GtkWidget* widget, DravikFile* folder, GList* path_
                      }),
                      &chosen);
     // A theme without the icon would show a broken image: the label alone says enough.
-    if (fixed.icon_name && gtk_icon_theme_has_icon(gtk_icon_theme_get_for_screen(gtk_widget_get_screen(widget)),
-                                                   fixed.icon_name))
-      gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item),
-                                    gtk_image_new_from_icon_name(fixed.icon_name, GTK_ICON_SIZE_MENU));
+    const gchar* icon = fixed.icon_name ? ruk_icon_names_resolve(gtk_icon_theme_get_for_screen(gtk_widget_get_screen(widget)),
+                                                                 fixed.icon_name)
+                                        : nullptr;
+    if (icon != nullptr)
+      gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(item), gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_MENU));
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
     gtk_widget_show(item);
   }

@@ -5,11 +5,15 @@
 #include <glib/gi18n-lib.h>
 #include <string.h>
 
+#include <string>
+
+#include "app/core/dravik-dialogs.h"
 #include "app/core/dravik-file-hooks.h"
 #include "app/core/dravik-file-private.h"
 #include "app/core/dravik-file.h"
 #include "app/core/dravik-util.h"
 #include "config/kal-check.h"
+#include "config/velk-rc.h"
 #include "vfs/apps/dravik-vfs-mime-application.h"
 #include "vfs/apps/dravik-vfs-protocol-handlers.h"
 #include "vfs/dravik-vfs-init.h"
@@ -32,7 +36,8 @@ struct ImageMetaData {
 };
 
 // Never stored as custom emblems: the automatic ones and the desktop's.
-const char* const kReservedEmblems[] = {"emblem-symbolic-link", "emblem-noread", "emblem-nowrite", "emblem-desktop"};
+const char* const kReservedEmblems[] = {"emblem-symbolic-link", "emblem-noread", "emblem-nowrite", "emblem-desktop",
+                                        "emblem-broken-link"};
 
 bool is_ascii_digit(gunichar c) { return c < 128 && g_ascii_isdigit(c); }
 
@@ -160,6 +165,76 @@ bool drop_suggests_move(DravikFile* folder, GList* path_list) {
   return true;
 }
 
+// Whether FILENAME lies below FOLDER, at any depth.
+bool is_below(const std::string& filename, std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return !folder.empty() && filename.size() > folder.size() + 1 && filename.compare(0, folder.size(), folder) == 0 &&
+         filename[folder.size()] == '/';
+}
+
+// Launchers that the user or the system installed: in the applications
+// folders of the data directories, or on the desktop itself.
+bool is_installed_launcher(const std::string& filename) {
+  if (is_below(filename, std::string(g_get_user_data_dir()) + "/applications")) return true;
+  for (const gchar* const* dir = g_get_system_data_dirs(); *dir != nullptr; ++dir)
+    if (is_below(filename, std::string(*dir) + "/applications")) return true;
+  kal::GChars folder(g_path_get_dirname(filename.c_str()));
+  kal::GChars home_desktop(g_build_filename(g_get_home_dir(), "Desktop", nullptr));
+  const gchar* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
+  return strcmp(folder.get(), home_desktop.get()) == 0 || (desktop != nullptr && strcmp(folder.get(), desktop) == 0);
+}
+
+// The digest a trust record keeps: any change of the file asks again.
+std::string launcher_digest(const gchar* filename) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(filename, &contents, &length, nullptr)) return "";
+  kal::GChars hex(g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(contents), length));
+  g_free(contents);
+  return std::string("sha256:") + hex.get();
+}
+
+// What running the launcher would do: the command line it runs, or the
+// address a link entry opens.
+std::string launcher_command(const gchar* filename) {
+  std::string command;
+  VelkRc* rc = velk_rc_simple_open(filename, TRUE);
+  if (rc == nullptr) return command;
+  velk_rc_set_group(rc, "Desktop Entry");
+  const gchar* type = velk_rc_read_entry_untranslated(rc, "Type", "Application");
+  const gchar* value = nullptr;
+  if (strcmp(type, "Link") == 0) {
+    value = velk_rc_read_entry_untranslated(rc, "URL", nullptr);
+  } else {
+    for (const char* key : {"X-Kalmora-Command-Exec", "X-Kalmora-Env-Exec", "Exec"})
+      if (value == nullptr) value = velk_rc_read_entry_untranslated(rc, key, nullptr);
+  }
+  if (value != nullptr) command = value;
+  velk_rc_close(rc);
+  return command;
+}
+
+// Whether FILE may run now: anything but a launcher does; a launcher from
+// anywhere else than where launchers are installed (a download) runs
+// without a question only when the user trusted it as it is now. PARENT:
+// a widget, a screen or NULL.
+bool confirm_launch(DravikFile* file, gpointer parent) {
+  if (!dravik_file_is_desktop_file(file) || !dravik_file_is_executable(file)) return true;
+  kal::GChars filename(dravik_vfs_path_dup_local_name(file->info->path, nullptr));
+  if (!filename || is_installed_launcher(filename.get())) return true;
+  std::string digest = launcher_digest(filename.get());
+  const gchar* trusted = dravik_file_get_metafile_value(file, DRAVIK_METAFILE_KEY_LAUNCHER_TRUST, "");
+  if (!digest.empty() && trusted != nullptr && digest == trusted) return true;
+
+  kal::GChars shown(g_filename_display_basename(filename.get()));
+  std::string command = launcher_command(filename.get());
+  kal::GChars command_shown(g_utf8_make_valid(command.c_str(), -1));
+  DravikDialogsLaunchAnswer answer = dravik_dialogs_confirm_launcher(parent, shown.get(), command_shown.get());
+  if (answer == DRAVIK_DIALOGS_LAUNCH_TRUST && !digest.empty())
+    dravik_file_set_metafile_value(file, DRAVIK_METAFILE_KEY_LAUNCHER_TRUST, digest.c_str(), "", 1);
+  return answer != DRAVIK_DIALOGS_LAUNCH_CANCEL;
+}
+
 }  // namespace
 
 gint dravik_file_compare_by_name(DravikFile* file_a, DravikFile* file_b, gboolean case_sensitive) {
@@ -182,6 +257,12 @@ GList* dravik_file_get_emblem_names(DravikFile* file) {
   const DravikVfsInfo* info = file->info;
   auto put_first = [&emblems](const char* name) { emblems = g_list_prepend(emblems, const_cast<char*>(name)); };
   if ((info->flags & DRAVIK_VFS_FILE_FLAGS_SYMLINK) != 0) put_first("emblem-symbolic-link");
+  // A link whose target is gone: that, rather than "unreadable", is what
+  // the user needs to see.
+  if ((info->flags & DRAVIK_VFS_FILE_FLAGS_SYMLINK) != 0 && info->type == DRAVIK_VFS_FILE_TYPE_SYMLINK) {
+    put_first("emblem-broken-link");
+    return emblems;
+  }
   if ((info->flags & DRAVIK_VFS_FILE_FLAGS_READABLE) == 0) {
     put_first("emblem-noread");
     return emblems;
@@ -397,6 +478,11 @@ gboolean dravik_file_launch(DravikFile* file, gpointer parent, GError** error) {
   if (dravik_file_is_directory(file)) return _dravik_file_hooks_open_folder(file, screen, error);
 
   dravik_file_refresh_if_stale(file);
+  // The type of a link to nothing is the link's own: opening it would
+  // offer to make an application the default for every link.
+  if (!dravik_file_check_link_target(file, error)) return FALSE;
+  // Declining to run a launcher is the user's choice, not a failure.
+  if (!confirm_launch(file, parent)) return TRUE;
   kal::GChars uri(dravik_vfs_path_dup_uri(file->info->path));
   gint result = dravik_vfs_mime_handler_default_exec(uri.get(), file->info, screen, error);
   if (result == 0) return FALSE;
@@ -407,7 +493,28 @@ gboolean dravik_file_launch(DravikFile* file, gpointer parent, GError** error) {
 gboolean dravik_file_execute(DravikFile* file, GdkScreen* screen, GList* path_list, GError** error) {
   kal_return_val_if_fail(DRAVIK_IS_FILE (file), FALSE);
   kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
-  return dravik_vfs_info_execute(file->info, screen, path_list, nullptr, error);
+  return dravik_file_execute_for(file, screen, path_list, error);
+}
+
+gboolean dravik_file_execute_for(DravikFile* file, gpointer parent, GList* path_list, GError** error) {
+  kal_return_val_if_fail(DRAVIK_IS_FILE (file), FALSE);
+  kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
+  // Declining to run a launcher is the user's choice, not a failure.
+  if (!confirm_launch(file, parent)) return TRUE;
+  return dravik_vfs_info_execute(file->info, dravik_util_parse_parent(parent, nullptr), path_list, nullptr, error);
+}
+
+gboolean dravik_file_check_link_target(DravikFile* file, GError** error) {
+  kal_return_val_if_fail(DRAVIK_IS_FILE (file), FALSE);
+  kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
+  const DravikVfsInfo* info = file->info;
+  if ((info->flags & DRAVIK_VFS_FILE_FLAGS_SYMLINK) == 0 || info->mime_info == nullptr ||
+      strcmp(dravik_vfs_mime_info_get_name(info->mime_info), "inode/symlink") != 0)
+    return TRUE;
+  kal::GChars target(dravik_vfs_info_get_metadata(info, DRAVIK_VFS_METADATA_LINK_TARGET, nullptr));
+  kal::GChars shown(target ? g_filename_display_name(target.get()) : g_strdup(""));
+  g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_NOENT, _("The link target \"%s\" does not exist"), shown.get());
+  return FALSE;
 }
 
 GList* dravik_file_list_get_applications(GList* file_list) {

@@ -10,6 +10,7 @@
 #include "config/kal-check.h"
 #include "vfs/io/dravik-vfs-monitor.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
+#include "widgets/ruk-icon-names.h"
 
 namespace {
 
@@ -404,18 +405,20 @@ gboolean dravik_file_is_desktop_file(DravikFile* file) {
 const gchar* dravik_file_get_icon_name(DravikFile* file, DravikFileIconState icon_state, GtkIconTheme* icon_theme) {
   kal_return_val_if_fail(DRAVIK_IS_FILE (file), NULL);
   kal_return_val_if_fail(GTK_IS_ICON_THEME (icon_theme), NULL);
-  if (dravik_vfs_path_is_home(file->info->path) && gtk_icon_theme_has_icon(icon_theme, "gnome-fs-home"))
-    return "gnome-fs-home";
-  if (dravik_file_is_desktop_folder(file) && gtk_icon_theme_has_icon(icon_theme, "gnome-fs-desktop"))
-    return "gnome-fs-desktop";
+  // Each name through its chain, so a current theme without the old names
+  // still draws the home, the desktop and the drop target as such.
+  if (dravik_vfs_path_is_home(file->info->path))
+    if (const gchar* home = ruk_icon_names_resolve(icon_theme, "gnome-fs-home")) return home;
+  if (dravik_file_is_desktop_folder(file))
+    if (const gchar* desktop = ruk_icon_names_resolve(icon_theme, "gnome-fs-desktop")) return desktop;
   const gchar* own_name = dravik_vfs_path_get_name(file->info->path);
   if ((file->info->flags & DRAVIK_VFS_FILE_FLAGS_EXECUTABLE) != 0 && gtk_icon_theme_has_icon(icon_theme, own_name))
     return own_name;
   if (file->info->mime_info == nullptr) return nullptr;
   const gchar* name = dravik_vfs_mime_info_lookup_icon_name(file->info->mime_info, icon_theme);
   if ((icon_state == DRAVIK_FILE_ICON_STATE_DROP || icon_state == DRAVIK_FILE_ICON_STATE_OPEN) &&
-      g_strcmp0(name, "gnome-fs-directory") == 0 && gtk_icon_theme_has_icon(icon_theme, "gnome-fs-directory-accept"))
-    return "gnome-fs-directory-accept";
+      g_strcmp0(name, ruk_icon_names_resolve(icon_theme, "gnome-fs-directory")) == 0)
+    if (const gchar* accept = ruk_icon_names_resolve(icon_theme, "gnome-fs-directory-accept")) return accept;
   return name;
 }
 

@@ -179,6 +179,12 @@ GdkDragAction dravik_file_accepts_drop(DravikFile* file, GList* path_list, GdkDr
 // parent: a widget, a GdkScreen or NULL.
 gboolean dravik_file_launch(DravikFile* file, gpointer parent, GError** error);
 gboolean dravik_file_execute(DravikFile* file, GdkScreen* screen, GList* path_list, GError** error);
+// The same with the question about an untrusted launcher over PARENT (a
+// widget, a GdkScreen or NULL), on PARENT's screen.
+gboolean dravik_file_execute_for(DravikFile* file, gpointer parent, GList* path_list, GError** error);
+// FALSE with an error naming the target when FILE is a symbolic link to
+// nothing, which no application can open; TRUE for anything else.
+gboolean dravik_file_check_link_target(DravikFile* file, GError** error);
 // A new list of DravikVfsMimeApplication references, or NULL.
 GList* dravik_file_list_get_applications(GList* file_list);
 

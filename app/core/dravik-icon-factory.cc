@@ -20,6 +20,7 @@
 #include "vfs/paths/dravik-vfs-info.h"
 #include "vfs/paths/dravik-vfs-path.h"
 #include "vfs/thumbs/dravik-vfs-thumb-factory.h"
+#include "widgets/ruk-icon-names.h"
 #include "widgets/ruk-pixbuf.h"
 
 namespace {
@@ -373,8 +374,8 @@ GdkPixbuf* render_scalable(DravikIconFactory* self, const gchar* filename, gint 
 }
 
 GdkPixbuf* load_themed(DravikIconFactory* self, const gchar* name, gint width, gint height) {
-  GtkIconInfo* info = gtk_icon_theme_lookup_icon(self->priv->icon_theme.get(), name, MIN(width, height),
-                                                 GtkIconLookupFlags(0));
+  GtkIconInfo* info = ruk_icon_names_lookup(self->priv->icon_theme.get(), name, MIN(width, height),
+                                            GtkIconLookupFlags(0));
   if (info == nullptr) return nullptr;
   const gchar* filename = gtk_icon_info_get_filename(info);
   GdkPixbuf* pixbuf = nullptr;
@@ -391,7 +392,7 @@ GdkPixbuf* load_named(DravikIconFactory* self, const gchar* name, gint width, gi
   GdkPixbuf* pixbuf;
   if (g_path_is_absolute(name)) {
     pixbuf = load_icon_file(name, width, height);
-    if (strstr(name, "/.thumbnails/") != nullptr) pixbuf = frame_thumbnail(pixbuf);
+    if (dravik_vfs_thumb_is_cache_file(name)) pixbuf = frame_thumbnail(pixbuf);
   } else {
     pixbuf = load_themed(self, name, width, height);
   }

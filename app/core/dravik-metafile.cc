@@ -189,8 +189,9 @@ const gchar* dravik_metafile_fetch(DravikMetafile* metafile, DravikVfsPath* path
   kal_return_val_if_fail(path != NULL, NULL);
 
   if (const gchar* value = read_scope(metafile, path, key, kScopeSelf)) return value;
-  // Emblems belong to one file; a folder's children do not share them.
-  if (key == DRAVIK_METAFILE_KEY_EMBLEMS) return default_value;
+  // Emblems and trust belong to one file; a folder's children do not
+  // share them.
+  if (key == DRAVIK_METAFILE_KEY_EMBLEMS || key == DRAVIK_METAFILE_KEY_LAUNCHER_TRUST) return default_value;
 
   DravikVfsPath* parent = dravik_vfs_path_get_parent(path);
   if (parent == nullptr) return default_value;

@@ -19,6 +19,9 @@ typedef enum {
   DRAVIK_METAFILE_KEY_ICON_SIZE = 2,   // icon size in pixels, decimal
   DRAVIK_METAFILE_KEY_GEOMETRY = 3,    // "%dx%d,%dx%d": x, y, width, height
   DRAVIK_METAFILE_KEY_VIEW_FLAGS = 4,  // view flags, decimal
+  // "sha256:" and the digest of a launcher the user marked as trusted, as
+  // it was then; never inherited.
+  DRAVIK_METAFILE_KEY_LAUNCHER_TRUST = 5,
 } DravikMetafileKey;
 
 #define DRAVIK_TYPE_METAFILE (dravik_metafile_get_type())

@@ -174,6 +174,14 @@ struct Private {
   DravikVfsMonitor* monitor = nullptr;
   // An unset slot (no type) stands for the property's default.
   GValue values[N_PROPERTIES] = {};
+  // Set here since the last store that reached the file: the keys the next
+  // store writes. Every other key is left as the file has it, so a setting
+  // that another program changed meanwhile is not undone.
+  bool pending[N_PROPERTIES] = {};
+  // The file went away: the next store writes back every setting this
+  // program holds, not only the ones changed since, so that the new file
+  // does not forget them. A file that comes back is read instead.
+  bool file_lost = false;
   bool loading = false;
   kal::Source load_idle;
   kal::Source store_idle;
@@ -205,10 +213,34 @@ void value_of(DravikPreferences* self, GParamSpec* pspec, GValue* value) {
     g_param_value_set_default(pspec, value);
 }
 
-void load(DravikPreferences* self) {
+// Whether the value would be taken as it is (validation changes nothing).
+bool fits(GParamSpec* pspec, const GValue* value) {
+  GValue copy = G_VALUE_INIT;
+  g_value_init(&copy, pspec->value_type);
+  g_value_copy(value, &copy);
+  const bool changed = g_param_value_validate(pspec, &copy);
+  g_value_unset(&copy);
+  return !changed;
+}
+
+// Sets the property to the value read from the file, unless it has it
+// already (so only what changed is notified). After our own store
+// (after_store), values the property would refuse are passed over
+// silently: their warning came with the load that first met them.
+void apply_loaded(DravikPreferences* self, GParamSpec* pspec, const GValue* value, bool after_store) {
+  GValue current = G_VALUE_INIT;
+  g_value_init(&current, pspec->value_type);
+  value_of(self, pspec, &current);
+  const bool same = g_param_values_cmp(pspec, value, &current) == 0;
+  g_value_unset(&current);
+  if (same || (after_store && !fits(pspec, value))) return;
+  g_object_set_property(G_OBJECT(self), pspec->name, value);
+}
+
+void load(DravikPreferences* self, bool after_store = false) {
   VelkRc* rc = velk_rc_config_open(VELK_RESOURCE_CONFIG, kResource, TRUE);
   if (rc == nullptr) {
-    g_warning("Failed to load dravik preferences.");
+    if (!after_store) g_warning("Failed to load dravik preferences.");
     return;
   }
 
@@ -221,6 +253,8 @@ void load(DravikPreferences* self) {
   GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(object), &n_specs);
   for (guint i = 0; i < n_specs; ++i) {
     GParamSpec* pspec = specs[i];
+    // A change not yet written wins over the file: it is written next.
+    if (self->priv->pending[pspec->param_id]) continue;
     // An absent key leaves the property as it is: an edit that drops a
     // key does not reset the setting.
     const gchar* text = velk_rc_read_entry(rc, g_param_spec_get_nick(pspec), nullptr);
@@ -230,13 +264,13 @@ void load(DravikPreferences* self) {
     g_value_init(&src, G_TYPE_STRING);
     g_value_set_static_string(&src, text);
     if (G_IS_PARAM_SPEC_STRING(pspec)) {
-      g_object_set_property(object, pspec->name, &src);
+      apply_loaded(self, pspec, &src, after_store);
     } else if (g_value_type_transformable(G_TYPE_STRING, pspec->value_type)) {
       GValue dst = G_VALUE_INIT;
       g_value_init(&dst, pspec->value_type);
       // A number out of range is refused here by the object system, with
       // its warning, and the property keeps its value.
-      if (g_value_transform(&src, &dst)) g_object_set_property(object, pspec->name, &dst);
+      if (g_value_transform(&src, &dst)) apply_loaded(self, pspec, &dst, after_store);
       g_value_unset(&dst);
     } else {
       g_warning("Failed to load property \"%s\"", pspec->name);
@@ -250,7 +284,11 @@ void load(DravikPreferences* self) {
   g_object_thaw_notify(object);
 }
 
+// Writes the settings changed since the last store, and only those: the
+// rc file writes them into the file as it is on disk at that moment (read
+// again under its lock), so keys that another program wrote meanwhile stay.
 void store(DravikPreferences* self) {
+  Private* priv = self->priv;
   VelkRc* rc = velk_rc_config_open(VELK_RESOURCE_CONFIG, kResource, FALSE);
   if (rc == nullptr) {
     g_warning("Failed to store dravik preferences.");
@@ -265,6 +303,8 @@ void store(DravikPreferences* self) {
   GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(self), &n_specs);
   for (guint i = 0; i < n_specs; ++i) {
     GParamSpec* pspec = specs[i];
+    if (!priv->pending[pspec->param_id] && !(priv->file_lost && G_IS_VALUE(&priv->values[pspec->param_id])))
+      continue;
     GValue value = G_VALUE_INIT;
     g_value_init(&value, pspec->value_type);
     value_of(self, pspec, &value);
@@ -274,13 +314,18 @@ void store(DravikPreferences* self) {
       g_value_copy(&value, &text);
     else
       g_value_transform(&value, &text);
-    // Defaults are written too: the file always holds every key.
     if (const gchar* s = g_value_get_string(&text)) velk_rc_write_entry(rc, g_param_spec_get_nick(pspec), s);
     g_value_unset(&text);
     g_value_unset(&value);
   }
+  velk_rc_flush(rc);
+  // What did not reach the file stays to be written by the next store.
+  if (!velk_rc_is_dirty(rc)) {
+    for (guint i = 0; i < n_specs; ++i) priv->pending[specs[i]->param_id] = false;
+    priv->file_lost = false;
+  }
   g_free(specs);
-
+  velk_rc_rollback(rc);  // a failed write is reported once, not again by the close
   velk_rc_close(rc);
   watch_file(self);
 }
@@ -296,6 +341,9 @@ gboolean store_idle_cb(gpointer data) {
   auto* self = DRAVIK_PREFERENCES(data);
   store(self);
   self->priv->store_idle.forget();
+  // The file now holds what another program changed while the store was
+  // pending (no reload was made then): take it in.
+  load(self, true);
   return FALSE;
 }
 
@@ -322,6 +370,7 @@ void file_changed(DravikVfsMonitor*, DravikVfsMonitorHandle*, DravikVfsMonitorEv
   unwatch_file(self);
   watch_file(self);
   if (self->priv->watch != nullptr && !self->priv->watching_folder) schedule_load(self);
+  self->priv->file_lost = self->priv->watching_folder;
 }
 
 // Only while the file is missing: anything in its folder may be the file
@@ -331,6 +380,7 @@ void folder_changed(DravikVfsMonitor*, DravikVfsMonitorHandle*, DravikVfsMonitor
   auto* self = DRAVIK_PREFERENCES(data);
   kal::GChars filename(velk_resource_save_location(VELK_RESOURCE_CONFIG, kResource, FALSE));
   if (!filename || !g_file_test(filename.get(), G_FILE_TEST_EXISTS)) return;
+  self->priv->file_lost = false;
   unwatch_file(self);
   watch_file(self);
   if (self->priv->watch != nullptr && !self->priv->watching_folder) schedule_load(self);
@@ -422,6 +472,7 @@ static void dravik_preferences_set_property(GObject* object, guint id, const GVa
   }
   if (g_param_values_cmp(pspec, value, slot) == 0) return;
   g_value_copy(value, slot);
+  if (!priv->loading) priv->pending[id] = true;
   // One idle writes all changes made before it runs.
   if (!priv->store_idle && !priv->loading)
     priv->store_idle = kal::Source(g_idle_add_full(G_PRIORITY_LOW, store_idle_cb, self, nullptr));

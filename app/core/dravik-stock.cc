@@ -5,6 +5,7 @@
 
 #include "app/core/dravik-gtk-extensions.h"
 #include "widgets/ruk-gtk-extensions.h"
+#include "widgets/ruk-icon-names.h"
 #include "widgets/ruk-utils.h"
 
 namespace {
@@ -46,14 +47,31 @@ void add_own_icons_to_theme() {
   if (!present) gtk_icon_theme_append_search_path(theme, own.c_str());
 }
 
+// Each id with the name its chain has in the theme now; an id whose icon
+// the theme lacks altogether is left out (with the warning of the
+// loadable-check), so GTK shows its "missing image" only where a caller
+// insists.
+void register_icons(GtkIconFactory* icon_factory, GtkIconTheme* theme) {
+  for (const auto& icon : kStockIcons) {
+    if (const gchar* name = ruk_icon_names_resolve(theme, icon.icon_name))
+      dravik_gtk_icon_factory_insert_icon(icon_factory, icon.stock_id, name);
+    else if (ruk_icon_is_loadable(icon.icon_name))
+      dravik_gtk_icon_factory_insert_icon(icon_factory, icon.stock_id, icon.icon_name);
+  }
+}
+
 }  // namespace
 
 void dravik_stock_init(void) {
   add_own_icons_to_theme();
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
   GtkIconFactory* icon_factory = gtk_icon_factory_new();
-  for (const auto& icon : kStockIcons)
-    if (ruk_icon_is_loadable(icon.icon_name))
-      dravik_gtk_icon_factory_insert_icon(icon_factory, icon.stock_id, icon.icon_name);
+  register_icons(icon_factory, theme);
   gtk_icon_factory_add_default(icon_factory);
+  // Another theme may name the same icons differently: the ids follow it.
+  g_signal_connect_object(theme, "changed", G_CALLBACK(+[](GtkIconTheme* changed, GtkIconFactory* factory) {
+                            register_icons(factory, changed);
+                          }),
+                          icon_factory, GConnectFlags(0));
   g_object_unref(icon_factory);
 }

@@ -33,6 +33,9 @@ struct Request {
   DravikFile* target;  // what receives the results; FILE unless named
   // Taken at queue time: the worker never touches the file objects.
   DravikVfsInfo* info;
+  // The target's own, when it is not FILE: the size record describes the
+  // target (a thumbnail made from a larger thumbnail is not that image).
+  DravikVfsInfo* target_info;
   DravikFileDeferredReload file_reload;
   DravikFileDeferredReload target_reload;
   GQuark quark;  // 0: the thumbnail is not kept
@@ -46,6 +49,7 @@ void request_free(Request* r) {
   dravik_file_deferred_reload_clear(&r->target_reload);
   if (r->pixbuf != nullptr) g_object_unref(r->pixbuf);
   dravik_vfs_info_unref(r->info);
+  if (r->target_info != nullptr) dravik_vfs_info_unref(r->target_info);
   g_object_unref(r->target);
   g_object_unref(r->file);
   g_free(r);
@@ -89,8 +93,11 @@ namespace {
 // the files' reference counts, read only.
 void process(Private* p, Request* r) {
   DravikVfsInfo* reloaded = dravik_file_deferred_reload_load(&r->file_reload);
-  dravik_file_deferred_reload_load(&r->target_reload);
+  DravikVfsInfo* target_reloaded = dravik_file_deferred_reload_load(&r->target_reload);
   const DravikVfsInfo* info = reloaded != nullptr ? reloaded : r->info;
+  const DravikVfsInfo* measured = r->target_info == nullptr ? info
+                                  : target_reloaded != nullptr ? target_reloaded
+                                                               : r->target_info;
   if (info->type != DRAVIK_VFS_FILE_TYPE_REGULAR && info->type != DRAVIK_VFS_FILE_TYPE_DIRECTORY) return;
   // Results that nobody would see are not worked for: the target has no
   // holder but the request. (A source other than the target, such as the
@@ -102,17 +109,22 @@ void process(Private* p, Request* r) {
 
   const bool wants = (r->flags & REQUEST_WANTS_THUMBNAIL) != 0;
   if (wants && p->factory) {
+    // What the factory reads off the source describes the target only when
+    // they are one file.
+    DravikVfsImageMetaData scratch;
+    DravikVfsImageMetaData* record = measured == info ? &r->meta : &scratch;
     GdkPixbuf* pixbuf = dravik_vfs_thumb_factory_generate_thumbnail_wmeta_at(p->factory.get(), info, nullptr,
-                                                                             &r->meta, sizeof r->meta);
+                                                                             record, sizeof *record);
     if (r->quark != 0)
       r->pixbuf = pixbuf;
     else if (pixbuf != nullptr)
       g_object_unref(pixbuf);
   }
   if (wants && r->meta.valid) return;
-  const gchar* mime = info->mime_info != nullptr ? dravik_vfs_mime_info_get_name(info->mime_info) : nullptr;
+  const gchar* mime =
+      measured->mime_info != nullptr ? dravik_vfs_mime_info_get_name(measured->mime_info) : nullptr;
   if (mime == nullptr || !g_str_has_prefix(mime, "image/")) return;
-  kal::GChars filename(dravik_vfs_path_dup_string(info->path));
+  kal::GChars filename(dravik_vfs_path_dup_string(measured->path));
   gint width = 0, height = 0;
   if (filename != nullptr && gdk_pixbuf_get_file_info(filename.get(), &width, &height) != nullptr && width > 0 &&
       height > 0) {
@@ -195,6 +207,7 @@ void queue(DravikThumbnailGenerator* self, DravikFile* file, DravikFile* target,
   r->file = DRAVIK_FILE(g_object_ref(file));
   r->target = DRAVIK_FILE(g_object_ref(target));
   r->info = dravik_vfs_info_copy(file->info);
+  if (target != file) r->target_info = dravik_vfs_info_copy(target->info);
   dravik_file_deferred_reload_init(&r->file_reload, file);
   dravik_file_deferred_reload_init(&r->target_reload, target != file ? target : nullptr);
   r->quark = quark;

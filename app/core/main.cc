@@ -17,6 +17,7 @@
 #include "extensions/dravik-builtin-extensions.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
+#include "widgets/ruk-icon-names.h"
 #include "widgets/ruk-utils.h"
 
 int main(int argc, char** argv) {
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
   gchar* working_directory = g_get_current_dir();
   gchar** file_list = dravik_options_file_list(argc, argv, working_directory);
 
+  // A new user's desktop often names no icon theme, and GTK's own fallback
+  // holds almost nothing: the system's default theme stands in.
+  if (GdkScreen* screen = gdk_screen_get_default()) ruk_icon_names_follow_system_theme(screen);
   dravik_stock_init();
   DravikApplication* application = dravik_application_get();
   gtk_window_set_default_icon_name("Kalmora");

@@ -2,10 +2,13 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
+#include "widgets/ruk-icon-names.h"
 #include "widgets/ruk-wrap-table.h"
 
 struct _DravikEmblemChooserPrivate {
@@ -31,7 +34,7 @@ constexpr gint kEmblemSize = 48;
 // The file object puts these on by itself; a button for one would store a
 // fact about the file as if the user had chosen it.
 constexpr const char* kAutomaticEmblems[] = {"emblem-symbolic-link", "emblem-noread", "emblem-nowrite",
-                                             "emblem-desktop"};
+                                             "emblem-desktop", "emblem-broken-link"};
 
 std::vector<GtkWidget*> buttons_of(DravikEmblemChooser* self) {
   std::vector<GtkWidget*> buttons;
@@ -72,20 +75,45 @@ void destroy_buttons(DravikEmblemChooser* self) {
   for (GtkWidget* button : buttons_of(self)) gtk_widget_destroy(button);
 }
 
-gint compare_names(gconstpointer a, gconstpointer b) {
-  return g_ascii_strcasecmp(static_cast<const gchar*>(a), static_cast<const gchar*>(b));
+// One emblem under the name a file stores: current themes list an emblem
+// also (or only) as "NAME-symbolic" and, as a pre-drawn image,
+// "NAME-symbolic.symbolic"; the icon look-up finds either variant.
+std::string base_name(const gchar* name) {
+  std::string base = name;
+  for (const char* suffix : {".symbolic", "-symbolic"})
+    if (base.size() > strlen(suffix) && base.compare(base.size() - strlen(suffix), std::string::npos, suffix) == 0)
+      base.erase(base.size() - strlen(suffix));
+  return base;
+}
+
+// "emblem-favorite" reads "Favorite", "emblem-kal-new" "Kal new".
+std::string readable_label(const std::string& name) {
+  std::string label = g_str_has_prefix(name.c_str(), "emblem-") ? name.substr(strlen("emblem-")) : name;
+  for (char& c : label)
+    if (c == '-' || c == '_') c = ' ';
+  if (!label.empty()) label[0] = g_ascii_toupper(label[0]);
+  return label;
 }
 
 void build_buttons(DravikEmblemChooser* self) {
   DravikEmblemChooserPrivate* priv = self->priv;
   destroy_buttons(self);
-  GList* names = g_list_sort(gtk_icon_theme_list_icons(priv->icon_theme.get(), "Emblems"), compare_names);
-  for (GList* l = names; l != nullptr; l = l->next) {
-    auto* name = static_cast<gchar*>(l->data);
+  std::vector<std::string> names;
+  GList* listed = gtk_icon_theme_list_icons(priv->icon_theme.get(), "Emblems");
+  for (GList* l = listed; l != nullptr; l = l->next) {
+    std::string base = base_name(static_cast<const gchar*>(l->data));
+    if (std::find(names.begin(), names.end(), base) == names.end()) names.push_back(base);
+    g_free(l->data);
+  }
+  g_list_free(listed);
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return g_ascii_strcasecmp(a.c_str(), b.c_str()) < 0;
+  });
+  for (const std::string& name : names) {
     bool automatic = false;
-    for (const char* a : kAutomaticEmblems) automatic = automatic || strcmp(name, a) == 0;
+    for (const char* a : kAutomaticEmblems) automatic = automatic || name == a;
     if (automatic) continue;
-    GtkIconInfo* info = gtk_icon_theme_lookup_icon(priv->icon_theme.get(), name, kEmblemSize, GtkIconLookupFlags(0));
+    GtkIconInfo* info = ruk_icon_names_lookup(priv->icon_theme.get(), name.c_str(), kEmblemSize, GtkIconLookupFlags(0));
     if (info == nullptr) continue;
     GdkPixbuf* pixbuf = gtk_icon_info_load_icon(info, nullptr);
     if (pixbuf == nullptr) {
@@ -93,27 +121,24 @@ void build_buttons(DravikEmblemChooser* self) {
       continue;
     }
     const gchar* display_name = gtk_icon_info_get_display_name(info);
-    const gchar* label_text = display_name;
-    if (label_text == nullptr) label_text = g_str_has_prefix(name, "emblem-") ? name + strlen("emblem-") : name;
+    const std::string label_text = display_name != nullptr ? display_name : readable_label(name);
 
     GtkWidget* button = gtk_check_button_new();
     gtk_widget_set_can_focus(button, FALSE);
-    g_object_set_data_full(G_OBJECT(button), kEmblemKey, g_strdup(name), g_free);
+    g_object_set_data_full(G_OBJECT(button), kEmblemKey, g_strdup(name.c_str()), g_free);
     g_signal_connect(button, "toggled", G_CALLBACK(on_button_toggled), self);
     GtkWidget* vbox = gtk_vbox_new(FALSE, 2);
     gtk_size_group_add_widget(priv->size_group.get(), vbox);
     gtk_container_add(GTK_CONTAINER(button), vbox);
     GtkWidget* image = gtk_image_new_from_pixbuf(pixbuf);
     gtk_box_pack_start(GTK_BOX(vbox), image, TRUE, TRUE, 0);
-    GtkWidget* label = gtk_label_new(label_text);
+    GtkWidget* label = gtk_label_new(label_text.c_str());
     gtk_box_pack_start(GTK_BOX(vbox), label, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(priv->table), button);
     gtk_widget_show_all(button);
     g_object_unref(pixbuf);
     gtk_icon_info_free(info);
   }
-  for (GList* l = names; l != nullptr; l = l->next) g_free(l->data);
-  g_list_free(names);
   synchronize(self);
 }
 

@@ -73,6 +73,14 @@ struct _DravikStandardViewPrivate {
   gulong show_thumbnails_id = 0;
   gulong model_row_deleted_id = 0;
   gulong model_row_deleted_after_id = 0;
+  gulong model_row_changed_id = 0;
+  gulong model_row_changed_after_id = 0;
+
+  // Inside a row signal of the model: a selection change the child reports
+  // then waits for one idle after the batch of rows (see rows_changing in
+  // the source).
+  gint rows_changing = 0;
+  guint selection_idle_id = 0;
   gulong model_error_id = 0;
 
   // The pending notification of a new status text.

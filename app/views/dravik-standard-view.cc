@@ -353,11 +353,44 @@ gboolean child_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
   return TRUE;
 }
 
+// A folder reports its changes in batches of many files, and the model
+// turns each into one row signal; the child reports a selection change for
+// every selected row that goes or changes. Rebuilding the selected files,
+// the actions and the status text each time costs the whole selection per
+// row, so a Delete of tens of thousands of selected files took minutes.
+// While a row signal runs, the rebuild is left to one idle after the batch,
+// ahead of the redraw.
+gboolean flush_selection(gpointer data) {
+  auto* view = DRAVIK_STANDARD_VIEW(data);
+  gdk_threads_enter();
+  view->priv->selection_idle_id = 0;
+  if (view->priv->selection_pending && view->priv->selection_freeze == 0) {
+    view->priv->selection_pending = FALSE;
+    dravik_standard_view_selection_changed(view);
+  }
+  gdk_threads_leave();
+  return FALSE;
+}
+
+void rows_change_begin(DravikStandardView* view) { view->priv->rows_changing++; }
+
+void rows_change_end(DravikStandardView* view) { view->priv->rows_changing--; }
+
+void model_row_changed_before(GtkTreeModel*, GtkTreePath*, GtkTreeIter*, gpointer data) {
+  rows_change_begin(DRAVIK_STANDARD_VIEW(data));
+}
+
+void model_row_changed_after(GtkTreeModel*, GtkTreePath*, GtkTreeIter*, gpointer data) {
+  rows_change_end(DRAVIK_STANDARD_VIEW(data));
+}
+
 // Rows deleted: the only selected row going away hands the selection to
-// the row before it (or to the new top row).
+// the row before it (or to the new top row). Within a batch "the only
+// selected row" is judged by the selection the batch started from.
 void model_row_deleted_before(GtkTreeModel*, GtkTreePath* path, gpointer data) {
   auto* view = DRAVIK_STANDARD_VIEW(data);
   DravikStandardViewPrivate* priv = view->priv;
+  rows_change_begin(view);
   if (priv->selection_before_delete) gtk_tree_path_free(priv->selection_before_delete);
   priv->selection_before_delete = nullptr;
   if (!view->selected_files || view->selected_files->next) return;
@@ -378,12 +411,14 @@ void model_row_deleted_after(GtkTreeModel* model, GtkTreePath*, gpointer data) {
   auto* view = DRAVIK_STANDARD_VIEW(data);
   DravikStandardViewPrivate* priv = view->priv;
   GtkTreePath* path = std::exchange(priv->selection_before_delete, nullptr);
-  if (!path) return;
-  // The remembered row may be gone as well (the last row of the folder
-  // deleted): only a row that still exists is selected.
-  GtkTreeIter iter;
-  if (gtk_tree_model_get_iter(model, &iter, path)) klass_of(view)->select_path(view, path);
-  gtk_tree_path_free(path);
+  if (path) {
+    // The remembered row may be gone as well (the last row of the folder
+    // deleted): only a row that still exists is selected.
+    GtkTreeIter iter;
+    if (gtk_tree_model_get_iter(model, &iter, path)) klass_of(view)->select_path(view, path);
+    gtk_tree_path_free(path);
+  }
+  rows_change_end(view);
 }
 
 void model_error(DravikListModel*, const GError* error, gpointer data) {
@@ -430,6 +465,10 @@ static void dravik_standard_view_init(DravikStandardView* view) {
       g_signal_connect(view->model, "row-deleted", G_CALLBACK(model_row_deleted_before), view);
   view->priv->model_row_deleted_after_id =
       g_signal_connect_after(view->model, "row-deleted", G_CALLBACK(model_row_deleted_after), view);
+  view->priv->model_row_changed_id =
+      g_signal_connect(view->model, "row-changed", G_CALLBACK(model_row_changed_before), view);
+  view->priv->model_row_changed_after_id =
+      g_signal_connect_after(view->model, "row-changed", G_CALLBACK(model_row_changed_after), view);
   view->priv->model_error_id = g_signal_connect(view->model, "error", G_CALLBACK(model_error), view);
   ruk_binding_new(view->preferences, "misc-case-sensitive", view->model, "case-sensitive");
   ruk_binding_new(view->preferences, "misc-date-style", view->model, "date-style");
@@ -491,6 +530,8 @@ static void dravik_standard_view_dispose(GObject* object) {
   _dravik_standard_view_dnd_dispose(view);
   if (view->priv->statusbar_idle_id) g_source_remove(view->priv->statusbar_idle_id);
   view->priv->statusbar_idle_id = 0;
+  if (view->priv->selection_idle_id) g_source_remove(view->priv->selection_idle_id);
+  view->priv->selection_idle_id = 0;
   set_ui_manager(view, nullptr);
   G_OBJECT_CLASS(dravik_standard_view_parent_class)->dispose(object);
 }
@@ -513,6 +554,8 @@ static void dravik_standard_view_finalize(GObject* object) {
   dravik_signal_handlers_disconnect_by_func(view->model, reinterpret_cast<gpointer>(model_notify_num_files), view);
   g_signal_handler_disconnect(view->model, priv->model_row_deleted_id);
   g_signal_handler_disconnect(view->model, priv->model_row_deleted_after_id);
+  g_signal_handler_disconnect(view->model, priv->model_row_changed_id);
+  g_signal_handler_disconnect(view->model, priv->model_row_changed_after_id);
   g_signal_handler_disconnect(view->model, priv->model_error_id);
   g_signal_handlers_disconnect_matched(view->model, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, view);
   dravik_list_model_set_folder(view->model, nullptr);
@@ -758,6 +801,14 @@ void dravik_standard_view_selection_changed(DravikStandardView* view) {
     priv->selection_pending = TRUE;
     return;
   }
+  if (priv->rows_changing > 0) {
+    priv->selection_pending = TRUE;
+    if (!priv->selection_idle_id)
+      priv->selection_idle_id = g_idle_add_full(G_PRIORITY_HIGH_IDLE, flush_selection, view, nullptr);
+    return;
+  }
+  // Reported now: a pending report of a batch has nothing left to add.
+  priv->selection_pending = FALSE;
   drop_new_files_closure(view);
   dravik_file_list_free(view->selected_files);
   view->selected_files = nullptr;

@@ -208,6 +208,15 @@ static void open_in_same_window(DravikLauncher* launcher, GList* files) {
     open_in_new_windows(launcher, files);
 }
 
+// A link to nothing is told as such, never offered to an application or
+// the chooser (which would make one the default for every link).
+static bool link_target_exists(DravikLauncher* launcher, DravikFile* file) {
+  kal::Error error;
+  if (dravik_file_check_link_target(file, error.out())) return true;
+  dravik_dialogs_show_error(launcher->widget, error.get(), _("Failed to open file \"%s\""), file->info->display_name);
+  return false;
+}
+
 static void open_with_default_applications(DravikLauncher* launcher, GList* files) {
   auto database = kal::adopt(dravik_vfs_mime_database_get_default());
   // Groups keep the order of the selection within them.
@@ -215,6 +224,7 @@ static void open_with_default_applications(DravikLauncher* launcher, GList* file
                                              g_object_unref, nullptr);
   for (GList* lp = files; lp != nullptr; lp = lp->next) {
     auto* file = DRAVIK_FILE(lp->data);
+    if (!link_target_exists(launcher, file)) continue;
     DravikVfsMimeInfo* mime_info = dravik_file_get_mime_info(file);
     auto application =
         kal::adopt(mime_info != nullptr ? dravik_vfs_mime_database_get_default_application(database.get(), mime_info)
@@ -274,7 +284,8 @@ static void on_open(GtkAction* action, DravikLauncher* launcher) {
     for (GList* lp = others; lp != nullptr; lp = lp->next) {
       auto* file = DRAVIK_FILE(lp->data);
       kal::Error error;
-      if (!dravik_file_execute(file, screen_of(launcher), nullptr, error.out())) {
+      gpointer parent = launcher->widget != nullptr ? gpointer(launcher->widget) : gpointer(screen_of(launcher));
+      if (!dravik_file_execute_for(file, parent, nullptr, error.out())) {
         dravik_dialogs_show_error(launcher->widget, error.get(), _("Failed to execute file \"%s\""),
                                   file->info->display_name);
         break;
@@ -296,7 +307,7 @@ static void on_open_in_same_window(GtkAction*, DravikLauncher* launcher) {
 }
 
 static void on_open_with_other(GtkAction*, DravikLauncher* launcher) {
-  if (launcher->selected_files != nullptr)
+  if (launcher->selected_files != nullptr && link_target_exists(launcher, DRAVIK_FILE(launcher->selected_files->data)))
     _dravik_seam_show_chooser_dialog(launcher->widget, DRAVIK_FILE(launcher->selected_files->data), TRUE);
 }
 

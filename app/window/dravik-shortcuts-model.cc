@@ -14,6 +14,8 @@
 #include "app/core/dravik-model-rows.h"
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
+#include "config/kal-io.h"
+#include "config/velk-resource.h"
 #include "config/velk-utils.h"
 #include "vfs/io/dravik-vfs-monitor.h"
 #include "vfs/volumes/dravik-vfs-volume-manager.h"
@@ -21,7 +23,12 @@
 
 namespace {
 
+// The file of GTK 2 programs in the home folder, and the one of today's
+// desktop below the configuration folder. The second one is read when it
+// exists; when both exist, both get every change.
 constexpr const char* kBookmarksName = ".gtk-bookmarks";
+constexpr const char* kConfigFolder = "gtk-3.0";
+constexpr const char* kConfigName = "gtk-3.0/bookmarks";
 
 struct Shortcut;
 
@@ -57,8 +64,15 @@ struct Private {
   kal::Connection volumes_added;
   kal::Connection volumes_removed;
   kal::Ref<DravikVfsMonitor> monitor;
-  DravikVfsMonitorHandle* watch = nullptr;
-  kal::Ref<DravikVfsPath> bookmarks_path;
+  DravikVfsMonitorHandle* watch = nullptr;         // the home folder
+  DravikVfsMonitorHandle* config_watch = nullptr;  // the configuration folder
+  DravikVfsMonitorHandle* gtk3_watch = nullptr;    // its "gtk-3.0"
+  kal::Ref<DravikVfsPath> bookmarks_path;          // ~/.gtk-bookmarks
+  kal::Ref<DravikVfsPath> gtk3_folder_path;
+  kal::Ref<DravikVfsPath> gtk3_path;
+  std::string old_file_name;
+  std::string gtk3_file_name;
+  // The file read last: the new one when it existed, else the old one.
   std::string file_name;
   // Set by a write that got as far as the rename; the next notification
   // clears it.
@@ -140,6 +154,25 @@ std::string render(const Lines& lines) {
   return out;
 }
 
+Lines split_lines(const std::string& contents) {
+  Lines lines;
+  gsize start = 0;
+  while (start < contents.size()) {
+    gsize end = contents.find('\n', start);
+    Line line;
+    if (end == std::string::npos) {
+      line.text.assign(contents, start, std::string::npos);
+      line.terminated = false;
+      start = contents.size();
+    } else {
+      line.text.assign(contents, start, end - start);
+      start = end + 1;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 bool read_whole(const std::string& file_name, std::string* contents) {
   gchar* data = nullptr;
   gsize length = 0;
@@ -149,40 +182,20 @@ bool read_whole(const std::string& file_name, std::string* contents) {
   return true;
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  gsize done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += gsize(n);
-  }
-  return true;
-}
-
-// Writes the lines unless that changes no byte of the file. A failed write
-// leaves the old file as it was.
-void write_bookmarks(DravikShortcutsModel* model) {
-  Private* priv = model->priv;
-  std::string bytes = render(priv->lines);
-  if (bytes == priv->known) return;
-
-  std::string name = priv->file_name + ".XXXXXX";
+// Replaces FILE_NAME by BYTES through a temporary file and a rename. A
+// failed write leaves the old file as it was. RENAMING is set once the
+// rename was tried.
+bool replace_file(const std::string& file_name, const std::string& bytes, bool* renaming) {
+  std::string name = file_name + ".XXXXXX";
   std::vector<gchar> temporary(name.begin(), name.end());
   temporary.push_back('\0');
   int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) {
     int saved = errno;
     g_warning("Failed to open `%s' for writing: %s", temporary.data(), g_strerror(saved));
-    return;
+    return false;
   }
-  bool ok = write_all(fd, bytes);
+  bool ok = kal::write_all(fd, bytes);
   int saved = errno;
   // The data is on the disk before the name points to it; a file system
   // that cannot sync (EINVAL) is no failure.
@@ -195,18 +208,18 @@ void write_bookmarks(DravikShortcutsModel* model) {
     saved = errno;
   }
   if (!ok) {
-    g_warning("Failed to write `%s': %s", priv->file_name.c_str(), g_strerror(saved));
+    g_warning("Failed to write `%s': %s", file_name.c_str(), g_strerror(saved));
     g_unlink(temporary.data());
-    return;
+    return false;
   }
-  priv->own_write_pending = true;
-  if (g_rename(temporary.data(), priv->file_name.c_str()) != 0) {
+  *renaming = true;
+  if (g_rename(temporary.data(), file_name.c_str()) != 0) {
     saved = errno;
-    g_warning("Failed to write `%s': %s", priv->file_name.c_str(), g_strerror(saved));
+    g_warning("Failed to write `%s': %s", file_name.c_str(), g_strerror(saved));
     g_unlink(temporary.data());
-    return;
+    return false;
   }
-  priv->known = std::move(bytes);
+  return true;
 }
 
 // URI and name of a line, blanks around both stripped; FALSE for a line of
@@ -237,6 +250,78 @@ DravikFile* folder_of_line(const std::string& text, std::string* uri, std::strin
   return file.release();
 }
 
+// One change of the bookmarks, as it is made to any version of a file:
+// lines are found by the folder they name, so the change made to the rows
+// is made the same way to a file that another program changed meanwhile,
+// and to the second file.
+struct Change {
+  enum Kind { ADD, REMOVE, MOVE, RENAME } kind;
+  std::string uri;     // the folder it is about
+  std::string before;  // ADD, MOVE: the folder whose line comes next; "" for the end
+  std::string name;    // RENAME: the new name, "" for none
+};
+
+bool names_folder(const Line& line, DravikVfsPath* folder) {
+  std::string uri;
+  std::string name;
+  if (!parse_line(line.text, &uri, &name)) return false;
+  auto path = kal::adopt(dravik_vfs_path_new(uri.c_str(), nullptr));
+  return path && dravik_vfs_path_equal(path.get(), folder);
+}
+
+Lines::iterator first_line_of(Lines& lines, const std::string& uri) {
+  auto folder = kal::adopt(dravik_vfs_path_new(uri.c_str(), nullptr));
+  if (!folder) return lines.end();
+  return std::find_if(lines.begin(), lines.end(), [&](const Line& line) { return names_folder(line, folder.get()); });
+}
+
+Lines::iterator place_before(Lines& lines, const std::string& before) {
+  return before.empty() ? lines.end() : first_line_of(lines, before);
+}
+
+void apply(const Change& change, Lines& lines) {
+  auto line = first_line_of(lines, change.uri);
+  switch (change.kind) {
+    case Change::ADD:
+      // Older lines of the folder give way to the new one, as they do in
+      // the rows.
+      while (line != lines.end()) {
+        lines.erase(line);
+        line = first_line_of(lines, change.uri);
+      }
+      lines.insert(place_before(lines, change.before), Line{change.uri, true, nullptr});
+      break;
+    case Change::REMOVE:
+      if (line != lines.end()) lines.erase(line);
+      break;
+    case Change::MOVE:
+      if (line != lines.end()) lines.splice(place_before(lines, change.before), lines, line);
+      break;
+    case Change::RENAME:
+      if (line != lines.end()) {
+        std::string uri;
+        std::string name;
+        parse_line(line->text, &uri, &name);
+        line->text = change.name.empty() ? uri : uri + " " + change.name;
+      }
+      break;
+  }
+}
+
+// The folder of the next row after INDEX that has a line, or "".
+std::string next_line_uri(Private* priv, gint index) {
+  for (gsize i = gsize(index) + 1; i < priv->rows.size(); ++i)
+    if (priv->rows[i]->has_line) return priv->rows[i]->uri;
+  return std::string();
+}
+
+bool exists(const std::string& file_name) { return g_file_test(file_name.c_str(), G_FILE_TEST_EXISTS); }
+
+// The file to read: today's when it exists, else the old one.
+const std::string& chosen_file(Private* priv) {
+  return exists(priv->gtk3_file_name) ? priv->gtk3_file_name : priv->old_file_name;
+}
+
 // ---- Rows ---------------------------------------------------------------
 
 void on_file_changed(DravikFile* file, DravikShortcutsModel* model);
@@ -265,9 +350,9 @@ void release_row(Shortcut* row) {
   delete row;
 }
 
-// Takes the row out; with DROP_LINE its line leaves the file too. The file
-// is written only when WRITE is set.
-void remove_row(DravikShortcutsModel* model, Shortcut* row, bool drop_line, bool write) {
+// Takes the row out; with DROP_LINE its line leaves the lines too (the
+// caller commits that change).
+void remove_row(DravikShortcutsModel* model, Shortcut* row, bool drop_line) {
   Private* priv = model->priv;
   gint index = index_of(priv, row);
   if (index < 0) return;
@@ -282,7 +367,6 @@ void remove_row(DravikShortcutsModel* model, Shortcut* row, bool drop_line, bool
   gtk_tree_model_row_deleted(GTK_TREE_MODEL(model), path);
   gtk_tree_path_free(path);
   release_row(row);
-  if (write) write_bookmarks(model);
 }
 
 Shortcut* new_bookmark(DravikFile* file, const std::string& uri, const gchar* name) {
@@ -298,21 +382,7 @@ Shortcut* new_bookmark(DravikFile* file, const std::string& uri, const gchar* na
 // Appends a bookmark row for every line that names a folder.
 void read_lines(DravikShortcutsModel* model, const std::string& contents) {
   Private* priv = model->priv;
-  priv->lines.clear();
-  gsize start = 0;
-  while (start < contents.size()) {
-    gsize end = contents.find('\n', start);
-    Line line;
-    if (end == std::string::npos) {
-      line.text.assign(contents, start, std::string::npos);
-      line.terminated = false;
-      start = contents.size();
-    } else {
-      line.text.assign(contents, start, end - start);
-      start = end + 1;
-    }
-    priv->lines.push_back(std::move(line));
-  }
+  priv->lines = split_lines(contents);
   for (auto it = priv->lines.begin(); it != priv->lines.end(); ++it) {
     std::string uri;
     std::string name;
@@ -330,31 +400,102 @@ void reload(DravikShortcutsModel* model, const std::string& contents) {
   Private* priv = model->priv;
   for (gint i = gint(priv->rows.size()) - 1; i >= 0; --i) {
     Shortcut* row = priv->rows[gsize(i)];
-    if (row->kind == DRAVIK_SHORTCUT_KIND_BOOKMARK) remove_row(model, row, false, false);
+    if (row->kind == DRAVIK_SHORTCUT_KIND_BOOKMARK) remove_row(model, row, false);
   }
   priv->known = contents;
   read_lines(model, contents);
 }
 
+// Makes CHANGE, already made to the rows and their lines, to the file on
+// disk: under the file's lock, to the file as it is now. When another
+// program changed it since it was read, the change is made to that
+// version, and the rows follow what the file then holds. When both files
+// exist, the other one gets the same change.
+void commit(DravikShortcutsModel* model, const Change& change) {
+  Private* priv = model->priv;
+  bool outside = false;
+  std::string bytes;
+  {
+    kal::FileLock lock(priv->file_name);
+    std::string disk;
+    if (!read_whole(priv->file_name, &disk)) disk.clear();
+    outside = disk != priv->known;
+    if (outside) {
+      Lines lines = split_lines(disk);
+      apply(change, lines);
+      bytes = render(lines);
+    } else {
+      bytes = render(priv->lines);
+    }
+    bool renaming = false;
+    if (bytes == disk || replace_file(priv->file_name, bytes, &renaming)) {
+      if (bytes != disk) priv->own_write_pending = true;
+      priv->known = bytes;
+    } else {
+      if (renaming) priv->own_write_pending = true;
+      bytes = disk;
+    }
+  }
+  if (outside) reload(model, bytes);
+
+  const std::string& other = priv->file_name == priv->gtk3_file_name ? priv->old_file_name : priv->gtk3_file_name;
+  if (!exists(priv->file_name) || !exists(other)) return;
+  kal::FileLock lock(other);
+  std::string disk;
+  if (!read_whole(other, &disk)) return;
+  Lines lines = split_lines(disk);
+  apply(change, lines);
+  std::string mirrored = render(lines);
+  bool renaming = false;
+  if (mirrored != disk) replace_file(other, mirrored, &renaming);
+}
+
+// Reads the file that is now the one to read, when it holds other bytes
+// than the model knows (or another file became the one to read).
+void refresh(DravikShortcutsModel* model) {
+  Private* priv = model->priv;
+  const std::string& chosen = chosen_file(priv);
+  std::string contents;
+  if (!read_whole(chosen, &contents)) contents.clear();
+  // The echo of our own write, or news that changed nothing.
+  if (chosen == priv->file_name && contents == priv->known) return;
+  priv->file_name = chosen;
+  reload(model, contents);
+}
+
+void watch_gtk3_folder(DravikShortcutsModel* model);
+
 void on_bookmarks_event(DravikVfsMonitor*, DravikVfsMonitorHandle*, DravikVfsMonitorEvent, DravikVfsPath*,
                         DravikVfsPath* event_path, gpointer data) {
   auto* model = DRAVIK_SHORTCUTS_MODEL(data);
   Private* priv = model->priv;
-  // The home folder is watched, so that a file replaced by a rename or
-  // created later is seen; only news of the bookmarks file counts.
-  if (event_path == nullptr || !dravik_vfs_path_equal(event_path, priv->bookmarks_path.get())) return;
+  // The folders are watched, so that a file replaced by a rename or
+  // created later is seen; only news of the bookmarks files counts (and of
+  // today's folder, which a chooser makes with its first bookmark).
+  if (event_path == nullptr) return;
+  if (priv->gtk3_folder_path && dravik_vfs_path_equal(event_path, priv->gtk3_folder_path.get())) {
+    watch_gtk3_folder(model);
+  } else if (!dravik_vfs_path_equal(event_path, priv->bookmarks_path.get()) &&
+             !(priv->gtk3_path && dravik_vfs_path_equal(event_path, priv->gtk3_path.get()))) {
+    return;
+  }
   priv->own_write_pending = false;
-  std::string contents;
-  if (!read_whole(priv->file_name, &contents)) contents.clear();
-  // The echo of our own write, or news that changed nothing.
-  if (contents == priv->known) return;
-  reload(model, contents);
+  refresh(model);
+}
+
+void watch_gtk3_folder(DravikShortcutsModel* model) {
+  Private* priv = model->priv;
+  if (priv->gtk3_watch != nullptr || !priv->gtk3_folder_path) return;
+  kal::GChars folder(dravik_vfs_path_dup_string(priv->gtk3_folder_path.get()));
+  if (folder == nullptr || !g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) return;
+  priv->gtk3_watch =
+      dravik_vfs_monitor_add_directory(priv->monitor.get(), priv->gtk3_folder_path.get(), on_bookmarks_event, model);
 }
 
 void on_file_destroy(DravikFile* file, DravikShortcutsModel* model) {
   Private* priv = model->priv;
   for (gint i = gint(priv->rows.size()) - 1; i >= 0; --i)
-    if (priv->rows[gsize(i)]->file == file) remove_row(model, priv->rows[gsize(i)], false, true);
+    if (priv->rows[gsize(i)]->file == file) remove_row(model, priv->rows[gsize(i)], false);
 }
 
 void on_file_changed(DravikFile* file, DravikShortcutsModel* model) {
@@ -365,7 +506,7 @@ void on_file_changed(DravikFile* file, DravikShortcutsModel* model) {
     if (row->file == file) rows.push_back(row);
   for (Shortcut* row : rows) {
     if (!is_folder)
-      remove_row(model, row, false, true);
+      remove_row(model, row, false);
     else
       emit_changed(model, row);
   }
@@ -405,7 +546,7 @@ void on_volume_changed(DravikVfsVolume* volume, DravikShortcutsModel* model) {
     return;
   }
   priv->hidden_volumes = g_list_prepend(priv->hidden_volumes, g_object_ref(volume));
-  remove_row(model, row, false, true);
+  remove_row(model, row, false);
 }
 
 void follow_volume(DravikShortcutsModel* model, DravikVfsVolume* volume) {
@@ -441,7 +582,7 @@ void on_volumes_removed(DravikVfsVolumeManager*, GList* volumes, DravikShortcuts
       priv->hidden_volumes = g_list_delete_link(priv->hidden_volumes, hidden);
       g_object_unref(volume);
     } else if (Shortcut* row = row_of_volume(priv, volume)) {
-      remove_row(model, row, false, true);
+      remove_row(model, row, false);
     }
   }
 }
@@ -497,9 +638,22 @@ static void dravik_shortcuts_model_init(DravikShortcutsModel* model) {
 
   priv->bookmarks_path = kal::adopt(dravik_vfs_path_relative(home.get(), kBookmarksName));
   kal::GChars file_name(g_build_filename(velk_get_homedir(), kBookmarksName, nullptr));
-  priv->file_name = file_name.get();
+  priv->old_file_name = file_name.get();
   priv->monitor = kal::adopt(dravik_vfs_monitor_get_default());
   priv->watch = dravik_vfs_monitor_add_directory(priv->monitor.get(), home.get(), on_bookmarks_event, model);
+  kal::GChars config(velk_resource_save_location(VELK_RESOURCE_CONFIG, nullptr, FALSE));
+  auto config_path = kal::adopt(dravik_vfs_path_new(config.get(), nullptr));
+  if (config_path) {
+    priv->gtk3_folder_path = kal::adopt(dravik_vfs_path_relative(config_path.get(), kConfigFolder));
+    priv->gtk3_path = kal::adopt(dravik_vfs_path_relative(priv->gtk3_folder_path.get(), "bookmarks"));
+    priv->gtk3_file_name = kal::GChars(g_build_filename(config.get(), kConfigName, nullptr)).get();
+    // A chooser makes "gtk-3.0" with its first bookmark: the folder above
+    // tells when.
+    priv->config_watch =
+        dravik_vfs_monitor_add_directory(priv->monitor.get(), config_path.get(), on_bookmarks_event, model);
+    watch_gtk3_folder(model);
+  }
+  priv->file_name = chosen_file(priv);
 
   std::string contents;
   if (read_whole(priv->file_name, &contents)) priv->known = contents;
@@ -515,6 +669,8 @@ static void dravik_shortcuts_model_finalize(GObject* object) {
     g_signal_handlers_disconnect_by_func(volume, reinterpret_cast<gpointer>(on_volume_changed), model);
   g_list_free_full(priv->hidden_volumes, g_object_unref);
   dravik_vfs_monitor_remove(priv->monitor.get(), priv->watch);
+  dravik_vfs_monitor_remove(priv->monitor.get(), priv->config_watch);
+  dravik_vfs_monitor_remove(priv->monitor.get(), priv->gtk3_watch);
   delete priv;
   G_OBJECT_CLASS(dravik_shortcuts_model_parent_class)->finalize(object);
 }
@@ -726,7 +882,7 @@ void dravik_shortcuts_model_add(DravikShortcutsModel* model, GtkTreePath* path, 
     }
   row->line = priv->lines.insert(where, Line{uri.get(), true, row});
   row->has_line = true;
-  write_bookmarks(model);
+  commit(model, Change{Change::ADD, uri.get(), next_line_uri(priv, index_of(priv, row)), ""});
 }
 
 void dravik_shortcuts_model_move(DravikShortcutsModel* model, GtkTreePath* src_path, GtkTreePath* dst_path) {
@@ -766,7 +922,7 @@ void dravik_shortcuts_model_move(DravikShortcutsModel* model, GtkTreePath* src_p
   GtkTreePath* path = gtk_tree_path_new();
   gtk_tree_model_rows_reordered(GTK_TREE_MODEL(model), path, nullptr, order.data());
   gtk_tree_path_free(path);
-  write_bookmarks(model);
+  if (moved->has_line) commit(model, Change{Change::MOVE, moved->uri, next_line_uri(priv, d), ""});
 }
 
 void dravik_shortcuts_model_remove(DravikShortcutsModel* model, GtkTreePath* path) {
@@ -780,7 +936,9 @@ void dravik_shortcuts_model_remove(DravikShortcutsModel* model, GtkTreePath* pat
   // The first bookmark of that folder goes; never a fixed row holding it.
   for (Shortcut* row : priv->rows)
     if (row->kind == DRAVIK_SHORTCUT_KIND_BOOKMARK && row->file == chosen->file) {
-      remove_row(model, row, true, true);
+      std::string uri = row->uri;
+      remove_row(model, row, true);
+      commit(model, Change{Change::REMOVE, uri, "", ""});
       return;
     }
 }
@@ -808,5 +966,6 @@ void dravik_shortcuts_model_rename(DravikShortcutsModel* model, GtkTreeIter* ite
   if (!same && row->has_line)
     row->line->text = row->name != nullptr ? row->uri + " " + row->name.get() : row->uri;
   emit_changed(model, row);
-  write_bookmarks(model);
+  if (!same && row->has_line)
+    commit(model, Change{Change::RENAME, row->uri, "", row->name != nullptr ? row->name.get() : ""});
 }

@@ -3,13 +3,18 @@
 // home, trash, Desktop and the file-system root, the removable volumes that
 // are present, one separator, then the user's bookmarks.
 //
-// The bookmarks live in ".gtk-bookmarks" in the home folder, a file that
-// GTK 2 programs share. The model keeps every line it read in its place,
-// byte for byte, also the lines that give no row (other schemes, folders
-// that are missing): only removing a bookmark drops a line, renaming one
-// rewrites only its own, and a change that leaves every byte as it was
-// writes nothing. Writes go through a temporary file and a rename; the
-// model reads the file again whenever another program changes it.
+// The bookmarks live in the file today's desktop programs share,
+// "gtk-3.0/bookmarks" in the configuration folder, when it exists, else in
+// ".gtk-bookmarks" in the home folder, the one of GTK 2 programs; changes
+// go to the file that was read, and when both exist, to both. The model
+// keeps every line it read in its place, byte for byte, also the lines
+// that give no row (other schemes, folders that are missing): only
+// removing a bookmark drops a line, renaming one rewrites only its own,
+// and a change that leaves every byte as it was writes nothing. Each
+// change is made to the file as it is on disk, under the lock file beside
+// it, and goes in through a temporary file and a rename, so changes that
+// other programs make at the same time are kept; the model reads the file
+// again whenever another program changes it.
 //
 // Main thread only.
 #pragma once

@@ -30,6 +30,27 @@ namespace {
 
 constexpr const char* kFileName = "Dravik/uca.xml";
 
+// One "name" or "description" element as the file had it.
+struct Text {
+  bool localized = false;
+  std::string lang;  // its "xml:lang"
+  std::string text;
+};
+
+// What the file says of an action beyond the fields the dialog edits: kept
+// through edits and written back by every save, so that a save loses
+// nothing the reader took in.
+struct Kept {
+  // Every translation; the chosen one is the element whose text the row
+  // shows (-1: none was chosen), and a save writes the row's text there.
+  std::vector<Text> names, descriptions;
+  int chosen_name = -1, chosen_description = -1;
+  bool startup_notify = false;
+  // The elements inside the action that this program does not know, as
+  // markup, in file order.
+  std::string unknown;
+};
+
 struct Item {
   gchar* name = nullptr;
   gchar* description = nullptr;
@@ -42,8 +63,10 @@ struct Item {
   // The icon did not load: not tried again until the row changes, so a
   // missing icon costs one look-up, not one per redraw.
   bool icon_failed = false;
+  Kept kept;  // not cleared by an update
 };
 
+// Clears the fields an update replaces; what the file kept beyond them stays.
 void item_clear(Item* item) {
   g_free(item->name);
   g_free(item->description);
@@ -51,7 +74,9 @@ void item_clear(Item* item) {
   g_free(item->command);
   g_strfreev(item->patterns);
   g_free(item->stock_id);
+  Kept kept = std::move(item->kept);
   *item = Item();
+  item->kept = std::move(kept);
 }
 
 void item_free(gpointer data) {
@@ -71,6 +96,9 @@ struct _DravikUcaModel {
   // this free name beside it before replacing it.
   gchar* keep_from;
   gchar* keep_as;
+  // Elements among the actions that this program does not know, as markup:
+  // written back after the actions.
+  gchar* unknown;
 };
 
 struct _DravikUcaModelClass {
@@ -242,6 +270,7 @@ void model_finalize(GObject* object) {
   g_list_free_full(model->items, item_free);
   g_free(model->keep_from);
   g_free(model->keep_as);
+  g_free(model->unknown);
   uca_model_parent_class->finalize(object);
 }
 
@@ -267,6 +296,7 @@ enum class State {
   kOtherFiles,
   kTextFiles,
   kVideoFiles,
+  kStartupNotify,
 };
 
 struct KindElement {
@@ -293,6 +323,7 @@ const char* element_of(State state) {
     case State::kIcon: return "icon";
     case State::kCommand: return "command";
     case State::kPatterns: return "patterns";
+    case State::kStartupNotify: return "startup-notify";
     default:
       for (const KindElement& kind : kKinds)
         if (kind.state == state) return kind.element;
@@ -307,16 +338,57 @@ struct Parser {
   bool name_use = false, description_use = false;
   guint name_match = 0, description_match = 0;
   guint types = 0;
+  Kept kept;  // of the action being read
   std::vector<State> stack{State::kStart};
-  // An element we do not know is skipped with everything inside it.
+  // An element we do not know is passed over with everything inside it;
+  // inside an action or among the actions it is kept as markup.
   int skip_depth = 0;
+  std::string* unknown_out = nullptr;  // where that markup goes, or none
+  bool tag_open = false;  // its last start tag still lacks its ">"
   std::string first_unknown;
   int unknown = 0;
+  std::string model_unknown;
 };
 
+std::string escaped(const char* text, gssize length = -1) {
+  kal::GChars out(g_markup_escape_text(text, length));
+  return out.get();
+}
+
+// Markup of an element we do not know: "<e a="v">", closed as "/>" when
+// nothing comes inside.
+void unknown_start(Parser* parser, const gchar* element, const gchar** names, const gchar** values) {
+  std::string* out = parser->unknown_out;
+  if (out == nullptr) return;
+  if (parser->tag_open) *out += '>';
+  *out += '<';
+  *out += element;
+  for (int i = 0; names[i] != nullptr; ++i) *out += std::string(" ") + names[i] + "=\"" + escaped(values[i]) + "\"";
+  parser->tag_open = true;
+}
+
+void unknown_end(Parser* parser, const gchar* element) {
+  std::string* out = parser->unknown_out;
+  if (out == nullptr) return;
+  if (parser->tag_open)
+    *out += "/>";
+  else
+    *out += std::string("</") + element + ">";
+  parser->tag_open = false;
+}
+
+void unknown_text(Parser* parser, const gchar* text, gsize length) {
+  std::string* out = parser->unknown_out;
+  if (out == nullptr || length == 0) return;
+  if (parser->tag_open) *out += '>';
+  parser->tag_open = false;
+  *out += escaped(text, gssize(length));
+}
+
 // The localized-text choice of "name" and "description".
+// Every element is kept as a translation; the one used last is the chosen.
 void choose_text(Parser* parser, const gchar** names, const gchar** values, bool* use, guint* match,
-                 std::string* buffer) {
+                 std::string* buffer, std::vector<Text>* texts, int* chosen) {
   const gchar* lang = nullptr;
   for (int i = 0; names[i] != nullptr; ++i) {
     if (strcmp(names[i], "xml:lang") == 0) {
@@ -331,7 +403,11 @@ void choose_text(Parser* parser, const gchar** names, const gchar** values, bool
     *use = score > *match;
     if (*use) *match = score;
   }
-  if (*use) buffer->clear();
+  if (*use) {
+    buffer->clear();
+    *chosen = int(texts->size());
+  }
+  texts->push_back(Text{lang != nullptr, lang != nullptr ? lang : "", ""});
 }
 
 void start_element(GMarkupParseContext*, const gchar* element, const gchar** names, const gchar** values,
@@ -339,6 +415,7 @@ void start_element(GMarkupParseContext*, const gchar* element, const gchar** nam
   auto* parser = static_cast<Parser*>(user_data);
   if (parser->skip_depth > 0) {
     ++parser->skip_depth;
+    unknown_start(parser, element, names, values);
     return;
   }
   State top = parser->stack.back();
@@ -356,16 +433,18 @@ void start_element(GMarkupParseContext*, const gchar* element, const gchar** nam
     parser->command.clear();
     parser->patterns.clear();
     parser->description.clear();
+    parser->kept = Kept();
     next = State::kAction;
     known = true;
   } else if (top == State::kAction) {
     known = true;
     if (strcmp(element, "name") == 0) {
-      choose_text(parser, names, values, &parser->name_use, &parser->name_match, &parser->name);
+      choose_text(parser, names, values, &parser->name_use, &parser->name_match, &parser->name,
+                  &parser->kept.names, &parser->kept.chosen_name);
       next = State::kName;
     } else if (strcmp(element, "description") == 0) {
       choose_text(parser, names, values, &parser->description_use, &parser->description_match,
-                  &parser->description);
+                  &parser->description, &parser->kept.descriptions, &parser->kept.chosen_description);
       next = State::kDescription;
     } else if (strcmp(element, "icon") == 0) {
       parser->icon.clear();
@@ -376,6 +455,9 @@ void start_element(GMarkupParseContext*, const gchar* element, const gchar** nam
     } else if (strcmp(element, "patterns") == 0) {
       parser->patterns.clear();
       next = State::kPatterns;
+    } else if (strcmp(element, "startup-notify") == 0) {
+      parser->kept.startup_notify = true;
+      next = State::kStartupNotify;
     } else {
       known = false;
       for (const KindElement& kind : kKinds) {
@@ -388,10 +470,16 @@ void start_element(GMarkupParseContext*, const gchar* element, const gchar** nam
     }
   }
   if (!known) {
-    // Skipped rather than fatal: stopping here would drop every later
-    // action, and the next save would lose them for good.
+    // Passed over rather than fatal: stopping here would drop every later
+    // action, and the next save would lose them for good. Inside an action
+    // or among the actions it is kept and written back as it came.
     if (parser->unknown++ == 0) parser->first_unknown = element;
     parser->skip_depth = 1;
+    parser->unknown_out = top == State::kAction    ? &parser->kept.unknown
+                          : top == State::kActions ? &parser->model_unknown
+                                                   : nullptr;
+    parser->tag_open = false;
+    unknown_start(parser, element, names, values);
     return;
   }
   parser->stack.push_back(next);
@@ -401,6 +489,8 @@ void end_element(GMarkupParseContext*, const gchar* element, gpointer user_data,
   auto* parser = static_cast<Parser*>(user_data);
   if (parser->skip_depth > 0) {
     --parser->skip_depth;
+    unknown_end(parser, element);
+    if (parser->skip_depth == 0) parser->unknown_out = nullptr;
     return;
   }
   State top = parser->stack.back();
@@ -419,21 +509,28 @@ void end_element(GMarkupParseContext*, const gchar* element, gpointer user_data,
     dravik_uca_model_update(parser->model, &iter, parser->name.c_str(), parser->description.c_str(),
                             parser->icon.c_str(), parser->command.c_str(), parser->patterns.c_str(),
                             DravikUcaTypes(parser->types));
+    iter_item(&iter)->kept = std::move(parser->kept);
+    parser->kept = Kept();
   }
   parser->stack.pop_back();
 }
 
 void text(GMarkupParseContext*, const gchar* text, gsize length, gpointer user_data, GError**) {
   auto* parser = static_cast<Parser*>(user_data);
-  if (parser->skip_depth > 0) return;
+  if (parser->skip_depth > 0) {
+    unknown_text(parser, text, length);
+    return;
+  }
   switch (parser->stack.back()) {
     case State::kIcon: parser->icon.append(text, length); break;
     case State::kCommand: parser->command.append(text, length); break;
     case State::kPatterns: parser->patterns.append(text, length); break;
     case State::kName:
+      parser->kept.names.back().text.append(text, length);
       if (parser->name_use) parser->name.append(text, length);
       break;
     case State::kDescription:
+      parser->kept.descriptions.back().text.append(text, length);
       if (parser->description_use) parser->description.append(text, length);
       break;
     default: break;
@@ -468,6 +565,25 @@ bool keep_unread_file(DravikUcaModel* model, GError** error) {
   g_clear_pointer(&model->keep_from, g_free);
   g_clear_pointer(&model->keep_as, g_free);
   return true;
+}
+
+std::string field_text(const gchar* text) { return escaped(text != nullptr ? text : ""); }
+
+// The elements of one localized field: every translation the file had, the
+// chosen one with the row's current text. A row whose text came from no
+// element (a new row, or one whose translations all are of other
+// languages) gets an untranslated element first.
+std::string translations(const char* element, const std::vector<Text>& texts, int chosen, const gchar* current) {
+  std::string out;
+  if (chosen < 0 && (texts.empty() || current != nullptr))
+    out += std::string("<") + element + ">" + field_text(current) + "</" + element + ">";
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const Text& t = texts[i];
+    out += std::string("<") + element;
+    if (t.localized) out += " xml:lang=\"" + escaped(t.lang.c_str()) + "\"";
+    out += ">" + (int(i) == chosen ? field_text(current) : escaped(t.text.c_str())) + "</" + element + ">";
+  }
+  return out;
 }
 
 void set_errno_error(GError** error, int code) {
@@ -629,8 +745,13 @@ gboolean _dravik_uca_model_load_from_file(DravikUcaModel* model, const gchar* fi
     g_free(contents);
   }
   if (parser.unknown > 0)
-    g_warning("Skipped %d unknown element(s) in `%s', the first <%s>", parser.unknown, filename,
+    g_message("Kept %d unknown element(s) of `%s' as they are, the first <%s>", parser.unknown, filename,
               parser.first_unknown.c_str());
+  if (!parser.model_unknown.empty()) {
+    std::string all = (model->unknown != nullptr ? model->unknown : "") + parser.model_unknown;
+    g_free(model->unknown);
+    model->unknown = g_strdup(all.c_str());
+  }
   if (!ok && g_file_test(filename, G_FILE_TEST_EXISTS)) {
     // Saving would replace what could not be read: keep it, when it is the
     // file a save replaces.
@@ -762,20 +883,21 @@ gboolean dravik_uca_model_save(DravikUcaModel* model, GError** error) {
   }
 
   std::string content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>";
-  auto escaped = [](const gchar* text) {
-    kal::GChars out(g_markup_escape_text(text != nullptr ? text : "", -1));
-    return std::string(out.get());
-  };
   for (GList* l = model->items; l != nullptr; l = l->next) {
     auto* item = static_cast<Item*>(l->data);
     kal::GChars patterns(item->patterns != nullptr ? g_strjoinv(";", item->patterns) : g_strdup(""));
-    content += "<action><icon>" + escaped(item->icon) + "</icon><name>" + escaped(item->name) + "</name><command>" +
-               escaped(item->command) + "</command><description>" + escaped(item->description) +
-               "</description><patterns>" + escaped(patterns.get()) + "</patterns>";
+    content += "<action><icon>" + field_text(item->icon) + "</icon>" +
+               translations("name", item->kept.names, item->kept.chosen_name, item->name) + "<command>" +
+               field_text(item->command) + "</command>" +
+               translations("description", item->kept.descriptions, item->kept.chosen_description,
+                            item->description) +
+               "<patterns>" + field_text(patterns.get()) + "</patterns>";
     for (const KindElement& kind : kKinds)
       if ((item->types & kind.type) != 0) content += std::string("<") + kind.element + "/>";
-    content += "</action>";
+    if (item->kept.startup_notify) content += "<startup-notify/>";
+    content += item->kept.unknown + "</action>";
   }
+  if (model->unknown != nullptr) content += model->unknown;
   content += "</actions>\n";
 
   // Written beside the file and renamed over it, every step checked: the

@@ -100,8 +100,8 @@ TEST_F(PixbufThumbnailerTest, JpegGoesThroughTheThumbnailFactory) {
   EXPECT_STREQ(stored_uri, uri.get());
   // The photo, decoded at an eighth (500x375), also went to the cache at
   // the largest extra size that suits it.
-  EXPECT_TRUE(g_file_test((home() + "/.thumbnails/larger").c_str(), G_FILE_TEST_IS_DIR));
-  EXPECT_FALSE(g_file_test((home() + "/.thumbnails/1920x1080").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_TRUE(g_file_test((home() + "/.cache/thumbnails/x-large").c_str(), G_FILE_TEST_IS_DIR));
+  EXPECT_FALSE(g_file_test((home() + "/.cache/thumbnails/1920x1080").c_str(), G_FILE_TEST_EXISTS));
 
   // A file named like a JPEG that is none falls back to plain loading.
   const std::string disguised = path("disguised.jpg");

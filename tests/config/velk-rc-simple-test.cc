@@ -180,6 +180,8 @@ TEST_F(RcSimple, HostileValuesSurviveByteForByte) {
   };
   std::string big(100000, 'x');
   for (size_t i = 0; i < big.size(); i += 97) big[i] = " \t\\\n"[i % 4];
+  std::string spaced(1 << 20, ' ');
+  for (size_t i = 0; i < spaced.size(); i += 2) spaced[i] = 'a';
   const Case cases[] = {
       {"empty", ""},
       {"leading and trailing spaces", "   a b   "},
@@ -198,6 +200,11 @@ TEST_F(RcSimple, HostileValuesSurviveByteForByte) {
       {"hash and brackets", "#not a comment [G] k=v"},
       {"100 000 bytes", big},
       {"100 000 bytes of blanks", std::string(100000, ' ')},
+      // Long runs of blanks inside and at the end of a value (the writer
+      // escapes every space that only blanks follow).
+      {"1 MiB of spaces, then a letter", std::string(1 << 20, ' ') + "x"},
+      {"a letter, then 1 MiB of spaces and tabs", "x" + std::string(1 << 19, ' ') + std::string(1 << 19, '\t')},
+      {"1 MiB of alternating spaces and letters, then spaces", spaced + std::string(1000, ' ')},
   };
   std::string file = path("hostile.rc");
   VelkRc* rc = velk_rc_simple_open(file.c_str(), FALSE);

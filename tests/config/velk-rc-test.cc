@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -236,6 +237,92 @@ TEST_F(RcLayered, UncreatableFolderIsReported) {
   velk_rc_rollback(rc);
   velk_rc_close(rc);
   EXPECT_EQ(read_file("home/.config/Blocked"), "not a folder");
+}
+
+// Two handles of one file, as two programs hold them: each writes only what
+// it changed, on the file as the other left it.
+TEST_F(RcLayered, AFlushKeepsWhatAnotherHandleWroteMeanwhile) {
+  write_file("home/.config/Shared/rc", "[Configuration]\nOld=1\nGone=1\n\n[RenamerA]\nA=1\n\n[RenamerB]\nB=1\n");
+  VelkRc* first = velk_rc_config_open(VELK_RESOURCE_CONFIG, "Shared/rc", FALSE);
+  VelkRc* second = velk_rc_config_open(VELK_RESOURCE_CONFIG, "Shared/rc", FALSE);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+
+  // The first changes a key, deletes one and rewrites its own group, as
+  // the renamer dialog does.
+  velk_rc_set_group(first, "Configuration");
+  velk_rc_write_entry(first, "Old", "2");
+  velk_rc_delete_entry(first, "Gone", FALSE);
+  velk_rc_delete_group(first, "RenamerA", FALSE);
+  velk_rc_set_group(first, "RenamerA");
+  velk_rc_write_entry(first, "A2", "x");
+  // The second, opened before the first wrote, adds keys of its own.
+  velk_rc_set_group(second, "Configuration");
+  velk_rc_write_entry(second, "New", "n");
+  velk_rc_set_group(second, "RenamerB");
+  velk_rc_write_entry(second, "B", "2");
+
+  velk_rc_close(first);
+  velk_rc_close(second);
+  EXPECT_EQ(read_file("home/.config/Shared/rc"),
+            "[Configuration]\nOld=2\nNew=n\n\n[RenamerB]\nB=2\n\n[RenamerA]\nA2=x\n\n");
+
+  // A handle used on after its flush reads back its own values, and its
+  // next flush still keeps what the other wrote in between.
+  VelkRc* rc = velk_rc_config_open(VELK_RESOURCE_CONFIG, "Shared/rc", FALSE);
+  velk_rc_set_group(rc, "Configuration");
+  velk_rc_write_entry(rc, "Old", "3");
+  velk_rc_flush(rc);
+  EXPECT_STREQ(velk_rc_read_entry(rc, "Old", nullptr), "3");
+  EXPECT_STREQ(velk_rc_read_entry(rc, "New", nullptr), "n");
+  write_file("home/.config/Shared/rc", "[Configuration]\nOld=3\nOther=o\n");
+  velk_rc_write_entry(rc, "Last", "l");
+  velk_rc_close(rc);
+  EXPECT_EQ(read_file("home/.config/Shared/rc"), "[Configuration]\nOld=3\nOther=o\nLast=l\n\n");
+}
+
+// Two programs writing different keys of one file at the same moment,
+// over and over: no key is lost.
+TEST_F(RcLayered, TwoProcessesWritingAtOnceLoseNothing) {
+  constexpr int kRounds = 40;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> children;
+  for (const char* who : {"a", "b"}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(go[1]);
+      char byte;
+      // Both start when the pipe closes.
+      if (read(go[0], &byte, 1) != 0) _exit(3);
+      for (int round = 0; round < kRounds; ++round) {
+        VelkRc* rc = velk_rc_config_open(VELK_RESOURCE_CONFIG, "Dravik/dravikrc", FALSE);
+        if (rc == nullptr) _exit(2);
+        velk_rc_set_group(rc, "Configuration");
+        velk_rc_write_entry(rc, (std::string(who) + std::to_string(round)).c_str(), "set");
+        velk_rc_close(rc);
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  VelkRc* rc = velk_rc_config_open(VELK_RESOURCE_CONFIG, "Dravik/dravikrc", TRUE);
+  ASSERT_NE(rc, nullptr);
+  velk_rc_set_group(rc, "Configuration");
+  int lost = 0;
+  for (const char* who : {"a", "b"})
+    for (int round = 0; round < kRounds; ++round)
+      if (!velk_rc_has_entry(rc, (std::string(who) + std::to_string(round)).c_str())) ++lost;
+  velk_rc_close(rc);
+  EXPECT_EQ(lost, 0) << read_file("home/.config/Dravik/dravikrc");
 }
 
 }  // namespace

@@ -40,8 +40,9 @@ TEST_F(ProbeIconTest, ThumbnailsAndIconsAsAViewGetsThem) {
       // 160 x 120 (the small class), framed.
       {image("picture.png", 400, 300, "png"), "120", "thumbnail\t169\t129\n", "normal"},
       // A quick small one first, then the large class.
-      {image("photo.jpg", 1200, 900, "jpeg"), "256", "thumbnail\t521\t393\n", "larger"},
-      {write_file("notes.txt", "words\n"), "48", "icon\t48\t48\n", nullptr},
+      {image("photo.jpg", 1200, 900, "jpeg"), "256", "thumbnail\t521\t393\n", "x-large"},
+      // hicolor holds no document icon: the fallback picture, told apart.
+      {write_file("notes.txt", "words\n"), "48", "fallback\t48\t48\n", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -57,7 +58,7 @@ TEST_F(ProbeIconTest, ThumbnailsAndIconsAsAViewGetsThem) {
     if (c.folder != nullptr) {
       kal::GChars uri(g_filename_to_uri(c.file.c_str(), nullptr, nullptr));
       kal::GChars digest(g_compute_checksum_for_string(G_CHECKSUM_MD5, uri.get(), -1));
-      EXPECT_TRUE(g_file_test((home() + "/.thumbnails/" + c.folder + "/" + digest.get() + ".png").c_str(),
+      EXPECT_TRUE(g_file_test((home() + "/.cache/thumbnails/" + c.folder + "/" + digest.get() + ".png").c_str(),
                               G_FILE_TEST_EXISTS));
     }
   }

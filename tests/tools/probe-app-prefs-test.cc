@@ -48,6 +48,27 @@ TEST_F(ProbeAppPrefsTest, PrefsSetIsReadBackByTheNextProcess) {
   EXPECT_NE(rc.find("\nLastView=DravikDetailsView\n"), std::string::npos) << rc;
 }
 
+// Two programs changing different settings at the same moment, 40 times
+// over: each change reaches the file, and neither writes the other's key
+// back with the value it read at its start.
+TEST_F(ProbeAppPrefsTest, TwoProcessesSettingDifferentKeysAtOnceLoseNothing) {
+  const std::string rc = path("home/.config/Dravik/dravikrc");
+  const std::string probe_path = probe_program();
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const std::string width = std::to_string(700 + round), bar = "Bar" + std::to_string(round);
+    CommandResult both = run_command(
+        {"sh", "-c", "\"$0\" prefs set last-window-width \"$1\" >/dev/null & a=$!; "
+                     "\"$0\" prefs set last-location-bar \"$2\" >/dev/null & b=$!; "
+                     "wait $a && wait $b",
+         probe_path, width, bar});
+    ASSERT_EQ(both.status, 0) << both.err;
+    const std::string text = read_file(rc);
+    EXPECT_NE(text.find("\nLastWindowWidth=" + width + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nLastLocationBar=" + bar + "\n"), std::string::npos) << text;
+  }
+}
+
 TEST_F(ProbeAppPrefsTest, PrefsRefusalsAndUsage) {
   CommandResult refused = probe({"prefs", "set", "last-window-height", "0"});
   EXPECT_EQ(refused.status, 1);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -219,7 +220,8 @@ TEST_F(ProbeShortcutsTest, WritesThatFailLeaveTheOldFile) {
     EXPECT_EQ(read_file(h + "/.gtk-bookmarks"), text);
     GDir* folder = g_dir_open(h.c_str(), 0, nullptr);
     while (const gchar* name = g_dir_read_name(folder))
-      EXPECT_FALSE(g_str_has_prefix(name, ".gtk-bookmarks.")) << "temporary file left: " << name;
+      EXPECT_FALSE(g_str_has_prefix(name, ".gtk-bookmarks.") && std::string(name) != ".gtk-bookmarks.lock")
+          << "temporary file left: " << name;
     g_dir_close(folder);
   }
 }
@@ -234,7 +236,10 @@ TEST_F(ProbeShortcutsTest, FullHomeLeavesTheOldFile) {
       "dd if=/dev/zero of=\"$1/fill\" bs=4096 2>/dev/null\n"
       "HOME=\"$1\" XDG_CONFIG_HOME=\"$1\" XDG_CACHE_HOME=\"$1\" XDG_DATA_HOME=\"$1\" \"$3\" shortcuts-edit add "
       "\"$1/b\" 4 >/dev/null\n"
-      "echo \"status $?\"; cat \"$1/.gtk-bookmarks\"; ls -a \"$1\" | grep -c '^.gtk-bookmarks\\.' ; exit 0\n";
+      "echo \"status $?\"; cat \"$1/.gtk-bookmarks\"\n"
+      // The lock file stays by design; any other file of that name is a
+      // temporary one left behind.
+      "ls -a \"$1\" | grep -v '^.gtk-bookmarks.lock$' | grep -c '^.gtk-bookmarks\\.' ; exit 0\n";
   auto result = run_command({"unshare", "-m", "sh", "-c", script, "sh", h, uri_of(h + "/a"), probe_program()});
   if (result.status == 77 || result.status == 127 || result.status == 1)
     GTEST_SKIP() << "cannot mount a tmpfs here: " << result.err;
@@ -341,6 +346,54 @@ TEST_F(ProbeShortcutsTest, SharesTheFileWithGtksFileChooser) {
   gsize bookmarks_start = listed.out.rfind("-\n");
   ASSERT_NE(bookmarks_start, std::string::npos) << listed.out;
   EXPECT_EQ(listed.out.substr(bookmarks_start), "-\nSecond\n" + std::string(250, 'y') + "\n");
+}
+
+// Two programs adding bookmarks at the same time: each change is made to
+// the file as the other one left it, under the lock, so none is lost; in a
+// home with either file or both.
+TEST_F(ProbeShortcutsTest, TwoProgramsAddingAtOnceLoseNothing) {
+  const int kRounds = 40;
+  const std::string gtk3 = home() + "/.config/gtk-3.0/bookmarks";
+  struct Case {
+    const char* name;
+    bool old_file;
+    bool new_file;
+  };
+  const Case cases[] = {{"only the old file", true, false}, {"only the new file", false, true}, {"both", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_unlink(bookmarks().c_str());
+    g_unlink(gtk3.c_str());
+    const std::string top = dir(std::string("adds-") + (c.old_file ? "o" : "") + (c.new_file ? "n" : ""));
+    for (const char* side : {"a", "b"})
+      for (int i = 0; i < kRounds; ++i) dir(top.substr(home().size() + 1) + "/" + side + std::to_string(i));
+    if (c.old_file) write_file("home/.gtk-bookmarks", "");
+    if (c.new_file) write_file("home/.config/gtk-3.0/bookmarks", "");
+    const std::string script =
+        "loop() { i=0; while [ $i -lt \"$3\" ]; do \"$1\" shortcuts-edit add \"$2/$4$i\" 4 >/dev/null || exit 1; "
+        "i=$((i+1)); done; }\n"
+        "loop \"$1\" \"$2\" \"$3\" a & first=$!\n"
+        "loop \"$1\" \"$2\" \"$3\" b & second=$!\n"
+        "wait $first || exit 1; wait $second || exit 1\n";
+    auto result = run_command({"sh", "-c", script, "sh", probe_program(), top, std::to_string(kRounds)});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> files;
+    if (c.old_file) files.push_back(bookmarks());
+    if (c.new_file) files.push_back(gtk3);
+    for (const std::string& file : files) {
+      SCOPED_TRACE(file);
+      std::string text = read_file(file);
+      int kept = 0;
+      for (const char* side : {"a", "b"})
+        for (int i = 0; i < kRounds; ++i) {
+          std::string line = uri_of(top + "/" + side + std::to_string(i)) + "\n";
+          gsize at = text.find(line);
+          if (at != std::string::npos && text.find(line, at + 1) == std::string::npos) ++kept;
+        }
+      EXPECT_EQ(kept, 2 * kRounds) << text;
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * kRounds) << text;
+    }
+  }
 }
 
 class ProbeTreeTest : public HomeTest {

@@ -75,7 +75,7 @@ TEST_F(ProbeThumbsTest, ThumbnailsLandInTheSharedCacheWithTheirIdentity) {
     for (const std::string& file : {png, plain, preview, turned, svg}) {
       SCOPED_TRACE(file);
       const std::string thumb =
-          home() + "/.thumbnails/" + size + "/" + md5_of(uri_of(file)) + ".png";
+          home() + "/.cache/thumbnails/" + size + "/" + md5_of(uri_of(file)) + ".png";
       CommandResult made = probe({"thumb", "--size", size, file});
       ASSERT_EQ(made.status, 0) << made.err;
       EXPECT_EQ(made.out, file + "\tmade\t" + thumb + "\n");
@@ -90,12 +90,12 @@ TEST_F(ProbeThumbsTest, ThumbnailsLandInTheSharedCacheWithTheirIdentity) {
   ASSERT_EQ(utime(png.c_str(), &later), 0);
   CommandResult again = probe({"thumb", png});
   EXPECT_NE(again.out.find("\tmade\t"), std::string::npos) << again.out;
-  expect_identity(home() + "/.thumbnails/normal/" + md5_of(uri_of(png)) + ".png", png);
+  expect_identity(home() + "/.cache/thumbnails/normal/" + md5_of(uri_of(png)) + ".png", png);
 }
 
 TEST_F(ProbeThumbsTest, CorruptAndUnreadableImagesGetFailureRecords) {
   const std::string corrupt = write_file("pics/corrupt.jpg", std::string("\xFF\xD8\xFF\xE0 broken", 11));
-  const std::string record = home() + "/.thumbnails/fail/dravik-vfs/" + md5_of(uri_of(corrupt)) + ".png";
+  const std::string record = home() + "/.cache/thumbnails/fail/dravik-vfs/" + md5_of(uri_of(corrupt)) + ".png";
   CommandResult r = probe({"thumb", corrupt});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, corrupt + "\tfailed\t" + record + "\n");
@@ -111,7 +111,7 @@ TEST_F(ProbeThumbsTest, CorruptAndUnreadableImagesGetFailureRecords) {
   CommandResult unreadable =
       run_command_unprivileged({probe_program(), "thumb", locked});
   EXPECT_EQ(unreadable.status, 1);
-  EXPECT_NE(unreadable.out.find("\tfailed\t" + home() + "/.thumbnails/fail/dravik-vfs/"), std::string::npos)
+  EXPECT_NE(unreadable.out.find("\tfailed\t" + home() + "/.cache/thumbnails/fail/dravik-vfs/"), std::string::npos)
       << unreadable.out << unreadable.err;
 }
 
@@ -121,10 +121,10 @@ TEST_F(ProbeThumbsTest, DigestsPathsTagsAndBoundedLoading) {
 
   CommandResult paths = probe({"thumb-path", "file:///home/u/a.png"});
   const std::string name = "fabc4f4e3c7bfbb5cfac4ceccea18df1.png";
-  EXPECT_EQ(paths.out, "normal\t" + home() + "/.thumbnails/normal/" + name + "\nlarge\t" + home() +
-                           "/.thumbnails/large/" + name + "\nlarger\t" + home() +
-                           "/.thumbnails/larger/" + name + "\nfail\t" + home() +
-                           "/.thumbnails/fail/dravik-vfs/" + name + "\n");
+  EXPECT_EQ(paths.out, "normal\t" + home() + "/.cache/thumbnails/normal/" + name + "\nlarge\t" + home() +
+                           "/.cache/thumbnails/large/" + name + "\nlarger\t" + home() +
+                           "/.cache/thumbnails/x-large/" + name + "\nfail\t" + home() +
+                           "/.cache/thumbnails/fail/dravik-vfs/" + name + "\n");
 
   g_mkdir_with_parents(path("pics").c_str(), 0755);
   const std::string photo = path("pics/tagged.jpg");
@@ -142,6 +142,58 @@ TEST_F(ProbeThumbsTest, DigestsPathsTagsAndBoundedLoading) {
   CommandResult dir = probe({"pixbuf-load-max", home(), "32", "32", out});
   EXPECT_EQ(dir.status, 1);
   EXPECT_NE(dir.err.find("Failed to open file"), std::string::npos);
+}
+
+// The cache other desktop programs share: thumbnails the desktop's
+// thumbnailer made (gdk-pixbuf-thumbnailer, named by GLib's URI of the
+// file) are taken as they are, in today's cache and in the old one; ours
+// are found and judged valid by GLib's own look-up (gio info). Names with
+// blanks, reserved and non-ASCII characters must give the same digest.
+TEST_F(ProbeThumbsTest, SharesTheCacheWithOtherDesktopPrograms) {
+  g_mkdir_with_parents(path("pics").c_str(), 0755);
+  const std::string convert = convert_program();
+  struct Case {
+    const char* name;
+    const char* folder;  // where the peer's thumbnail is, below the home
+  };
+  const Case cases[] = {
+      {"plain.png", ".cache/thumbnails/normal"},
+      {"with blanks.png", ".cache/thumbnails/normal"},
+      {"hash#amp&plus+semi;.png", ".cache/thumbnails/normal"},
+      {"\xc3\xbcml\xc3\xa4ut 100%.png", ".cache/thumbnails/normal"},
+      {"photo.jpg", ".cache/thumbnails/normal"},
+      {"kept old.png", ".thumbnails/normal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = path(std::string("pics/") + c.name);
+    run_ok({convert, "-size", "300x200", "xc:teal", source});
+    const std::string thumb = home() + "/" + c.folder + "/" + md5_of(uri_of(source)) + ".png";
+    g_mkdir_with_parents((home() + "/" + c.folder).c_str(), 0700);
+    run_ok({"gdk-pixbuf-thumbnailer", "-s", "128", source, thumb});
+    struct stat before;
+    ASSERT_EQ(stat(thumb.c_str(), &before), 0);
+    CommandResult r = probe({"thumb", "--size", "normal", source});
+    EXPECT_EQ(r.out, source + "\tcached\t" + thumb + "\n") << r.err;
+    struct stat after;
+    ASSERT_EQ(stat(thumb.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "made again";
+
+    // Ours, of a copy of the same name in another folder.
+    const std::string ours_dir = path("ours");
+    g_mkdir_with_parents(ours_dir.c_str(), 0755);
+    const std::string ours = ours_dir + "/" + c.name;
+    run_ok({"cp", source, ours});
+    const std::string expected = home() + "/.cache/thumbnails/normal/" + md5_of(uri_of(ours)) + ".png";
+    r = probe({"thumb", "--size", "normal", ours});
+    EXPECT_EQ(r.out, ours + "\tmade\t" + expected + "\n") << r.err;
+    CommandResult gio = run_command({"gio", "info", "-a", "thumbnail::path,thumbnail::is-valid", ours});
+    ASSERT_EQ(gio.status, 0) << gio.err;
+    EXPECT_NE(gio.out.find("thumbnail::path: " + expected + "\n"), std::string::npos) << gio.out;
+    EXPECT_NE(gio.out.find("thumbnail::is-valid: TRUE\n"), std::string::npos) << gio.out;
+  }
+  EXPECT_FALSE(g_file_test((home() + "/.thumbnails/large").c_str(), G_FILE_TEST_EXISTS)) << "the old cache written";
 }
 
 }  // namespace

@@ -411,7 +411,7 @@ TEST(EnumTypes, RegisterOnceWithNamesAndNicksInOrder) {
     guint n_values;
   };
   const Case cases[] = {
-      {dravik_vfs_job_response_get_type, "DravikVfsJobResponse", true, 6},
+      {dravik_vfs_job_response_get_type, "DravikVfsJobResponse", true, 7},
       {dravik_vfs_mime_handler_flags_get_type, "DravikVfsMimeHandlerFlags", true, 5},
       {dravik_vfs_monitor_event_get_type, "DravikVfsMonitorEvent", false, 3},
       {dravik_vfs_thumb_size_get_type, "DravikVfsThumbSize", false, 3},

@@ -105,7 +105,7 @@ TEST_F(Renderer, ImageFileScaledDownKeepingAspectAndCentred) {
   // The image went through the thumbnail cache at the normal size.
   gchar* uri = g_filename_to_uri(image.c_str(), nullptr, nullptr);
   gchar* md5 = ruk_str_get_md5_str(uri);
-  EXPECT_TRUE(g_file_test((home() + "/.thumbnails/normal/" + md5 + ".png").c_str(), G_FILE_TEST_IS_REGULAR));
+  EXPECT_TRUE(g_file_test((home() + "/.cache/thumbnails/normal/" + md5 + ".png").c_str(), G_FILE_TEST_IS_REGULAR));
   g_free(md5);
   g_free(uri);
 }

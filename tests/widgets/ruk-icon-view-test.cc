@@ -10,6 +10,7 @@
 
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
+#include "widgets/ruk-gtk-extensions.h"
 #include "widgets/ruk-icon-view-private.h"
 #include "widgets/ruk-icon-view.h"
 
@@ -233,6 +234,46 @@ TEST_F(IconView, RowsModeSharesTheFreeWidthEvenly) {
   }
   EXPECT_EQ(view_->priv->width, 498);
   EXPECT_EQ(view_->priv->height, 18 + 1 + 40 + 1 + 6 + 18);
+}
+
+TEST_F(IconView, AShortRowTakesTheFirstCellsOfAFullGrid) {
+  // Two items in the width of four: the cells of a full row, not the pane
+  // shared between two.
+  pack_fixed_cell();
+  show(numbered(2));
+  EXPECT_EQ(item_at(view_, 0)->x, 19);
+  EXPECT_EQ(item_at(view_, 1)->x, 139);
+  EXPECT_EQ(item_at(view_, 0)->y, 19);
+  EXPECT_EQ(view_->priv->height, 18 + 1 + 40 + 1 + 6 + 18);
+}
+
+TEST_F(IconView, RowsArrivingAboveKeepTheScrollRangeAndTheDrawnOffsetInStep) {
+  pack_fixed_cell();
+  show(numbered(40), 500, 200, true);
+  GtkAdjustment* v = view_->priv->vadjustment.get();
+  auto drawn_offset = [&] {
+    gint bx, by;
+    gdk_window_get_position(view_->priv->bin_window, &bx, &by);
+    return -by;
+  };
+  // At the top, rows inserted above are shown, as in a fresh fill.
+  for (int i = 0; i < 8; i++) gtk_list_store_insert_with_values(store_, nullptr, 0, 0, "new", -1);
+  kal::test::run_until_idle(150);
+  EXPECT_EQ(ruk_adjustment_get_value(v), 0.0);
+  EXPECT_EQ(drawn_offset(), 0);
+  // Scrolled down, the first visible row keeps its place, through the
+  // adjustment, so that the scrollbar says where the content is drawn.
+  gtk_adjustment_set_value(v, 200);
+  kal::test::run_until_idle(150);
+  RukIconViewItem* top = nullptr;
+  for (size_t i = 0; i < view_->priv->items.size() && !top; i++)
+    if (view_->priv->items[i]->y >= 200) top = view_->priv->items[i];
+  ASSERT_NE(top, nullptr);
+  gint top_offset = top->y - 200;
+  for (int i = 0; i < 8; i++) gtk_list_store_insert_with_values(store_, nullptr, 0, 0, "new", -1);
+  kal::test::run_until_idle(150);
+  EXPECT_EQ(top->y - gint(ruk_adjustment_get_value(v)), top_offset);
+  EXPECT_EQ(drawn_offset(), gint(ruk_adjustment_get_value(v)));
 }
 
 TEST_F(IconView, ColumnsLimitAndItemWidthSpans) {

@@ -39,7 +39,7 @@ class Thumbnails : public kal::test::HomeTest {
 
   std::string cache_file(const std::string& uri, const char* kind = "normal") {
     gchar* md5 = ruk_str_get_md5_str(uri.c_str());
-    std::string file = home() + "/.thumbnails/" + kind + "/" + md5 + ".png";
+    std::string file = home() + "/.cache/thumbnails/" + kind + "/" + md5 + ".png";
     g_free(md5);
     return file;
   }
@@ -81,10 +81,10 @@ TEST_F(Thumbnails, MakeStoresAndReusesAThumbnail) {
   EXPECT_STREQ(gdk_pixbuf_get_option(stored, "tEXt::Software"), "Kalmora " KAL_VERSION);
   g_object_unref(stored);
   struct stat st;
-  ASSERT_EQ(stat((home() + "/.thumbnails/normal").c_str(), &st), 0);
+  ASSERT_EQ(stat((home() + "/.cache/thumbnails/normal").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   // No temporary file stays behind.
-  GDir* dir = g_dir_open((home() + "/.thumbnails/normal").c_str(), 0, nullptr);
+  GDir* dir = g_dir_open((home() + "/.cache/thumbnails/normal").c_str(), 0, nullptr);
   int entries = 0;
   while (g_dir_read_name(dir)) ++entries;
   g_dir_close(dir);
@@ -103,6 +103,26 @@ TEST_F(Thumbnails, MakeStoresAndReusesAThumbnail) {
   ASSERT_NE(thumb, nullptr);
   EXPECT_EQ(pixel_at(thumb, 1, 1), 0x00ff00u);
   g_object_unref(thumb);
+}
+
+// A thumbnail only the old cache holds is used as it is, by both look-ups;
+// nothing is made again.
+TEST_F(Thumbnails, TheOldCacheIsStillRead) {
+  std::string image = kal::test::write_solid_png(path("pics/kept.png"), 400, 200, 0x3366cc);
+  std::string uri = uri_of(image);
+  write_cache_entry(uri, mtime_of(image), 0x00ff00);
+  std::string old = home() + "/.thumbnails/normal/" + cache_file(uri).substr(cache_file(uri).rfind('/') + 1);
+  g_mkdir_with_parents((home() + "/.thumbnails/normal").c_str(), 0700);
+  ASSERT_EQ(g_rename(cache_file(uri).c_str(), old.c_str()), 0);
+  GdkPixbuf* thumb = ruk_thumbnail_lookup_or_make_file(image.c_str(), 128, nullptr);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(pixel_at(thumb, 1, 1), 0x00ff00u);
+  g_object_unref(thumb);
+  thumb = ruk_thumbnail_lookup_uri(uri.c_str(), 128, nullptr);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(pixel_at(thumb, 1, 1), 0x00ff00u);
+  g_object_unref(thumb);
+  EXPECT_FALSE(g_file_test(cache_file(uri).c_str(), G_FILE_TEST_EXISTS)) << "made again";
 }
 
 TEST_F(Thumbnails, StaleEntryShownByUriLookupButRemade) {
@@ -167,7 +187,7 @@ TEST_F(Thumbnails, LookupErrors) {
 
 TEST_F(Thumbnails, UnwritableCacheStillReturnsTheImage) {
   // A file where the cache directory should be.
-  write_file("home/.thumbnails", "in the way");
+  write_file("home/.cache/thumbnails", "in the way");
   std::string image = kal::test::write_solid_png(path("pics/p.png"), 30, 30, 0x808080);
   kal::test::LogCapture log;
   GdkPixbuf* thumb = ruk_thumbnail_lookup_or_make_file(image.c_str(), 128, nullptr);

@@ -13,11 +13,27 @@
 #include "config/kal-holders.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
+#include "vfs/paths/dravik-vfs-info.h"
+#include "widgets/ruk-icon-names.h"
 
 namespace {
 
 // Time for a thumbnail to be made (a thumbnailer program may be slow).
 constexpr gint64 kWaitMax = 60 * G_USEC_PER_SEC;
+
+// Whether PIXBUF is one of the theme's icons for FILE rather than the
+// fallback: the factory hands out its cached object again for the name
+// it came from (the fallback is never cached).
+bool themed(DravikIconFactory* factory, DravikFile* file, GdkPixbuf* pixbuf, gint size) {
+  GtkIconTheme* theme = dravik_icon_factory_get_icon_theme(factory);
+  for (const gchar* name : {dravik_vfs_info_get_custom_icon(file->info), "gnome-fs-loading-icon",
+                            dravik_file_get_icon_name(file, DRAVIK_FILE_ICON_STATE_DEFAULT, theme)}) {
+    if (name == nullptr) continue;
+    auto again = kal::adopt(dravik_icon_factory_load_icon(factory, name, size, FALSE));
+    if (again.get() == pixbuf) return true;
+  }
+  return false;
+}
 
 // FILE SIZE OUT: KIND WIDTH HEIGHT, KIND "thumbnail" or "icon".
 int cmd_icon(int argc, char** argv) {
@@ -29,6 +45,8 @@ int cmd_icon(int argc, char** argv) {
   // Without a display the icons come from a theme object of our own.
   kal::Ref<GtkIconTheme> theme;
   if (gtk_init_check(nullptr, nullptr)) {
+    // As the program starts: the system's default theme when none is set.
+    ruk_icon_names_follow_system_theme(gdk_screen_get_default());
     theme = kal::ref(gtk_icon_theme_get_default());
   } else {
     theme = kal::adopt(gtk_icon_theme_new());
@@ -72,8 +90,9 @@ int cmd_icon(int argc, char** argv) {
     return 1;
   }
   const bool thumbnail = g_object_get_data(G_OBJECT(pixbuf.get()), "dravik-icon-thumb-path") != nullptr;
-  std::printf("%s\t%d\t%d\n", thumbnail ? "thumbnail" : "icon", gdk_pixbuf_get_width(pixbuf.get()),
-              gdk_pixbuf_get_height(pixbuf.get()));
+  const char* kind =
+      thumbnail ? "thumbnail" : themed(factory.get(), file.get(), pixbuf.get(), gint(size)) ? "icon" : "fallback";
+  std::printf("%s\t%d\t%d\n", kind, gdk_pixbuf_get_width(pixbuf.get()), gdk_pixbuf_get_height(pixbuf.get()));
   return 0;
 }
 

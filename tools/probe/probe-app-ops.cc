@@ -58,6 +58,7 @@ gint response_for(GtkDialog* dialog, const std::string& nick) {
       {"no", DRAVIK_VFS_JOB_RESPONSE_NO, GTK_RESPONSE_NO},
       {"no-all", DRAVIK_VFS_JOB_RESPONSE_NO_ALL, GTK_RESPONSE_NO},
       {"retry", DRAVIK_VFS_JOB_RESPONSE_RETRY, GTK_RESPONSE_YES},
+      {"replace", DRAVIK_VFS_JOB_RESPONSE_REPLACE, GTK_RESPONSE_YES},
       {"cancel", GTK_RESPONSE_CANCEL, GTK_RESPONSE_CANCEL},
       {"close", GTK_RESPONSE_CLOSE, GTK_RESPONSE_CANCEL},
   };

@@ -66,6 +66,7 @@ gint response_for(GtkDialog* dialog, const std::string& nick) {
       {"skip", DRAVIK_VFS_JOB_RESPONSE_YES, GTK_RESPONSE_YES},  // "Do you want to skip it?"
       {"no-all", DRAVIK_VFS_JOB_RESPONSE_NO_ALL, GTK_RESPONSE_NO},
       {"retry", DRAVIK_VFS_JOB_RESPONSE_RETRY, GTK_RESPONSE_YES},
+      {"replace", DRAVIK_VFS_JOB_RESPONSE_REPLACE, GTK_RESPONSE_YES},
       {"ok", GTK_RESPONSE_OK, GTK_RESPONSE_OK},
       {"cancel", DRAVIK_VFS_JOB_RESPONSE_CANCEL, GTK_RESPONSE_CANCEL},
       {"close", GTK_RESPONSE_CLOSE, GTK_RESPONSE_CANCEL},

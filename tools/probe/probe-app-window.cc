@@ -2,9 +2,12 @@
 // where that view puts each item, so that a test driving the real program
 // with the pointer knows where to click.
 #include <gtk/gtk.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -16,12 +19,15 @@
 #include "app/core/dravik-stock.h"
 #include "app/core/dravik-value-transforms.h"
 #include "app/core/dravik-view.h"
+#include "app/views/dravik-standard-view.h"
 #include "app/window/dravik-window-private.h"
 #include "app/window/dravik-window.h"
 #include "config/kal-holders.h"
 #include "tools/probe/probe-app-util.h"
 #include "tools/probe/probe-util.h"
 #include "tools/probe/probe.h"
+#include "widgets/ruk-gtk-extensions.h"
+#include "widgets/ruk-icon-view-private.h"
 #include "widgets/ruk-icon-view.h"
 
 namespace {
@@ -56,18 +62,123 @@ std::map<gint, Box> item_boxes(RukIconView* icon_view) {
   return boxes;
 }
 
+// What the window shows now: the view type, the items under the pointer's
+// reach ("item" lines), and with WATCH also the status bar text, the
+// vertical scroll state ("scroll<TAB>VALUE<TAB>UPPER<TAB>PAGE<TAB>ORIGIN",
+// ORIGIN the offset at which the item window is really drawn) and every
+// item's cell in content coordinates ("cell<TAB>NAME<TAB>X0<TAB>Y0<TAB>X1<TAB>Y1").
+// With CAPTIONS each item line is followed by "caption<TAB>NAME<TAB>TEXT",
+// the text its meta renderer draws. Answers FALSE when the view shows no
+// icon grid.
+bool print_window_items(GtkWidget* window, bool watch, bool captions) {
+  GtkWidget* view = _dravik_window_get_view(DRAVIK_WINDOW(window));
+  std::printf("view\t%s\n", view != nullptr ? G_OBJECT_TYPE_NAME(view) : "none");
+  if (watch && view != nullptr && DRAVIK_IS_VIEW(view)) {
+    const gchar* text = dravik_view_get_statusbar_text(DRAVIK_VIEW(view));
+    std::printf("statusbar\t%s\n", text != nullptr ? text : "");
+  }
+  GtkWidget* child = view != nullptr && GTK_IS_BIN(view) ? gtk_bin_get_child(GTK_BIN(view)) : nullptr;
+  if (child == nullptr || !RUK_IS_ICON_VIEW(child)) {
+    if (view != nullptr) std::fprintf(stderr, "kalmora-probe: the %s shows no icon grid\n", G_OBJECT_TYPE_NAME(view));
+    std::fflush(stdout);
+    return view == nullptr;
+  }
+  RukIconView* icon_view = RUK_ICON_VIEW(child);
+  GtkTreeModel* model = ruk_icon_view_get_model(icon_view);
+  auto file_at = [&](gint index) -> kal::Ref<DravikFile> {
+    GtkTreeIter iter;
+    if (model == nullptr || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, index)) return {};
+    DravikFile* file = nullptr;
+    gtk_tree_model_get(model, &iter, DRAVIK_COLUMN_FILE, &file, -1);
+    return kal::adopt(file);
+  };
+  auto name_at = [&](gint index) -> std::string {
+    auto file = file_at(index);
+    return file ? file->info->display_name : "";
+  };
+  for (const auto& [index, box] : item_boxes(icon_view)) {
+    std::string name = name_at(index);
+    if (name.empty()) continue;
+    gint x = 0, y = 0;
+    gtk_widget_translate_coordinates(child, window, (box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, &x, &y);
+    std::printf("item\t%s\t%d\t%d\n", name.c_str(), x, y);
+    if (captions) {
+      auto file = file_at(index);
+      GtkCellRenderer* meta = DRAVIK_STANDARD_VIEW(view)->meta_renderer;
+      g_object_set(meta, "file", file.get(), nullptr);
+      gchar* text = nullptr;
+      g_object_get(meta, "text", &text, nullptr);
+      std::printf("caption\t%s\t%s\n", name.c_str(), text != nullptr ? text : "");
+      g_free(text);
+    }
+  }
+  if (watch) {
+    RukIconViewPrivate* priv = icon_view->priv;
+    GtkAdjustment* v = priv->vadjustment.get();
+    gint bx = 0, by = 0;
+    if (priv->bin_window != nullptr) gdk_window_get_position(priv->bin_window, &bx, &by);
+    std::printf("scroll\t%d\t%d\t%d\t%d\n", gint(ruk_adjustment_get_value(v)), gint(ruk_adjustment_get_upper(v)),
+                gint(ruk_adjustment_get_page_size(v)), -by);
+    for (size_t i = 0; i < priv->items.size(); i++) {
+      RukIconViewItem* item = priv->items[i];
+      std::printf("cell\t%s\t%d\t%d\t%d\t%d\n", name_at(gint(i)).c_str(), item->x, item->y, item->x + item->width,
+                  item->y + item->height);
+    }
+  }
+  std::fflush(stdout);
+  return true;
+}
+
+// Keeps the window working while it waits for a line on standard input.
+bool read_command(std::string* line) {
+  line->clear();
+  for (;;) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, 5) <= 0) continue;
+    char c;
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n <= 0) return false;
+    if (c == '\n') return true;
+    line->push_back(c);
+  }
+}
+
 // Opens DIR in a main window as the program does and prints the view type
 // ("view<TAB>TYPE"), then one line per item the view shows,
 // "item<TAB>NAME<TAB>X<TAB>Y", the middle of the item in the coordinates of
 // the window.
-// With --desktop the window is the desktop window.
+// With --desktop the window is the desktop window. --zoom-out N zooms out
+// N times as the menu item does, waiting until the window is quiet after
+// each step; --captions adds "caption<TAB>NAME<TAB>TEXT" for each item, the
+// text its meta renderer draws (the image size and file size of the
+// thumbnails view).
 int cmd_window_items(int argc, char** argv) {
-  bool desktop = argc == 3 && std::strcmp(argv[1], "--desktop") == 0;
-  if (argc != 2 && !desktop) return kal::probe::usage_error(argv[0]);
-  if (desktop) {
-    opt_desktop = TRUE;
+  bool desktop = false;
+  bool watch = false;
+  bool captions = false;
+  int zoom_out = 0;
+  const char* name = argv[0];
+  while (argc > 2 && std::strncmp(argv[1], "--", 2) == 0) {
+    if (std::strcmp(argv[1], "--desktop") == 0) {
+      desktop = true;
+    } else if (std::strcmp(argv[1], "--watch") == 0) {
+      watch = true;
+    } else if (std::strcmp(argv[1], "--captions") == 0) {
+      captions = true;
+    } else if (std::strcmp(argv[1], "--zoom-out") == 0 && argc > 3) {
+      zoom_out = std::atoi(argv[2]);
+      ++argv;
+      --argc;
+    } else {
+      return kal::probe::usage_error(name);
+    }
     ++argv;
+    --argc;
   }
+  if (argc != 2) return kal::probe::usage_error(name);
+  if (desktop) opt_desktop = TRUE;
   if (!kal::probe::open_display()) return 1;
   kal::probe::VfsLayer layer;
   dravik_register_value_transforms();
@@ -83,29 +194,26 @@ int cmd_window_items(int argc, char** argv) {
   if (window == nullptr) return 1;
   g_object_ref(window);
   kal::probe::run_until_quiet(5000);
-  GtkWidget* view = _dravik_window_get_view(DRAVIK_WINDOW(window));
-  std::printf("view\t%s\n", view != nullptr ? G_OBJECT_TYPE_NAME(view) : "none");
-  GtkWidget* child = view != nullptr && GTK_IS_BIN(view) ? gtk_bin_get_child(GTK_BIN(view)) : nullptr;
-  int status = 0;
-  if (child != nullptr && RUK_IS_ICON_VIEW(child)) {
-    RukIconView* icon_view = RUK_ICON_VIEW(child);
-    GtkTreeModel* model = ruk_icon_view_get_model(icon_view);
-    for (const auto& [index, box] : item_boxes(icon_view)) {
-      GtkTreeIter iter;
-      if (!gtk_tree_model_iter_nth_child(model, &iter, nullptr, index)) continue;
-      DravikFile* file = nullptr;
-      gtk_tree_model_get(model, &iter, DRAVIK_COLUMN_FILE, &file, -1);
-      auto hold = kal::adopt(file);
-      if (file == nullptr) continue;
-      gint x = 0, y = 0;
-      gtk_widget_translate_coordinates(child, window, (box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, &x, &y);
-      std::printf("item\t%s\t%d\t%d\n", file->info->display_name, x, y);
-    }
-  } else if (view != nullptr) {
-    std::fprintf(stderr, "kalmora-probe: the %s shows no icon grid\n", G_OBJECT_TYPE_NAME(view));
-    status = 1;
+  for (int step = 0; step < zoom_out; ++step) {
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(window, "zoom-out", &handled);
+    kal::probe::run_until_quiet(5000);
   }
-  std::fflush(stdout);
+  int status = print_window_items(window, watch, captions) ? 0 : 1;
+  if (watch) {
+    // Each line asks for the state again once the window is quiet; the
+    // caller drives the window with real input in between.
+    std::printf("end\n");
+    std::fflush(stdout);
+    std::fprintf(stderr, "ready\n");
+    std::string line;
+    while (read_command(&line)) {
+      kal::probe::run_until_quiet(5000);
+      print_window_items(window, true, captions);
+      std::printf("end\n");
+      std::fflush(stdout);
+    }
+  }
   gtk_widget_destroy(window);
   g_object_unref(window);
   kal::probe::run_until_quiet(2000);
@@ -114,4 +222,4 @@ int cmd_window_items(int argc, char** argv) {
 
 }  // namespace
 
-KAL_PROBE_COMMAND("window-items", "[--desktop] DIR", cmd_window_items);
+KAL_PROBE_COMMAND("window-items", "[--desktop] [--watch] [--zoom-out N] [--captions] DIR", cmd_window_items);

@@ -34,6 +34,9 @@ gboolean _dravik_vfs_io_ops_replace_file(DravikVfsPath* source_path, DravikVfsPa
 gboolean _dravik_vfs_io_ops_replace_link(DravikVfsPath* source_path, DravikVfsPath* target_path, GError** error);
 gboolean _dravik_vfs_io_ops_move_file(DravikVfsPath* source_path, DravikVfsPath* target_path,
                                       DravikVfsPath** target_path_return, GError** error);
+// Moves local files into the trash in one batch (see
+// _dravik_vfs_io_trash_move_batch); MADE[i] is the new trash path or NULL.
+guint _dravik_vfs_io_ops_move_into_trash(DravikVfsPath** sources, guint n_sources, DravikVfsPath** made);
 gboolean _dravik_vfs_io_ops_mkdir(DravikVfsPath* path, mode_t mode, DravikVfsIOOpsFlags flags, GError** error);
 gboolean _dravik_vfs_io_ops_remove(DravikVfsPath* path, DravikVfsIOOpsFlags flags, GError** error);
 // The size and the file type (st_mode >> 12) of the item itself (lstat).

@@ -158,6 +158,17 @@ gboolean _dravik_vfs_io_ops_move_file(DravikVfsPath* source_path, DravikVfsPath*
   return TRUE;
 }
 
+guint _dravik_vfs_io_ops_move_into_trash(DravikVfsPath** sources, guint n_sources, DravikVfsPath** made) {
+  guint moved = _dravik_vfs_io_trash_move_batch(sources, n_sources, made);
+  for (guint i = 0; i < n_sources; ++i) {
+    if (made[i] == nullptr) continue;
+    _dravik_vfs_thumbnail_remove_for_path(sources[i]);
+    _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CREATED, made[i]);
+    _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_DELETED, sources[i]);
+  }
+  return moved;
+}
+
 gboolean _dravik_vfs_io_ops_mkdir(DravikVfsPath* path, mode_t mode, DravikVfsIOOpsFlags flags, GError** error) {
   kal::GChars filename(dravik_vfs_path_dup_local_name(path, error));
   if (!filename) return FALSE;

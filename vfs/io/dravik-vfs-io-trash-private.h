@@ -46,6 +46,16 @@ gboolean _dravik_vfs_io_trash_copy_file(DravikVfsPath* source_path, DravikVfsPat
                                         gpointer user_data, GError** error);
 gboolean _dravik_vfs_io_trash_remove(DravikVfsPath* path, GError** error);
 
+// Moves each of the N_SOURCES local SOURCES into the trash by rename: the
+// records of the whole batch are written and brought to disk with one sync
+// before the first file moves. MADE[i] receives the new trash path, or NULL
+// for a source that did not move (its record taken back; the caller moves
+// it the slow way, which reports why). Returns how many moved.
+guint _dravik_vfs_io_trash_move_batch(DravikVfsPath** sources, guint n_sources, DravikVfsPath** made);
+// Removes the records that have no file in the trash and that no trasher
+// holds any more (left by one that was killed).
+void _dravik_vfs_io_trash_remove_stale_records(void);
+
 void _dravik_vfs_io_trash_rescan(void);
 void _dravik_vfs_io_trash_ensure_polling(void);
 void _dravik_vfs_io_trash_rescan_mounts(void);

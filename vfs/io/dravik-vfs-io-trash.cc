@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <glib/gi18n-lib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -124,42 +126,185 @@ Direction direction_of(DravikVfsPath* source_path, DravikVfsPath* target_path) {
   return Direction::INTO;
 }
 
-// Makes the record and the "files" folder for a file about to go into the
-// trash, and gives the trash path it will have.
-DravikVfsPath* prepare_entry(DravikVfsPath* source_path, guint* trash_id, kal::GChars* file_id, GError** error) {
-  if (!_dravik_vfs_io_trash_new_trashinfo_file(source_path, trash_id, kal::out(*file_id), error)) return nullptr;
-  kal::GChars files(files_dir(*trash_id));
-  if (mkdir(files.get(), 0700) < 0 && errno != EEXIST) {
-    int serrno = errno;
-    kal::GChars display_name(g_filename_display_name(files.get()));
-    _dravik_vfs_set_g_error_from_errno_format(error, serrno, _("Failed to create directory \"%s\""),
-                                              display_name.get());
-    remove_record(*trash_id, file_id->get());
-    file_id->reset();
-    return nullptr;
+// Records are named <file id>.trashinfo, and a folder takes names of at
+// most NAME_MAX bytes: the id of a long name is shortened to leave room for
+// the suffix (and a "$n" to tell duplicates apart). The record keeps the
+// whole original path, so nothing of the name is lost.
+const char kRecordSuffix[] = ".trashinfo";
+
+// NAME cut to at most ROOM bytes: whole characters of a UTF-8 name, and a
+// short extension kept so the trashed file keeps its type.
+std::string shortened(const gchar* name, size_t room) {
+  size_t length = strlen(name);
+  if (length <= room) return name;
+  const gchar* dot = strrchr(name, '.');
+  std::string extension;
+  if (dot != nullptr && dot != name && strlen(dot) <= 16 && strlen(dot) < room / 2) extension = dot;
+  size_t keep = room - extension.size();
+  if (g_utf8_validate(name, -1, nullptr)) {
+    while (keep > 0 && (name[keep] & 0xC0) == 0x80) --keep;
   }
-  return _dravik_vfs_io_trash_path_new(*trash_id, file_id->get(), nullptr);
+  return std::string(name, keep) + extension;
 }
 
-// A failed move or copy into the trash takes its record back. The "files"
-// entry is never removed here: the id was free when the record was made,
-// so whatever is there now was not made by this operation.
-void drop_entry(guint trash_id, const gchar* file_id) {
-  if (!remove_record(trash_id, file_id))
-    g_warning("Failed to remove stale trash handle %s in %u", file_id, trash_id);
+std::string candidate_id(const gchar* name, guint n) {
+  std::string suffix = n == 0 ? std::string() : "$" + std::to_string(n);
+  return shortened(name, NAME_MAX - strlen(kRecordSuffix) - suffix.size()) + suffix;
+}
+
+// A record left behind without its file (by a trasher that was killed
+// between the two steps) must not hold its name for ever. It is ours to
+// remove when no file has its id, no live trasher holds it (ours lock their
+// records until the file is in) and, where MIN_AGE is given, it is older
+// than that many seconds (programs that lock nothing take a moment between
+// the record and the move).
+gboolean remove_if_stale(const gchar* record, const gchar* entry, time_t min_age) {
+  struct stat st;
+  if (lstat(entry, &st) == 0 || errno != ENOENT) return FALSE;
+  kal::Fd fd(open(record, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd || flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return FALSE;
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) return FALSE;
+  if (min_age > 0 && time(nullptr) - st.st_mtime < min_age) return FALSE;
+  // Under the lock, the file may have come in meanwhile.
+  if (lstat(entry, &st) == 0 || errno != ENOENT) return FALSE;
+  return unlink(record) == 0;
+}
+
+// Seconds a lock-free record without its file must have been there to be
+// taken for a leftover when its name is wanted again.
+constexpr time_t kStaleAge = 30;
+
+// The record of one file on its way into the trash: its id, and the record
+// itself, open and locked until the file is in (see remove_if_stale).
+struct Record {
+  kal::GChars file_id;
+  kal::Fd fd;
+};
+
+void set_record_error(GError** error, const gchar* record, int serrno) {
+  kal::GChars display_name(g_filename_display_name(record));
+  kal::GChars text(g_strdup_printf(_("Failed to open \"%s\" for writing"), display_name.get()));
+  g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_IO, "%s: %s", text.get(), g_strerror(serrno));
+}
+
+// Makes the record of PATH in the trash at TRASH_DIR under the first free
+// id. With SYNC the record and its name are on disk when this returns;
+// without, the caller syncs a whole batch at once (sync_records).
+gboolean create_record(DravikVfsPath* path, const gchar* trash_dir, gboolean sync, Record* record, GError** error) {
+  kal::GChars info_dir(g_build_filename(trash_dir, "info", nullptr));
+  kal::GChars files(g_build_filename(trash_dir, "files", nullptr));
+  const gchar* name = dravik_vfs_path_get_name(path);
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+
+  for (guint n = 0;; ++n) {
+    std::string id = candidate_id(name, n);
+    kal::GChars candidate(g_strconcat(info_dir.get(), "/", id.c_str(), kRecordSuffix, nullptr));
+    kal::GChars entry(g_build_filename(files.get(), id.c_str(), nullptr));
+    kal::Fd fd(open(candidate.get(), flags, 0600));
+    if (!fd && errno == ENOENT) {
+      if (!velk_mkdirhier(info_dir.get(), 0700, error)) return FALSE;
+      fd.reset(open(candidate.get(), flags, 0600));
+    }
+    if (!fd && errno == EEXIST) {
+      // A leftover record gives its name back; try the same id again.
+      if (remove_if_stale(candidate.get(), entry.get(), kStaleAge)) --n;
+      continue;
+    }
+    if (!fd) {
+      set_record_error(error, candidate.get(), errno);
+      return FALSE;
+    }
+    struct stat record_stat;
+    // Somebody cleaning leftovers may have taken the new record for one
+    // before it was locked: then it is gone, and the same id is tried again.
+    if (flock(fd.get(), LOCK_EX) != 0 || fstat(fd.get(), &record_stat) != 0 || record_stat.st_nlink == 0) {
+      --n;
+      continue;
+    }
+
+    // The id must be free in "files" too: an entry there without a record
+    // (left by another program) must never be replaced or removed.
+    struct stat st;
+    if (lstat(entry.get(), &st) == 0) {
+      unlink(candidate.get());
+      continue;
+    }
+
+    struct tm tm;
+    localtime_r(&record_stat.st_mtime, &tm);
+    gchar date[64];
+    strftime(date, sizeof(date), "%Y-%m-%dT%H:%M:%S", &tm);
+    kal::GChars uri(dravik_vfs_path_dup_uri(path));
+    // The URI without its leading "file://": the escaped absolute name.
+    kal::GChars text(
+        g_strdup_printf("[Trash Info]\nPath=%s\nDeletionDate=%s\n", uri.get() + strlen("file://"), date));
+    size_t length = strlen(text.get());
+    ssize_t written = write(fd.get(), text.get(), length);
+    int serrno = written < 0 ? errno : ENOSPC;
+    gboolean ok = written == (ssize_t)length;
+    // The record reaches the disk, and its name the folder, before the
+    // file moves into the trash: after a crash no trashed file is left
+    // without the record of where it came from.
+    if (ok && sync && !(flush_to_disk(fd.get()) && flush_folder_to_disk(info_dir.get()))) {
+      ok = FALSE;
+      serrno = errno;
+    }
+    if (!ok) {
+      unlink(candidate.get());
+      set_record_error(error, candidate.get(), serrno);
+      return FALSE;
+    }
+    record->file_id.reset(g_strdup(id.c_str()));
+    record->fd = std::move(fd);
+    return TRUE;
+  }
+}
+
+// Puts the records of a batch on disk with one sync of their file system
+// (which takes the info folder along) instead of two per record; where
+// that is refused, record by record.
+gboolean sync_records(const gchar* trash_dir, std::vector<Record>& records) {
+  kal::GChars info_dir(g_build_filename(trash_dir, "info", nullptr));
+  kal::Fd folder(open(info_dir.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder && syncfs(folder.get()) == 0) return TRUE;
+  gboolean ok = TRUE;
+  for (Record& record : records)
+    if (record.fd && !flush_to_disk(record.fd.get())) ok = FALSE;
+  return ok && flush_folder_to_disk(info_dir.get());
+}
+
+// Takes back the record of a file that did not go into the trash at
+// TRASH_DIR.
+void unlink_record(const gchar* trash_dir, const gchar* file_id) {
+  kal::GChars record(g_strconcat(trash_dir, "/info/", file_id, kRecordSuffix, nullptr));
+  if (unlink(record.get()) != 0 && errno != ENOENT) g_warning("Failed to remove stale trash handle %s in %u", file_id, 0u);
+}
+
+// Makes the "files" folder of the trash at TRASH_DIR.
+gboolean make_files_dir(const gchar* trash_dir, GError** error) {
+  kal::GChars files(g_build_filename(trash_dir, "files", nullptr));
+  if (mkdir(files.get(), 0700) == 0 || errno == EEXIST) return TRUE;
+  int serrno = errno;
+  kal::GChars display_name(g_filename_display_name(files.get()));
+  _dravik_vfs_set_g_error_from_errno_format(error, serrno, _("Failed to create directory \"%s\""),
+                                            display_name.get());
+  return FALSE;
 }
 
 // Moves or copies a file into the trash with `put`, which makes the entry
 // the record names; the trash path made is handed back in
-// `target_path_return`.
+// `target_path_return`. A failed put takes its record back. The "files"
+// entry is never removed here: the id was free when the record was made,
+// so whatever is there now was not made by this operation.
 template <typename PutFn>
 gboolean put_into_trash(DravikVfsPath* source_path, DravikVfsPath** target_path_return, PutFn put, GError** error) {
-  guint trash_id;
-  kal::GChars file_id;
-  auto entry = kal::adopt(prepare_entry(source_path, &trash_id, &file_id, error));
-  if (!entry) return FALSE;
-  if (!put(entry.get(), error)) {
-    drop_entry(trash_id, file_id.get());
+  kal::GChars trash_dir(_dravik_vfs_io_trash_get_trash_dir(0, error));
+  if (!trash_dir) return FALSE;
+  Record record;
+  if (!create_record(source_path, trash_dir.get(), TRUE, &record, error)) return FALSE;
+  auto entry = kal::adopt(_dravik_vfs_io_trash_path_new(0, record.file_id.get(), nullptr));
+  if (!make_files_dir(trash_dir.get(), error) || !put(entry.get(), error)) {
+    unlink_record(trash_dir.get(), record.file_id.get());
     return FALSE;
   }
   _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CHANGED, _dravik_vfs_path_trash_root);
@@ -269,70 +414,11 @@ gboolean _dravik_vfs_io_trash_new_trashinfo_file(DravikVfsPath* path, guint* tra
                                                  gchar** file_id_return, GError** error) {
   kal::GChars trash_dir(_dravik_vfs_io_trash_get_trash_dir(0, error));
   if (!trash_dir) return FALSE;
-  kal::GChars info_dir(g_build_filename(trash_dir.get(), "info", nullptr));
-  kal::GChars files(g_build_filename(trash_dir.get(), "files", nullptr));
-  const gchar* name = dravik_vfs_path_get_name(path);
-  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-
-  kal::GChars candidate(g_strdup_printf("%s/%s.trashinfo", info_dir.get(), name));
-  for (guint n = 1;; ) {
-    auto next_candidate = [&] { candidate.reset(g_strdup_printf("%s/%s$%u.trashinfo", info_dir.get(), name, n++)); };
-    kal::Fd fd(open(candidate.get(), flags, 0600));
-    if (!fd && errno == ENOENT) {
-      if (!velk_mkdirhier(info_dir.get(), 0700, error)) return FALSE;
-      fd.reset(open(candidate.get(), flags, 0600));
-    }
-    if (!fd && errno == EEXIST) {
-      next_candidate();
-      continue;
-    }
-    kal::GChars display_name(g_filename_display_name(candidate.get()));
-    if (!fd) {
-      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_IO, _("Failed to open \"%s\" for writing"), display_name.get());
-      return FALSE;
-    }
-
-    kal::GChars base(g_path_get_basename(candidate.get()));
-    base.get()[strlen(base.get()) - strlen(".trashinfo")] = '\0';
-
-    // The id must be free in "files" too: an entry there without a record
-    // (left by another program) must never be replaced or removed.
-    kal::GChars entry(g_build_filename(files.get(), base.get(), nullptr));
-    struct stat st;
-    if (lstat(entry.get(), &st) == 0) {
-      fd.reset();
-      unlink(candidate.get());
-      next_candidate();
-      continue;
-    }
-
-    struct stat record_stat;
-    time_t when = fstat(fd.get(), &record_stat) == 0 ? record_stat.st_mtime : time(nullptr);
-    struct tm tm;
-    localtime_r(&when, &tm);
-    gchar date[64];
-    strftime(date, sizeof(date), "%Y-%m-%dT%H:%M:%S", &tm);
-    kal::GChars uri(dravik_vfs_path_dup_uri(path));
-    // The URI without its leading "file://": the escaped absolute name.
-    kal::GChars text(
-        g_strdup_printf("[Trash Info]\nPath=%s\nDeletionDate=%s\n", uri.get() + strlen("file://"), date));
-    size_t length = strlen(text.get());
-    gboolean written = write(fd.get(), text.get(), length) == (ssize_t)length;
-    // The record reaches the disk, and its name the folder, before the
-    // file moves into the trash: after a crash no trashed file is left
-    // without the record of where it came from.
-    if (written && !flush_to_disk(fd.get())) written = FALSE;
-    if (!fd.close()) written = FALSE;
-    if (written && !flush_folder_to_disk(info_dir.get())) written = FALSE;
-    if (!written) {
-      unlink(candidate.get());
-      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_IO, _("Failed to open \"%s\" for writing"), display_name.get());
-      return FALSE;
-    }
-    if (trash_id_return) *trash_id_return = 0;
-    if (file_id_return) *file_id_return = base.release();
-    return TRUE;
-  }
+  Record record;
+  if (!create_record(path, trash_dir.get(), TRUE, &record, error)) return FALSE;
+  if (trash_id_return) *trash_id_return = 0;
+  if (file_id_return) *file_id_return = record.file_id.release();
+  return TRUE;
 }
 
 gboolean _dravik_vfs_io_trash_get_trash_info(DravikVfsPath* path, gchar** original_path_return,
@@ -477,7 +563,8 @@ GList* _dravik_vfs_io_trash_listdir(DravikVfsPath* path, gboolean follow_links, 
     if (dir != nullptr) {
       struct dirent* entry;
       while ((entry = readdir(dir)) != nullptr) {
-        if (is_dot_component(entry->d_name)) continue;
+        // A copy into the trash still being written is no item yet.
+        if (is_dot_component(entry->d_name) || _dravik_vfs_io_local_xfer_is_partial_name(entry->d_name)) continue;
         DravikVfsPath* child = _dravik_vfs_io_trash_path_new(trash_id, entry->d_name, nullptr);
         if (entry->d_type != DT_UNKNOWN) _dravik_vfs_path_set_type_hint(child, entry->d_type);
         list = g_list_prepend(list, child);
@@ -615,3 +702,54 @@ void _dravik_vfs_io_trash_ensure_polling(void) {
 }
 
 void _dravik_vfs_io_trash_rescan_mounts(void) {}
+
+guint _dravik_vfs_io_trash_move_batch(DravikVfsPath** sources, guint n_sources, DravikVfsPath** made) {
+  for (guint i = 0; i < n_sources; ++i) made[i] = nullptr;
+  kal::GChars trash_dir(_dravik_vfs_io_trash_get_trash_dir(0, nullptr));
+  if (!trash_dir) return 0;
+
+  // Every record of the batch first, then one sync, then the moves: a
+  // crash never leaves a trashed file without its record.
+  std::vector<Record> records(n_sources);
+  for (guint i = 0; i < n_sources; ++i)
+    if (!create_record(sources[i], trash_dir.get(), FALSE, &records[i], nullptr)) records[i].file_id.reset();
+  // "files" after the records, which make the trash folder itself.
+  if (!make_files_dir(trash_dir.get(), nullptr) || !sync_records(trash_dir.get(), records)) {
+    for (Record& record : records)
+      if (record.file_id) unlink_record(trash_dir.get(), record.file_id.get());
+    return 0;
+  }
+
+  guint moved = 0;
+  for (guint i = 0; i < n_sources; ++i) {
+    if (!records[i].file_id) continue;
+    auto entry = kal::adopt(_dravik_vfs_io_trash_path_new(0, records[i].file_id.get(), nullptr));
+    if (_dravik_vfs_io_local_move_file(sources[i], entry.get(), nullptr)) {
+      made[i] = entry.release();
+      ++moved;
+    } else {
+      unlink_record(trash_dir.get(), records[i].file_id.get());
+    }
+    records[i].fd.reset();
+  }
+  if (moved > 0) _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_CHANGED, _dravik_vfs_path_trash_root);
+  return moved;
+}
+
+void _dravik_vfs_io_trash_remove_stale_records(void) {
+  kal::GChars trash_dir(_dravik_vfs_io_trash_get_trash_dir(0, nullptr));
+  if (!trash_dir) return;
+  kal::GChars info_dir(g_build_filename(trash_dir.get(), "info", nullptr));
+  DIR* dir = opendir(info_dir.get());
+  if (dir == nullptr) return;
+  const size_t suffix_length = strlen(kRecordSuffix);
+  while (struct dirent* entry = readdir(dir)) {
+    size_t length = strlen(entry->d_name);
+    if (length <= suffix_length || strcmp(entry->d_name + length - suffix_length, kRecordSuffix) != 0) continue;
+    std::string id(entry->d_name, length - suffix_length);
+    kal::GChars record(g_build_filename(info_dir.get(), entry->d_name, nullptr));
+    kal::GChars file(g_build_filename(trash_dir.get(), "files", id.c_str(), nullptr));
+    remove_if_stale(record.get(), file.get(), 0);
+  }
+  closedir(dir);
+}

@@ -512,6 +512,13 @@ void dravik_vfs_monitor_feed(DravikVfsMonitor* monitor, DravikVfsMonitorEvent ev
   }
 }
 
+gboolean dravik_vfs_monitor_watches(DravikVfsMonitor* monitor, DravikVfsPath* path) {
+  kal_return_val_if_fail(DRAVIK_VFS_IS_MONITOR (monitor), FALSE);
+  kal_return_val_if_fail(path != NULL, FALSE);
+  kal::MutexLock lock(&monitor->lock);
+  return g_hash_table_lookup(monitor->handles_by_path, path) != nullptr;
+}
+
 void dravik_vfs_monitor_wait(DravikVfsMonitor* monitor) {
   kal_return_if_fail(DRAVIK_VFS_IS_MONITOR (monitor));
   kal::MutexLock lock(&monitor->lock);

@@ -62,6 +62,10 @@ void dravik_vfs_monitor_remove(DravikVfsMonitor* monitor, DravikVfsMonitorHandle
 void dravik_vfs_monitor_feed(DravikVfsMonitor* monitor, DravikVfsMonitorEvent event,
                              DravikVfsPath* path);
 
+// Whether anybody watches PATH: a job that changes many files feeds only
+// the changes somebody hears.
+gboolean dravik_vfs_monitor_watches(DravikVfsMonitor* monitor, DravikVfsPath* path);
+
 // Blocks until no delivery is pending. For worker threads only: in the
 // main thread it would wait for itself.
 void dravik_vfs_monitor_wait(DravikVfsMonitor* monitor);

@@ -48,5 +48,8 @@ gboolean _dravik_vfs_io_local_replace_with_empty_file(const gchar* target, GErro
 // The N-th duplicate name of SOURCE in TARGET_DIRECTORY.
 DravikVfsPath* _dravik_vfs_io_local_xfer_next_path(DravikVfsPath* source_path, DravikVfsPath* target_directory_path,
                                                    guint n, gboolean link, GError** error);
+// Whether NAME is that of a copy still being written (or left by a copy
+// that died): new files are written under such a name until whole.
+gboolean _dravik_vfs_io_local_xfer_is_partial_name(const gchar* name);
 
 G_END_DECLS

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <glib/gi18n-lib.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/random.h>
 #include <sys/statvfs.h>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "vfs/dravik-vfs-init-private.h"
@@ -141,8 +144,11 @@ DataResult copy_data(int fd_in, int fd_out, const struct stat& source_stat, Drav
 
 // SHOWN is the name messages give the target: the target itself, or the
 // file a temporary copy is about to replace.
+// OUT_FD, when not -1, is the target already made (and taken over here):
+// it gets the copy's mode once the data is in.
 gboolean copy_regular(const gchar* source, const gchar* target, const gchar* shown, DravikVfsIOOpsProgressFunc progress,
-                      gpointer user_data, GError** error) {
+                      gpointer user_data, GError** error, int out_fd = -1) {
+  kal::Fd made(out_fd);
   kal::Fd fd_in(open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd_in) {
     set_error_with_file(error, errno, _("Failed to open \"%s\" for reading"), source);
@@ -163,7 +169,8 @@ gboolean copy_regular(const gchar* source, const gchar* target, const gchar* sho
       (source_stat.st_uid != real_uid || (fstatvfs(fd_in.get(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)))
     mode |= 0600;
 
-  kal::Fd fd_out(open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  kal::Fd fd_out(made ? made.release() : open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (out_fd >= 0) fchmod(fd_out.get(), mode);
   if (!fd_out) {
     int serrno = errno;
     if (serrno == EISDIR || serrno == EMLINK) serrno = EEXIST;
@@ -310,14 +317,14 @@ gboolean copy_item(const gchar* source, const struct stat& source_stat, const gc
   return TRUE;
 }
 
-// A name beside TARGET that nobody can guess: ".kalmora-" and twelve
+// A name beside TARGET that nobody can guess: ".kalmora-partial-" and twelve
 // random letters and digits, in a buffer of kNameSize bytes.
 gboolean temporary_name(const gchar* target, gchar* buffer, GError** error) {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   constexpr int kRandomLength = 12;
   const gchar* slash = strrchr(target, '/');
   size_t folder_length = slash != nullptr ? (size_t)(slash - target) : 0;
-  const char prefix[] = "/.kalmora-";
+  const char prefix[] = "/.kalmora-partial-";
   if (slash == nullptr || folder_length + sizeof(prefix) - 1 + kRandomLength >= kNameSize) {
     g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, _("Path too long to fit into buffer"));
     return FALSE;
@@ -387,6 +394,138 @@ gboolean replace_with(const gchar* target, gboolean new_is_folder, MakeFn make, 
 
 }  // namespace
 
+gboolean _dravik_vfs_io_local_xfer_is_partial_name(const gchar* name) {
+  return g_str_has_prefix(name, ".kalmora-partial-") ||
+         (name[0] == '.' && g_str_has_suffix(name, ".kalmora-partial"));
+}
+
+namespace {
+
+// The name a new file is written under until it is whole, beside TARGET:
+// ".NAME.kalmora-partial", which tells anybody who sees it what it is, and
+// which the next copy of the same file finds (a name too long for that
+// gets a digest of itself instead).
+gboolean partial_name(const gchar* target, gchar* buffer, GError** error) {
+  const gchar* slash = strrchr(target, '/');
+  if (slash == nullptr) return FALSE;
+  const gchar* name = slash + 1;
+  const char suffix[] = ".kalmora-partial";
+  std::string partial;
+  if (strlen(name) + 1 + sizeof(suffix) - 1 <= NAME_MAX) {
+    partial = std::string(".") + name + suffix;
+  } else {
+    kal::GChars digest(g_compute_checksum_for_string(G_CHECKSUM_SHA1, name, -1));
+    partial = std::string(".kalmora-partial-") + digest.get();
+  }
+  size_t folder_length = (size_t)(slash - target) + 1;
+  if (folder_length + partial.size() >= kNameSize) {
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, g_strerror(ENAMETOOLONG));
+    return FALSE;
+  }
+  memcpy(buffer, target, folder_length);
+  strcpy(buffer + folder_length, partial.c_str());
+  return TRUE;
+}
+
+// A partial copy nobody writes any more: its copier holds a lock on it
+// while it writes, which goes with the process, so an unlocked one of ours
+// was left by a copy that died. Removed, under its lock.
+gboolean remove_dead_partial(const gchar* partial) {
+  kal::Fd fd(open(partial, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  struct stat st;
+  if (!fd || flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return FALSE;
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid() || st.st_nlink == 0) return FALSE;
+  return unlink(partial) == 0;
+}
+
+// Creates the partial copy for TARGET in PARTIAL, locked (the lock held by
+// the returned descriptor and by LOCK, its duplicate); -1 with errno.
+int create_partial(const gchar* target, gchar* partial, kal::Fd* lock, GError** error) {
+  if (!partial_name(target, partial, error)) return -1;
+  gboolean random_name = FALSE;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    kal::Fd fd(open(partial, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) {
+      if (errno != EEXIST) return -1;
+      // A live copier of the same file: write beside it under a name of
+      // our own.
+      if (!remove_dead_partial(partial) && !random_name) {
+        if (!temporary_name(target, partial, error)) return -1;
+        random_name = TRUE;
+      }
+      continue;
+    }
+    struct stat st;
+    // One who cleans up may have taken it for a dead copy before the lock.
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || fstat(fd.get(), &st) != 0 || st.st_nlink == 0) continue;
+    lock->reset(dup(fd.get()));
+    if (!*lock) return -1;
+    return fd.release();
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// rename() that never replaces anything at the target. The kernel refuses
+// an existing target atomically; where the file system cannot do that, an
+// lstat test (a dangling symbolic link exists too) comes first.
+int rename_noreplace(const gchar* source, const gchar* target) {
+  if (renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+  struct stat target_stat;
+  if (lstat(target, &target_stat) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return rename(source, target);
+}
+
+void set_exists_error(GError** error, const gchar* target) {
+  kal::GChars display_name(g_filename_display_name(target));
+  g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_EXIST, _("The file \"%s\" already exists"), display_name.get());
+}
+
+// Copies a regular file to the new name TARGET without ever showing a part
+// of it there: the data goes into a locked partial copy beside it, renamed
+// to TARGET only once whole. A crash leaves the partial copy, which the
+// next copy of the file into that folder removes.
+gboolean copy_regular_whole(const gchar* source, const gchar* target, DravikVfsIOOpsProgressFunc progress,
+                            gpointer user_data, GError** error) {
+  struct stat target_stat;
+  if (lstat(target, &target_stat) == 0) {
+    set_exists_error(error, target);
+    return FALSE;
+  }
+  gchar partial[kNameSize];
+  kal::Fd lock;
+  kal::Error err;
+  int fd = create_partial(target, partial, &lock, err.out());
+  if (fd < 0) {
+    if (err) {
+      g_propagate_error(error, err.release());
+    } else {
+      set_error_with_file(error, errno, _("Failed to open \"%s\" for writing"), target);
+    }
+    return FALSE;
+  }
+  if (!copy_regular(source, partial, target, progress, user_data, error, fd)) {
+    unlink(partial);  // still ours: the lock is held
+    return FALSE;
+  }
+  if (rename_noreplace(partial, target) != 0) {
+    int serrno = errno;
+    unlink(partial);
+    if (serrno == EEXIST)
+      set_exists_error(error, target);
+    else
+      set_error_with_file(error, serrno, _("Failed to open \"%s\" for writing"), target);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
 gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPath* target_path,
                                         DravikVfsIOOpsProgressFunc progress, gpointer user_data, gboolean merge,
                                         GError** error) {
@@ -397,6 +536,7 @@ gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPat
 
   struct stat source_stat;
   if (!lstat_source(source, &source_stat, error)) return FALSE;
+  if (S_ISREG(source_stat.st_mode)) return copy_regular_whole(source, target, progress, user_data, error);
   return copy_item(source, source_stat, target, target, progress, user_data, merge, error);
 }
 
@@ -550,24 +690,6 @@ gboolean _dravik_vfs_io_local_link_file(DravikVfsPath* source_path, DravikVfsPat
       },
       error);
 }
-
-namespace {
-
-// rename() that never replaces anything at the target. The kernel refuses
-// an existing target atomically; where the file system cannot do that, an
-// lstat test (a dangling symbolic link exists too) comes first.
-int rename_noreplace(const gchar* source, const gchar* target) {
-  if (renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
-  struct stat target_stat;
-  if (lstat(target, &target_stat) == 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  return rename(source, target);
-}
-
-}  // namespace
 
 gboolean _dravik_vfs_io_local_move_file(DravikVfsPath* source_path, DravikVfsPath* target_path, GError** error) {
   gchar source[kNameSize];

@@ -5,10 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "config/kal-holders.h"
 #include "vfs/dravik-vfs-init.h"
+#include "vfs/paths/dravik-vfs-path-private.h"
 #include "vfs/io/dravik-vfs-io-local-private.h"
 #include "vfs/io/dravik-vfs-io-ops-private.h"
 #include "vfs/io/dravik-vfs-io-scandir-private.h"
@@ -100,6 +107,233 @@ gboolean change_items(DravikVfsJob* job, GList* paths, gboolean recursive, const
   return TRUE;
 }
 
+// Removes trees with the *at calls and one open folder at a time (climbing
+// back through ".."), so a tree of any depth goes whatever the length of
+// its names, with no record made per file: only the changes somebody
+// watches are fed to the monitor, and thumbnails are looked up only when
+// the cache holds any.
+class TreeRemover {
+ public:
+  explicit TreeRemover(DravikVfsJob* job)
+      : job_(job), monitor_(kal::adopt(dravik_vfs_monitor_get_default())), thumbnails_(_dravik_vfs_thumbnails_present()) {}
+
+  guint64 total() const { return total_; }
+  guint64 done() const { return done_; }
+
+  // Counts the items of the tree NAME in the folder PARENT_FD, itself
+  // included; PARENT_NAME is that folder's absolute name.
+  void count(int parent_fd, const std::string& parent_name, const char* name) {
+    walk(parent_fd, parent_name, name, FALSE);
+  }
+  // Removes the tree, asking to skip what cannot go.
+  void remove(int parent_fd, const std::string& parent_name, const char* name) {
+    walk(parent_fd, parent_name, name, TRUE);
+  }
+
+ private:
+  // One folder on the way down.
+  struct Frame {
+    std::string name;  // in its parent
+    std::string absolute;  // empty when longer than any path we can make
+    dev_t dev = 0;
+    ino_t ino = 0;
+    kal::Ref<DravikVfsPath> path;  // only while somebody may need it
+    gboolean watched = FALSE;
+    std::vector<std::string> folders;
+    size_t next = 0;
+  };
+
+  // Asks about an item that cannot go; TRUE to try again.
+  gboolean retry(const char* name, int serrno) {
+    kal::GChars display_name(g_filename_display_name(name));
+    DravikVfsJobResponse response =
+        _dravik_vfs_job_ask_skip(job_, _("Failed to remove \"%s\": %s"), display_name.get(), g_strerror(serrno));
+    return response == DRAVIK_VFS_JOB_RESPONSE_RETRY;
+  }
+
+  void removed(const Frame* folder, const char* name, gboolean regular) {
+    ++done_;
+    if (done_ % 64 == 0 && total_ > 0) {
+      kal::GChars display_name(g_filename_display_name(name));
+      _dravik_vfs_job_info_message(job_, display_name.get());
+      _dravik_vfs_job_percent(job_, done_ * 100.0 / total_);
+    }
+    if (folder == nullptr || !folder->path || !(folder->watched || (regular && thumbnails_))) return;
+    auto child = kal::adopt(_dravik_vfs_path_child(folder->path.get(), name));
+    if (regular && thumbnails_) _dravik_vfs_thumbnail_remove_for_path(child.get());
+    if (folder->watched) dravik_vfs_monitor_feed(monitor_.get(), DRAVIK_VFS_MONITOR_EVENT_DELETED, child.get());
+  }
+
+  // Removes one item of FD; the folder's own entry when FOLDER_ENTRY.
+  void remove_entry(int fd, const Frame* folder, const char* name, gboolean folder_entry, gboolean regular) {
+    for (;;) {
+      if (unlinkat(fd, name, folder_entry ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT) {
+        removed(folder, name, regular);
+        return;
+      }
+      if (!retry(name, errno)) return;
+    }
+  }
+
+  // Opens the folder NAME of FD and reads it: its folders are kept in the
+  // frame, everything else is counted or removed at once.
+  int enter(int fd, const std::string& parent_absolute, const std::string& name, gboolean removing,
+            std::vector<Frame>* stack) {
+    int folder_fd = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder_fd < 0) return -1;
+    Frame frame;
+    frame.name = name;
+    struct stat st;
+    if (fstat(folder_fd, &st) == 0) {
+      frame.dev = st.st_dev;
+      frame.ino = st.st_ino;
+    }
+    if (!parent_absolute.empty() && parent_absolute.size() + name.size() + 2 < 4096)
+      frame.absolute = (parent_absolute == "/" ? std::string() : parent_absolute) + "/" + name;
+    if (removing && !frame.absolute.empty()) {
+      frame.path = kal::adopt(dravik_vfs_path_new(frame.absolute.c_str(), nullptr));
+      if (frame.path) frame.watched = dravik_vfs_monitor_watches(monitor_.get(), frame.path.get());
+    }
+
+    std::vector<std::pair<std::string, gboolean>> leaves;  // name, regular
+    int listing_fd = dup(folder_fd);
+    DIR* dir = listing_fd >= 0 ? fdopendir(listing_fd) : nullptr;
+    if (dir == nullptr && listing_fd >= 0) close(listing_fd);
+    while (dir != nullptr) {
+      struct dirent* entry = readdir(dir);
+      if (entry == nullptr) break;
+      const char* entry_name = entry->d_name;
+      if (strcmp(entry_name, ".") == 0 || strcmp(entry_name, "..") == 0) continue;
+      unsigned char type = entry->d_type;
+      if (type == DT_UNKNOWN) {
+        struct stat entry_stat;
+        type = fstatat(folder_fd, entry_name, &entry_stat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(entry_stat.st_mode)
+                   ? DT_DIR
+                   : (S_ISREG(entry_stat.st_mode) ? DT_REG : DT_UNKNOWN);
+      }
+      if (type == DT_DIR)
+        frame.folders.emplace_back(entry_name);
+      else
+        leaves.emplace_back(entry_name, type == DT_REG);
+    }
+    if (dir != nullptr) closedir(dir);
+
+    if (!removing) {
+      total_ += leaves.size();
+    } else {
+      for (const auto& leaf : leaves) {
+        if (cancelled(job_)) break;
+        remove_entry(folder_fd, &frame, leaf.first.c_str(), FALSE, leaf.second);
+      }
+    }
+    stack->push_back(std::move(frame));
+    return folder_fd;
+  }
+
+  void walk(int parent_fd, const std::string& parent_name, const char* name, gboolean removing) {
+    struct stat st;
+    if (fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (removing && errno != ENOENT) {
+        int serrno = errno;
+        if (retry(name, serrno)) walk(parent_fd, parent_name, name, removing);
+      }
+      return;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      if (removing)
+        remove_entry(parent_fd, nullptr, name, FALSE, FALSE);
+      else
+        ++total_;
+      return;
+    }
+
+    std::vector<Frame> stack;
+    int current = -1;
+    for (;;) {
+      current = enter(parent_fd, parent_name, name, removing, &stack);
+      if (current >= 0 || !removing || errno == ENOENT || !retry(name, errno)) break;
+    }
+    if (current < 0) return;
+
+    while (!stack.empty() && !cancelled(job_)) {
+      Frame& top = stack.back();
+      if (top.next < top.folders.size()) {
+        const std::string child = top.folders[top.next++];
+        int fd = enter(current, top.absolute, child, removing, &stack);
+        if (fd >= 0) {
+          close(current);
+          current = fd;
+        } else if (errno != ENOENT && removing && retry(child.c_str(), errno)) {
+          --stack.back().next;
+        }
+        continue;
+      }
+
+      // This folder is done with: climb to its parent, which must still be
+      // the folder we came down from, and remove it there.
+      Frame finished = std::move(stack.back());
+      stack.pop_back();
+      int up = parent_fd;
+      if (!stack.empty()) {
+        up = openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat up_stat;
+        if (up >= 0 && (fstat(up, &up_stat) != 0 || up_stat.st_dev != stack.back().dev ||
+                        up_stat.st_ino != stack.back().ino)) {
+          close(up);
+          up = -1;
+        }
+      }
+      close(current);
+      current = -1;
+      if (up < 0) {
+        // Somebody moved the tree while it went: stop rather than remove
+        // anything somewhere else.
+        retry(finished.name.c_str(), ESTALE);
+        stack.clear();
+        break;
+      }
+      if (removing)
+        remove_entry(up, stack.empty() ? nullptr : &stack.back(), finished.name.c_str(), TRUE, FALSE);
+      else
+        ++total_;
+      if (!stack.empty()) current = up;
+    }
+    if (current >= 0) close(current);
+  }
+
+  DravikVfsJob* job_;
+  kal::Ref<DravikVfsMonitor> monitor_;
+  gboolean thumbnails_;
+  guint64 total_ = 0;
+  guint64 done_ = 0;
+};
+
+// Where an item to delete lies: the folder that holds it (open) and its
+// name there.
+struct Place {
+  kal::Fd folder;
+  std::string folder_name;
+  std::string name;
+};
+
+gboolean place_of(DravikVfsPath* path, Place* place, GError** error) {
+  kal::GChars filename(dravik_vfs_path_dup_local_name(path, error));
+  if (!filename) return FALSE;
+  kal::GChars folder(g_path_get_dirname(filename.get()));
+  kal::GChars name(g_path_get_basename(filename.get()));
+  place->folder.reset(open(folder.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!place->folder) {
+    int serrno = errno;
+    kal::GChars display_name(g_filename_display_name(name.get()));
+    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(serrno), _("Failed to remove \"%s\": %s"),
+                display_name.get(), g_strerror(serrno));
+    return FALSE;
+  }
+  place->folder_name = folder.get();
+  place->name = name.get();
+  return TRUE;
+}
+
 }  // namespace
 
 GList* _dravik_vfs_io_jobs_collect(DravikVfsJob* job, GList* paths, GError** error) {
@@ -184,8 +418,10 @@ gboolean _dravik_vfs_io_jobs_create(DravikVfsJob* job, GValue* param_values, gui
       }
       gchar* display_name = dravik_vfs_path_dup_display_name(path);
       if (serrno == EEXIST) {
-        DravikVfsJobResponse response =
-            _dravik_vfs_job_ask_overwrite(job, _("The file \"%s\" already exists"), display_name);
+        // Two presses of Enter must never empty a file: only an explicit
+        // replace goes ahead.
+        DravikVfsJobResponse response = _dravik_vfs_job_ask_overwrite_explicitly(
+            job, paths->next != nullptr, _("The file \"%s\" already exists"), display_name);
         g_free(display_name);
         // A cancel that came with the answer replaces nothing.
         if (response != DRAVIK_VFS_JOB_RESPONSE_YES || cancelled(job)) break;
@@ -277,39 +513,58 @@ gboolean _dravik_vfs_io_jobs_mkdir(DravikVfsJob* job, GValue* param_values, guin
   return TRUE;
 }
 
-gboolean _dravik_vfs_io_jobs_unlink(DravikVfsJob* job, GValue* param_values, guint, GError** error) {
-  // The root folder is never deleted, and neither is everything below it:
-  // a root in the list is dropped before anything is collected. (The trash
-  // root stays: deleting it empties the trash.)
-  GList* paths = nullptr;
+gboolean _dravik_vfs_io_jobs_unlink(DravikVfsJob* job, GValue* param_values, guint, GError**) {
+  // The root folder is never deleted, and neither is everything below it.
+  // The trash root stays: deleting it empties the trash, item by item.
+  std::vector<kal::Ref<DravikVfsPath>> items;
+  gboolean empties_trash = FALSE;
+  _dravik_vfs_job_info_message(job, _("Preparing..."));
   for (GList* lp = path_list_value(&param_values[0]); lp != nullptr; lp = lp->next) {
     DravikVfsPath* path = static_cast<DravikVfsPath*>(lp->data);
-    if (!(dravik_vfs_path_is_root(path) && dravik_vfs_path_get_scheme(path) == DRAVIK_VFS_PATH_SCHEME_FILE))
-      paths = g_list_prepend(paths, path);
-  }
-  paths = g_list_reverse(paths);
-  GError* err = nullptr;
-  GList* items = _dravik_vfs_io_jobs_collect(job, paths, &err);
-  g_list_free(paths);
-  if (err != nullptr) {
-    g_propagate_error(error, err);
-    return FALSE;
-  }
-  _dravik_vfs_job_set_total_paths(job, items);
-  for (GList* lp = items; lp != nullptr && !cancelled(job); lp = lp->next) {
-    DravikVfsPath* path = static_cast<DravikVfsPath*>(lp->data);
-    if (dravik_vfs_path_is_root(path)) continue;
-    for (;;) {
-      _dravik_vfs_job_process_path(job, lp);
-      GError* remove_error = nullptr;
-      if (_dravik_vfs_io_ops_remove(path, DRAVIK_VFS_IO_OPS_IGNORE_ENOENT, &remove_error)) break;
-      DravikVfsJobResponse response = _dravik_vfs_job_ask_skip(job, "%s", remove_error->message);
-      g_error_free(remove_error);
-      if (response != DRAVIK_VFS_JOB_RESPONSE_RETRY) break;
+    if (!dravik_vfs_path_is_root(path)) {
+      items.push_back(kal::ref(path));
+    } else if (_dravik_vfs_path_in_trash(path)) {
+      empties_trash = TRUE;
+      GList* trashed = _dravik_vfs_io_trash_listdir(path, FALSE, nullptr, nullptr);
+      for (GList* tp = trashed; tp != nullptr; tp = tp->next) items.push_back(kal::ref(static_cast<DravikVfsPath*>(tp->data)));
+      dravik_vfs_path_list_free(trashed);
     }
   }
-  _dravik_vfs_job_set_total_paths(job, nullptr);
-  dravik_vfs_path_list_free(items);
+
+  TreeRemover remover(job);
+  for (size_t i = 0; i < items.size() && !cancelled(job); ++i) {
+    Place place;
+    if (place_of(items[i].get(), &place, nullptr)) remover.count(place.folder.get(), place.folder_name, place.name.c_str());
+  }
+
+  for (size_t i = 0; i < items.size() && !cancelled(job); ++i) {
+    DravikVfsPath* path = items[i].get();
+    Place place;
+    kal::Error err;
+    if (!place_of(path, &place, err.out())) {
+      if (_dravik_vfs_job_ask_skip(job, "%s", err.message()) == DRAVIK_VFS_JOB_RESPONSE_RETRY) --i;
+      continue;
+    }
+    kal::GChars display_name(g_filename_display_name(place.name.c_str()));
+    _dravik_vfs_job_info_message(job, display_name.get());
+    remover.remove(place.folder.get(), place.folder_name, place.name.c_str());
+    struct stat st;
+    if (fstatat(place.folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) continue;
+    // The trash takes the record of an item that went.
+    if (_dravik_vfs_path_in_trash(path)) _dravik_vfs_io_trash_remove(path, nullptr);
+    _dravik_vfs_thumbnail_remove_for_path(path);
+    _dravik_vfs_feed_monitor(DRAVIK_VFS_MONITOR_EVENT_DELETED, path);
+  }
+  if (empties_trash && !cancelled(job)) _dravik_vfs_io_trash_remove_stale_records();
+
+  if (cancelled(job)) {
+    kal::GChars summary(g_strdup_printf(
+        ngettext("Cancelled: %lu of %lu item was deleted; the others were left where they were.",
+                 "Cancelled: %lu of %lu items were deleted; the others were left where they were.",
+                 gulong(remover.total())),
+        gulong(remover.done()), gulong(remover.total())));
+    _dravik_vfs_job_set_summary(job, summary.get());
+  }
   return TRUE;
 }
 

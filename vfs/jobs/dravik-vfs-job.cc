@@ -47,6 +47,9 @@ struct _DravikVfsJobPrivate {
   GList* last_link;
   guint last_index;
   guint total_length;
+  // What a cancelled body says it did; written by the body, read after
+  // "finished".
+  gchar* summary;
 };
 
 namespace {
@@ -297,6 +300,7 @@ static void dravik_vfs_job_finalize(GObject* object) {
     notify_free(notify);
     notify = next;
   }
+  g_free(job->priv->summary);
   G_OBJECT_CLASS(dravik_vfs_job_parent_class)->finalize(object);
 }
 
@@ -448,6 +452,30 @@ DravikVfsJobResponse _dravik_vfs_job_ask_overwrite(DravikVfsJob* job, const gcha
   }
 }
 
+DravikVfsJobResponse _dravik_vfs_job_ask_overwrite_explicitly(DravikVfsJob* job, gboolean several, const gchar* format,
+                                                              ...) {
+  if (dravik_vfs_job_cancelled(job)) return DRAVIK_VFS_JOB_RESPONSE_CANCEL;
+  if (job->priv->answers & ANSWER_SKIP_ALL) return DRAVIK_VFS_JOB_RESPONSE_NO;
+
+  guint choices = DRAVIK_VFS_JOB_RESPONSE_REPLACE | DRAVIK_VFS_JOB_RESPONSE_CANCEL;
+  if (several) choices |= DRAVIK_VFS_JOB_RESPONSE_NO | DRAVIK_VFS_JOB_RESPONSE_NO_ALL;
+  va_list var_args;
+  va_start(var_args, format);
+  DravikVfsJobResponse response =
+      _dravik_vfs_job_ask_valist(job, format, var_args, _("Do you want to overwrite it?"), choices);
+  va_end(var_args);
+
+  switch (response) {
+    case DRAVIK_VFS_JOB_RESPONSE_REPLACE:
+      return DRAVIK_VFS_JOB_RESPONSE_YES;
+    case DRAVIK_VFS_JOB_RESPONSE_NO_ALL:
+      job->priv->answers |= ANSWER_SKIP_ALL;
+      return DRAVIK_VFS_JOB_RESPONSE_NO;
+    default:
+      return response;
+  }
+}
+
 DravikVfsJobResponse _dravik_vfs_job_ask_replace(DravikVfsJob* job, DravikVfsPath* src_path,
                                                  DravikVfsPath* dst_path) {
   if (dravik_vfs_job_cancelled(job)) return DRAVIK_VFS_JOB_RESPONSE_CANCEL;
@@ -574,4 +602,16 @@ void _dravik_vfs_job_shutdown(void) {
   job_pool = nullptr;
   g_mutex_clear(&job_mutex);
   g_cond_clear(&job_cond);
+}
+
+void _dravik_vfs_job_set_summary(DravikVfsJob* job, const gchar* summary) {
+  kal::MutexLock lock(&job_mutex);
+  g_free(job->priv->summary);
+  job->priv->summary = g_strdup(summary);
+}
+
+gchar* dravik_vfs_job_dup_summary(DravikVfsJob* job) {
+  kal_return_val_if_fail(DRAVIK_VFS_IS_JOB (job), NULL);
+  kal::MutexLock lock(&job_mutex);
+  return g_strdup(job->priv->summary);
 }

@@ -52,5 +52,8 @@ GType dravik_vfs_job_get_type(void) G_GNUC_CONST;
 DravikVfsJob* dravik_vfs_job_launch(DravikVfsJob* job);
 void dravik_vfs_job_cancel(DravikVfsJob* job);
 gboolean dravik_vfs_job_cancelled(const DravikVfsJob* job);
+// What a cancelled job did before it stopped ("12 of 40 files were ..."),
+// for the user; NULL when it said nothing. Complete once "finished" came.
+gchar* dravik_vfs_job_dup_summary(DravikVfsJob* job) G_GNUC_MALLOC;
 
 G_END_DECLS

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "vfs/dravik-vfs-init-private.h"
 #include "vfs/dravik-vfs-init.h"
@@ -15,6 +16,7 @@
 #include "vfs/io/dravik-vfs-io-scandir-private.h"
 #include "vfs/io/dravik-vfs-io-trash-private.h"
 #include "vfs/jobs/dravik-vfs-job-private.h"
+#include "vfs/dravik-vfs-util-private.h"
 #include "vfs/paths/dravik-vfs-path-private.h"
 
 // One collected item; a folder's children are its items.
@@ -242,6 +244,35 @@ gboolean dravik_vfs_transfer_job_copy(DravikVfsTransferJob* job, DravikVfsTransf
   return TRUE;
 }
 
+// Files moved into the trash per sync of their records.
+constexpr size_t kTrashBatch = 256;
+
+// Whether moving SOURCE to TARGET puts a local file into the trash (where
+// the trash picks its name).
+gboolean moves_into_trash(DravikVfsPath* source, DravikVfsPath* target) {
+  if (dravik_vfs_path_get_scheme(source) != DRAVIK_VFS_PATH_SCHEME_FILE || !_dravik_vfs_path_in_trash(target))
+    return FALSE;
+  DravikVfsPath* parent = dravik_vfs_path_get_parent(target);
+  return parent != nullptr && dravik_vfs_path_is_root(parent);
+}
+
+gboolean all_pairs_into_trash(DravikVfsTransferJob* job) {
+  GList* tp = job->target_path_list;
+  for (GList* sp = job->source_node_list; sp != nullptr && tp != nullptr; sp = sp->next, tp = tp->next)
+    if (!moves_into_trash(static_cast<DravikVfsTransferNode*>(sp->data)->source_path,
+                          static_cast<DravikVfsPath*>(tp->data)))
+      return FALSE;
+  return TRUE;
+}
+
+// Forgets a pair that is done with (moved, or refused).
+void drop_pair(DravikVfsTransferJob* job, GList* sp, GList* tp) {
+  node_free(static_cast<DravikVfsTransferNode*>(sp->data));
+  dravik_vfs_path_unref(static_cast<DravikVfsPath*>(tp->data));
+  job->source_node_list = g_list_delete_link(job->source_node_list, sp);
+  job->target_path_list = g_list_delete_link(job->target_path_list, tp);
+}
+
 void report(DravikVfsJob* job, GError* error) {
   if (error != nullptr && !g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_INTR))
     _dravik_vfs_job_error(job, error);
@@ -258,9 +289,48 @@ static void dravik_vfs_transfer_job_execute(DravikVfsJob* base) {
 
   _dravik_vfs_job_info_message(base, _("Collecting files..."));
 
+  const guint total = g_list_length(job->source_node_list);
+  const gboolean all_into_trash = job->move && total > 0 && all_pairs_into_trash(job);
+  guint handled = 0;
+
   GList* sp = job->source_node_list;
   GList* tp = job->target_path_list;
-  while (sp != nullptr && tp != nullptr && !error) {
+  while (sp != nullptr && tp != nullptr && !error && !cancelled(job)) {
+    // Moves into the trash go in batches: their records reach the disk
+    // with one sync per batch.
+    if (job->move && moves_into_trash(static_cast<DravikVfsTransferNode*>(sp->data)->source_path,
+                                      static_cast<DravikVfsPath*>(tp->data))) {
+      std::vector<GList*> batch_sources;
+      std::vector<GList*> batch_targets;
+      for (; sp != nullptr && tp != nullptr && batch_sources.size() < kTrashBatch; sp = sp->next, tp = tp->next) {
+        auto* node = static_cast<DravikVfsTransferNode*>(sp->data);
+        if (!moves_into_trash(node->source_path, static_cast<DravikVfsPath*>(tp->data))) break;
+        batch_sources.push_back(sp);
+        batch_targets.push_back(tp);
+      }
+      std::vector<DravikVfsPath*> sources(batch_sources.size());
+      std::vector<DravikVfsPath*> made(batch_sources.size());
+      for (size_t i = 0; i < sources.size(); ++i)
+        sources[i] = static_cast<DravikVfsTransferNode*>(batch_sources[i]->data)->source_path;
+      kal::GChars name(g_filename_display_name(dravik_vfs_path_get_name(sources.back())));
+      _dravik_vfs_job_info_message(base, name.get());
+      _dravik_vfs_io_ops_move_into_trash(sources.data(), guint(sources.size()), made.data());
+      for (size_t i = 0; i < sources.size(); ++i) {
+        if (made[i] != nullptr) {
+          new_files = g_list_prepend(new_files, made[i]);
+          drop_pair(job, batch_sources[i], batch_targets[i]);
+          ++handled;
+        } else {
+          // Left for the copy below, which tells why it cannot go.
+          dravik_vfs_transfer_job_collect(job, static_cast<DravikVfsTransferNode*>(batch_sources[i]->data),
+                                          error.out());
+          if (error) break;
+        }
+      }
+      _dravik_vfs_job_percent(base, handled * 100.0 / total);
+      continue;
+    }
+
     DravikVfsTransferNode* node = static_cast<DravikVfsTransferNode*>(sp->data);
     DravikVfsPath* target = static_cast<DravikVfsPath*>(tp->data);
     GList* sp_next = sp->next;
@@ -281,20 +351,18 @@ static void dravik_vfs_transfer_job_execute(DravikVfsJob* base) {
       if (_dravik_vfs_io_ops_move_file(node->source_path, target, &made, nullptr)) {
         new_files = g_list_prepend(new_files, made);
         drop = TRUE;
+        ++handled;
       }
     }
 
-    if (drop) {
-      node_free(node);
-      dravik_vfs_path_unref(target);
-      job->source_node_list = g_list_delete_link(job->source_node_list, sp);
-      job->target_path_list = g_list_delete_link(job->target_path_list, tp);
-    } else {
+    if (drop)
+      drop_pair(job, sp, tp);
+    else
       dravik_vfs_transfer_job_collect(job, node, error.out());
-    }
     sp = sp_next;
     tp = tp_next;
   }
+  if (cancelled(job) && !error) set_cancelled_error(error.out());
 
   if (error) {
     report(base, error.get());
@@ -304,13 +372,23 @@ static void dravik_vfs_transfer_job_execute(DravikVfsJob* base) {
     tp = job->target_path_list;
     for (; sp != nullptr && tp != nullptr && !cancelled(job); sp = sp->next, tp = tp->next) {
       kal::Error err;
+      guint before = g_list_length(new_files);
       dravik_vfs_transfer_job_copy(job, static_cast<DravikVfsTransferNode*>(sp->data),
                                    static_cast<DravikVfsPath*>(tp->data), nullptr, &new_files, err.out());
+      handled += g_list_length(new_files) - before;
       if (err && !first_error) first_error = std::move(err);
     }
     if (first_error) report(base, first_error.get());
   }
 
+  if (cancelled(job) && all_into_trash) {
+    kal::GChars summary(g_strdup_printf(
+        ngettext("Cancelled: %u of %u item was moved into the trash; the others were left where they were.",
+                 "Cancelled: %u of %u items were moved into the trash; the others were left where they were.",
+                 total),
+        handled, total));
+    _dravik_vfs_job_set_summary(base, summary.get());
+  }
   if (!cancelled(job)) _dravik_vfs_job_new_files(base, new_files);
   dravik_vfs_path_list_free(new_files);
 }

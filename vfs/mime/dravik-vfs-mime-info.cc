@@ -6,16 +6,18 @@
 #include <string.h>
 
 #include "config/kal-check.h"
+#include "config/kal-holders.h"
 #include "vfs/mime/dravik-vfs-mime-parser.h"
 #include "vfs/mime/dravik-vfs-mime-resources-private.h"
+#include "widgets/ruk-icon-names.h"
 
 // One allocation: the counters and caches first, the name inline at the end.
 struct _DravikVfsMimeInfo {
   gint ref_count;
   // NULL until first asked; then owned, or the record's own name.
   gchar* comment;
-  // NULL until first looked up; then owned, or one of kBuiltinIcons.
-  gchar* icon_name;
+  // NULL until first looked up; then an interned string or a constant.
+  const gchar* icon_name;
   gchar name[1];
 };
 
@@ -37,80 +39,81 @@ const InodeIcon kInodeIcons[] = {
     {"socket", "gnome-fs-socket"},
 };
 
-const char* const kGenericIcons[] = {
-    "audio-x-generic", "font-x-generic", "image-x-generic",
-    "package-x-generic", "text-x-generic", "video-x-generic",
+// The icons the shared MIME database names for types: "mime/icons" (an
+// icon of the type's own) or "mime/generic-icons", "TYPE:ICON" a line. The
+// user's data directory comes first, so the first line for a type wins.
+struct DatabaseIcons {
+  GMutex lock;
+  GHashTable* own = nullptr;      // type -> icon name, both owned
+  GHashTable* generic = nullptr;  // likewise
 };
 
-// Cached icon names that point at constants are never freed.
-bool is_builtin_icon(const gchar* icon_name) {
-  if (icon_name == kOctetStreamIcon || icon_name == kRegularIcon) return true;
-  for (const InodeIcon& row : kInodeIcons)
-    if (icon_name == row.icon) return true;
-  for (const char* generic : kGenericIcons)
-    if (icon_name == generic) return true;
-  return false;
+GHashTable* read_icon_lists(const char* relative) {
+  GHashTable* table = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
+  kal::GStrv dirs(_dravik_vfs_mime_data_dirs());
+  for (gchar** dir = dirs.get(); dir != nullptr && *dir != nullptr; ++dir) {
+    kal::GChars filename(g_build_filename(*dir, "mime", relative, nullptr));
+    kal::GChars text;
+    if (!g_file_get_contents(filename.get(), kal::out(text), nullptr, nullptr)) continue;
+    kal::GStrv lines(g_strsplit(text.get(), "\n", -1));
+    for (gchar** line = lines.get(); *line != nullptr; ++line) {
+      gchar* colon = strchr(*line, ':');
+      if (colon == nullptr || colon == *line || colon[1] == '\0') continue;
+      *colon = '\0';
+      if (!g_hash_table_contains(table, *line)) g_hash_table_insert(table, g_strdup(*line), g_strdup(g_strstrip(colon + 1)));
+    }
+  }
+  return table;
 }
 
-void free_icon_name(gchar* icon_name) {
-  if (icon_name != nullptr && !is_builtin_icon(icon_name)) g_free(icon_name);
+// The database's icon of TYPE (GENERIC: its generic icon), interned, or NULL.
+const gchar* database_icon(const gchar* type, bool generic) {
+  static DatabaseIcons icons;
+  kal::MutexLock lock(&icons.lock);
+  GHashTable*& table = generic ? icons.generic : icons.own;
+  if (table == nullptr) table = read_icon_lists(generic ? "generic-icons" : "icons");
+  auto* name = static_cast<const gchar*>(g_hash_table_lookup(table, type));
+  return name != nullptr ? g_intern_string(name) : nullptr;
 }
 
 const char kExtensionPrefix[] = "application/x-extension-";
 
-gchar* compute_icon_name(const DravikVfsMimeInfo* info, GtkIconTheme* icon_theme) {
+// The name the theme draws the type with. Every result is interned (or one
+// of the constants above), so the records never free it.
+const gchar* compute_icon_name(const DravikVfsMimeInfo* info, GtkIconTheme* icon_theme) {
   const gchar* slash = strchr(info->name, '/');
-  gchar* media = slash ? g_strndup(info->name, slash - info->name) : g_strdup(info->name);
+  kal::GChars media(slash ? g_strndup(info->name, slash - info->name) : g_strdup(info->name));
   const gchar* subtype = slash ? slash + 1 : "";
-  gchar* result = nullptr;
 
-  if (strcmp(media, "inode") == 0) {
-    for (const InodeIcon& row : kInodeIcons) {
+  if (strcmp(media.get(), "inode") == 0) {
+    for (const InodeIcon& row : kInodeIcons)
       if (strcmp(row.subtype, subtype) == 0) {
-        if (gtk_icon_theme_has_icon(icon_theme, row.icon)) result = const_cast<gchar*>(row.icon);
+        if (const gchar* found = ruk_icon_names_resolve(icon_theme, row.icon)) return found;
         break;
       }
-    }
-    if (result == nullptr) result = const_cast<gchar*>(kOctetStreamIcon);
-    g_free(media);
-    return result;
+    if (const gchar* found = ruk_icon_names_resolve(icon_theme, kOctetStreamIcon)) return found;
+    return kOctetStreamIcon;
   }
 
-  gchar* candidate = g_strconcat(media, "-", subtype, nullptr);
-  if (gtk_icon_theme_has_icon(icon_theme, candidate)) {
-    g_free(media);
-    return candidate;
-  }
-  g_free(candidate);
+  // The database's own icon, MEDIA-SUBTYPE, the database's generic icon,
+  // MEDIA-x-generic, and last the names older themes use.
+  kal::GChars specific(g_strconcat(media.get(), "-", subtype, nullptr));
+  kal::GChars generic(g_strconcat(media.get(), "-x-generic", nullptr));
+  kal::GChars legacy(g_strconcat("gnome-mime-", media.get(), "-", subtype, nullptr));
+  kal::GChars legacy_media(g_strconcat("gnome-mime-", media.get(), nullptr));
+  const gchar* names[7];
+  int n = 0;
+  if (const gchar* own = database_icon(info->name, false)) names[n++] = own;
+  names[n++] = specific.get();
+  if (const gchar* database_generic = database_icon(info->name, true)) names[n++] = database_generic;
+  names[n++] = generic.get();
+  names[n++] = legacy.get();
+  names[n++] = legacy_media.get();
+  names[n] = nullptr;
+  if (const gchar* found = ruk_icon_names_choose(icon_theme, names)) return g_intern_string(found);
 
-  candidate = g_strconcat(media, "-x-generic", nullptr);
-  if (gtk_icon_theme_has_icon(icon_theme, candidate)) {
-    for (const char* generic : kGenericIcons) {
-      if (strcmp(generic, candidate) == 0) {
-        g_free(candidate);
-        candidate = const_cast<gchar*>(generic);
-        break;
-      }
-    }
-    g_free(media);
-    return candidate;
-  }
-  g_free(candidate);
-
-  candidate = g_strconcat("gnome-mime-", media, "-", subtype, nullptr);
-  if (gtk_icon_theme_has_icon(icon_theme, candidate)) {
-    g_free(media);
-    return candidate;
-  }
-  g_free(candidate);
-
-  candidate = g_strconcat("gnome-mime-", media, nullptr);
-  g_free(media);
-  if (gtk_icon_theme_has_icon(icon_theme, candidate)) return candidate;
-  g_free(candidate);
-
-  if (gtk_icon_theme_has_icon(icon_theme, kRegularIcon)) return const_cast<gchar*>(kRegularIcon);
-  return const_cast<gchar*>(kOctetStreamIcon);
+  if (const gchar* found = ruk_icon_names_resolve(icon_theme, kRegularIcon)) return found;
+  return kOctetStreamIcon;
 }
 
 }  // namespace
@@ -137,7 +140,6 @@ void dravik_vfs_mime_info_unref(DravikVfsMimeInfo* info) {
   if (info == nullptr) return;
   if (!g_atomic_int_dec_and_test(&info->ref_count)) return;
   if (info->comment != info->name) g_free(info->comment);
-  free_icon_name(info->icon_name);
   g_free(info);
 }
 
@@ -203,7 +205,6 @@ const gchar* dravik_vfs_mime_info_lookup_icon_name(DravikVfsMimeInfo* info, GtkI
 }
 
 void dravik_vfs_mime_info_invalidate_icon_name(DravikVfsMimeInfo* info) {
-  free_icon_name(info->icon_name);
   info->icon_name = nullptr;
 }
 

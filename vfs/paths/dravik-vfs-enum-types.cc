@@ -14,6 +14,7 @@ GType dravik_vfs_job_response_get_type(void) {
         {DRAVIK_VFS_JOB_RESPONSE_CANCEL, "DRAVIK_VFS_JOB_RESPONSE_CANCEL", "cancel"},
         {DRAVIK_VFS_JOB_RESPONSE_NO_ALL, "DRAVIK_VFS_JOB_RESPONSE_NO_ALL", "no-all"},
         {DRAVIK_VFS_JOB_RESPONSE_RETRY, "DRAVIK_VFS_JOB_RESPONSE_RETRY", "retry"},
+        {DRAVIK_VFS_JOB_RESPONSE_REPLACE, "DRAVIK_VFS_JOB_RESPONSE_REPLACE", "replace"},
         {0, nullptr, nullptr},
     };
     g_once_init_leave(&type, g_flags_register_static(g_intern_static_string("DravikVfsJobResponse"), values));

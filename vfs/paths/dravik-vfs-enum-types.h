@@ -14,6 +14,9 @@ typedef enum /*< flags >*/ {
   DRAVIK_VFS_JOB_RESPONSE_CANCEL = 1 << 3,
   DRAVIK_VFS_JOB_RESPONSE_NO_ALL = 1 << 4,
   DRAVIK_VFS_JOB_RESPONSE_RETRY = 1 << 5,
+  // Replacing an existing file with something new: offered where a press
+  // of Enter must not destroy a file, so it is never a question's default.
+  DRAVIK_VFS_JOB_RESPONSE_REPLACE = 1 << 6,
 } DravikVfsJobResponse;
 
 typedef enum /*< flags >*/ {

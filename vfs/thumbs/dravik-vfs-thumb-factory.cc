@@ -88,7 +88,14 @@ constexpr const char* kPixbufThumbnailer = "kalmora-vfs-pixbuf-thumbnailer-1 %s 
 // Larger images are read by the image thumbnailer in a process of its own.
 constexpr gint64 kInProcessPixelsMax = 100 * 1000 * 1000;
 
-const char* const kStandardFolders[] = {"normal", "large", "larger"};
+// The folders of the standard sizes in the cache that desktop programs
+// share today, and in the one they used before, which is still read.
+const char* const kStandardFolders[] = {"normal", "large", "x-large"};
+const char* const kOldStandardFolders[] = {"normal", "large", "larger"};
+// Folders other programs keep thumbnails of a file in; they go with it.
+const char* const kRemovedFolders[] = {"normal", "large", "x-large", "xx-large"};
+const char* const kOldRemovedFolders[] = {"normal", "large", "larger", "x-large"};
+constexpr const char* kFailFolder = "fail/dravik-vfs";
 
 bool has_jpeg_name(const gchar* uri) {
   gsize n = strlen(uri);
@@ -101,14 +108,22 @@ bool info_uri(const DravikVfsInfo* info, gchar (&buffer)[kUriMax]) {
   return dravik_vfs_path_to_uri(info->path, buffer, sizeof(buffer), nullptr) > 0;
 }
 
-std::string size_folder(gint width, gint height) {
+std::string size_folder(gint width, gint height, const char* const (&standard)[3]) {
   gint size = dravik_vfs_thumb_size_for_dimensions(width, height);
-  if (size >= 0) return kStandardFolders[size];
+  if (size >= 0) return standard[size];
   kal::GChars name(g_strdup_printf("%dx%d", width, height));
   return name.get();
 }
 
-std::string thumbnails_dir() { return std::string(velk_get_homedir()) + "/.thumbnails/"; }
+// "$XDG_CACHE_HOME/thumbnails/" (a relative or empty variable counts as
+// unset, so "~/.cache").
+std::string thumbnails_dir() {
+  const gchar* cache = g_getenv("XDG_CACHE_HOME");
+  if (cache != nullptr && g_path_is_absolute(cache)) return std::string(cache) + "/thumbnails/";
+  return std::string(velk_get_homedir()) + "/.cache/thumbnails/";
+}
+
+std::string old_thumbnails_dir() { return std::string(velk_get_homedir()) + "/.thumbnails/"; }
 
 // The cache file name of a source: the MD5 digest of its URI. Every
 // thumbnail is a PNG, so other desktop programs sharing the cache find it.
@@ -119,7 +134,7 @@ std::string thumb_name(const gchar* uri) {
 
 gchar* thumb_path_for_uri(gint width, gint height, gboolean failed, gboolean temporary,
                           const gchar* uri, GError** error) {
-  std::string folder = thumbnails_dir() + (failed ? "fail/dravik-vfs" : size_folder(width, height));
+  std::string folder = thumbnails_dir() + (failed ? kFailFolder : size_folder(width, height, kStandardFolders));
   if (!velk_mkdirhier(folder.c_str(), 0700, error)) return nullptr;
   std::string path = folder + "/" + thumb_name(uri);
   if (!temporary) return g_strdup(path.c_str());
@@ -137,6 +152,18 @@ gchar* thumb_path_for_uri(gint width, gint height, gboolean failed, gboolean tem
   }
   close(fd);
   return tmpl;
+}
+
+// Where a thumbnail or failure record of URI is read from: the shared
+// cache, or the old one when only that has it. NULL when the shared
+// cache's folder cannot be made.
+gchar* read_path_for_uri(gint width, gint height, gboolean failed, const gchar* uri) {
+  kal::GChars path(thumb_path_for_uri(width, height, failed, FALSE, uri, nullptr));
+  if (!path || g_file_test(path.get(), G_FILE_TEST_EXISTS)) return path.release();
+  std::string old = old_thumbnails_dir() + (failed ? kFailFolder : size_folder(width, height, kOldStandardFolders)) +
+                    "/" + thumb_name(uri);
+  if (g_file_test(old.c_str(), G_FILE_TEST_EXISTS)) return g_strdup(old.c_str());
+  return path.release();
 }
 
 // The failure record: one transparent pixel.
@@ -427,7 +454,9 @@ bool in_thumbnail_folder(const DravikVfsPath* path) {
     if (g_strcmp0(name, ".thumbnails") == 0 || g_strcmp0(name, ".thumblocal") == 0) return true;
     if (dravik_vfs_path_is_root(p)) break;
   }
-  return false;
+  // Nor the shared cache, whose folder has no dot.
+  kal::GChars name(dravik_vfs_path_dup_string(path));
+  return name != nullptr && dravik_vfs_thumb_is_cache_file(name.get());
 }
 
 gboolean file_exists_nonempty(const gchar* path) {
@@ -541,7 +570,16 @@ gchar* dravik_vfs_thumb_factory_get_thumbnail_path(DravikVfsThumbFactory* factor
                                                    const DravikVfsInfo* info) {
   kal_return_val_if_fail(DRAVIK_VFS_IS_THUMB_FACTORY (factory), nullptr);
   kal_return_val_if_fail(info != NULL, nullptr);
-  return dravik_vfs_get_thumb_path(factory->width, factory->height, FALSE, FALSE, info, nullptr);
+  gchar uri[kUriMax];
+  if (!info_uri(info, uri)) return nullptr;
+  return read_path_for_uri(factory->width, factory->height, FALSE, uri);
+}
+
+gboolean dravik_vfs_thumb_is_cache_file(const gchar* filename) {
+  kal_return_val_if_fail(filename != NULL, FALSE);
+  for (const std::string& root : {thumbnails_dir(), old_thumbnails_dir()})
+    if (g_str_has_prefix(filename, root.c_str())) return TRUE;
+  return FALSE;
 }
 
 gboolean _dravik_vfs_thumbnail_is_valid(GdkPixbuf* thumbnail, const gchar* uri,
@@ -574,7 +612,7 @@ gchar* dravik_vfs_thumb_factory_lookup_thumbnail_any(DravikVfsThumbFactory* fact
   if (pixbuf_return != nullptr) *pixbuf_return = nullptr;
   gchar uri[kUriMax];
   if (!info_uri(info, uri)) return nullptr;
-  kal::GChars path(thumb_path_for_uri(factory->width, factory->height, FALSE, FALSE, uri, nullptr));
+  kal::GChars path(read_path_for_uri(factory->width, factory->height, FALSE, uri));
   if (!path) return nullptr;
   if (!validate && pixbuf_return == nullptr) return path.release();
 
@@ -603,7 +641,7 @@ gboolean dravik_vfs_thumb_factory_has_failed_thumbnail(DravikVfsThumbFactory* fa
   kal_return_val_if_fail(info != NULL, FALSE);
   gchar uri[kUriMax];
   if (!info_uri(info, uri)) return FALSE;
-  kal::GChars path(thumb_path_for_uri(factory->width, factory->height, TRUE, FALSE, uri, nullptr));
+  kal::GChars path(read_path_for_uri(factory->width, factory->height, TRUE, uri));
   if (!path) return FALSE;
   // Failure records are a single pixel; the bound only keeps a foreign file
   // from being drawn huge.
@@ -807,11 +845,22 @@ GdkPixbuf* dravik_vfs_gdk_pixbuf_scale_ratio(GdkPixbuf* pixbuf, gint width, gint
   return gdk_pixbuf_scale_simple(pixbuf, new_width, new_height, GDK_INTERP_BILINEAR);
 }
 
+gboolean _dravik_vfs_thumbnails_present(void) {
+  for (const char* folder : kStandardFolders) {
+    GDir* dir = g_dir_open((thumbnails_dir() + folder).c_str(), 0, nullptr);
+    if (dir == nullptr) continue;
+    gboolean any = g_dir_read_name(dir) != nullptr;
+    g_dir_close(dir);
+    if (any) return TRUE;
+  }
+  return FALSE;
+}
+
 void _dravik_vfs_thumbnail_remove_for_path(const DravikVfsPath* path) {
   if (path == nullptr) return;
   gchar uri[kUriMax];
   if (dravik_vfs_path_to_uri(path, uri, sizeof(uri), nullptr) <= 0) return;
   std::string name = thumb_name(uri);
-  for (const char* folder : kStandardFolders)
-    g_unlink((thumbnails_dir() + folder + "/" + name).c_str());
+  for (const char* folder : kRemovedFolders) g_unlink((thumbnails_dir() + folder + "/" + name).c_str());
+  for (const char* folder : kOldRemovedFolders) g_unlink((old_thumbnails_dir() + folder + "/" + name).c_str());
 }

@@ -1,5 +1,7 @@
 // Thumbnails of files in the per-user cache shared with other desktop
-// programs (the freedesktop layout under "~/.thumbnails"): look-up with
+// programs (the freedesktop layout under "$XDG_CACHE_HOME/thumbnails",
+// sizes "normal", "large" and "x-large"; the old "~/.thumbnails" is still
+// read where the shared cache has nothing, and never written): look-up with
 // validation against the source's URI and modification time, generation by
 // the built-in JPEG road or by thumbnailer programs, and storage, with
 // failure records under "fail/dravik-vfs" so that a file version that
@@ -62,9 +64,12 @@ gint dravik_vfs_thumb_size_for_dimensions(gint width, gint height);
 gchar* dravik_vfs_get_thumb_path(gint width, gint height, gboolean failed, gboolean temporary,
                                  const DravikVfsInfo* info, GError** error) G_GNUC_MALLOC;
 
-// The cache path at the factory's size, without looking at the file.
+// The cache path at the factory's size, without looking into the file:
+// the shared cache's, or the old cache's when only that one has a file.
 gchar* dravik_vfs_thumb_factory_get_thumbnail_path(DravikVfsThumbFactory* factory,
                                                    const DravikVfsInfo* info) G_GNUC_MALLOC;
+// Whether FILENAME lies in a thumbnail cache, the shared one or the old one.
+gboolean dravik_vfs_thumb_is_cache_file(const gchar* filename);
 // The path of a valid thumbnail, or NULL.
 gchar* dravik_vfs_thumb_factory_lookup_thumbnail(DravikVfsThumbFactory* factory,
                                                  const DravikVfsInfo* info) G_GNUC_MALLOC;

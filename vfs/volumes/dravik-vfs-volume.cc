@@ -4,20 +4,24 @@
 #include "config/kal-check.h"
 #include "vfs/io/dravik-vfs-io-trash-private.h"
 #include "widgets/ruk-gtk-extensions.h"
+#include "widgets/ruk-icon-names.h"
 
 namespace {
 
 enum { CHANGED, MOUNTED, PRE_UNMOUNT, UNMOUNTED, LAST_SIGNAL };
 guint volume_signals[LAST_SIGNAL];
 
+// Whether the theme draws NAME, under that name or a standard one.
+bool drawn(GtkIconTheme* icon_theme, const gchar* name) { return ruk_icon_names_resolve(icon_theme, name) != nullptr; }
+
 const gchar* dvd_chain(GtkIconTheme* icon_theme) {
-  if (gtk_icon_theme_has_icon(icon_theme, "gnome-dev-disc-dvdrom")) return "gnome-dev-disc-dvdrom";
-  if (gtk_icon_theme_has_icon(icon_theme, "gnome-dev-dvd")) return "gnome-dev-dvd";
+  if (drawn(icon_theme, "gnome-dev-disc-dvdrom")) return "gnome-dev-disc-dvdrom";
+  if (drawn(icon_theme, "gnome-dev-dvd")) return "gnome-dev-dvd";
   return "gnome-dev-cdrom";
 }
 
 const gchar* either(GtkIconTheme* icon_theme, const gchar* preferred, const gchar* fallback) {
-  return gtk_icon_theme_has_icon(icon_theme, preferred) ? preferred : fallback;
+  return drawn(icon_theme, preferred) ? preferred : fallback;
 }
 
 const gchar* icon_for_kind(DravikVfsVolumeKind kind, GtkIconTheme* icon_theme) {
@@ -163,7 +167,9 @@ const gchar* dravik_vfs_volume_lookup_icon_name(DravikVfsVolume* volume, GtkIcon
     if (name != nullptr) return name;
   }
   const gchar* name = icon_for_kind(dravik_vfs_volume_get_kind(volume), icon_theme);
-  return gtk_icon_theme_has_icon(icon_theme, name) ? name : "gnome-fs-blockdev";
+  if (const gchar* found = ruk_icon_names_resolve(icon_theme, name)) return found;
+  if (const gchar* found = ruk_icon_names_resolve(icon_theme, "gnome-fs-blockdev")) return found;
+  return "gnome-fs-blockdev";
 }
 
 gboolean dravik_vfs_volume_eject(DravikVfsVolume* volume, GtkWidget* window, GError** error) {

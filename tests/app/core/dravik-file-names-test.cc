@@ -181,7 +181,7 @@ TEST_F(FileNamesTest, EmblemsOfObjectsNotYetReadInFull) {
       Names expected;
     } cases[] = {
         {"stub-link", {"emblem-symbolic-link"}},
-        {"stub-dangling", {"emblem-noread", "emblem-symbolic-link"}},  // no target to read
+        {"stub-dangling", {"emblem-broken-link", "emblem-symbolic-link"}},  // its target is gone
         {"stub-locked", {"emblem-noread"}},
     };
     int failed = 0;

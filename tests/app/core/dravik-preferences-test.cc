@@ -1,7 +1,8 @@
-// The preferences store: defaults, the file it writes (every key, once per
-// burst of changes), the file it reads (with the conversions of stored
-// text) and the reload after another program edited the file, also by an
-// editor that saves by renaming a new file over the old one.
+// The preferences store: defaults, the file it writes (the changed keys,
+// once per burst of changes, into the file as another program may have
+// left it), the file it reads (with the conversions of stored text) and the
+// reload after another program edited the file, also by an editor that
+// saves by renaming a new file over the old one.
 #include <glib-object.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
@@ -253,7 +254,7 @@ class WriteCounter {
   int writes_ = 0;
 };
 
-TEST_F(PreferencesTest, ABurstOfChangesWritesEveryKeyOnce) {
+TEST_F(PreferencesTest, ABurstOfChangesWritesTheChangedKeysOnce) {
   WriteCounter counter(path("home/.config/Dravik"));
   auto preferences = kal::adopt(dravik_preferences_get_default());
   g_object_set(preferences.get(), "last-view", "DravikDetailsView", "last-window-width", 800, "misc-date-style",
@@ -268,14 +269,16 @@ TEST_F(PreferencesTest, ABurstOfChangesWritesEveryKeyOnce) {
 
   Keys keys = read_keys();
   EXPECT_EQ(keys.groups, 1);
-  EXPECT_EQ(keys.count.size(), G_N_ELEMENTS(kDefaults));
-  std::map<std::string, std::string> expected(std::begin(kDefaults), std::end(kDefaults));
+  // Only what was set: the other keys stay as the file (here: nothing) had
+  // them, so no one else's setting is written over with ours.
+  std::map<std::string, std::string> expected;
   expected["LastView"] = "DravikDetailsView";
   expected["LastWindowWidth"] = "900";
   expected["MiscDateStyle"] = "DRAVIK_DATE_STYLE_ISO";
   expected["LastShowHidden"] = "TRUE";
   expected["MiscSingleClickTimeout"] = "4000000000";
   expected["LastIconViewZoomLevel"] = "DRAVIK_ZOOM_LEVEL_WAV";
+  EXPECT_EQ(keys.count.size(), expected.size());
   for (const auto& [key, value] : expected) {
     SCOPED_TRACE(key);
     EXPECT_EQ(keys.count[key], 1);
@@ -468,22 +471,36 @@ TEST_F(PreferencesTest, DeletedFileIsRecreatedByTheNextStore) {
   EXPECT_EQ(get_str(preferences.get(), "last-view"), "DravikDetailsView");
   g_object_set(preferences.get(), "show-toolbar", TRUE, nullptr);
   ASSERT_TRUE(run_until([&] { return rc_exists(); }));
+  // The new file holds what the program had, not only the change.
   Keys keys = read_keys();
-  EXPECT_EQ(keys.count.size(), G_N_ELEMENTS(kDefaults));
+  EXPECT_EQ(keys.count.size(), 2u);
   EXPECT_EQ(keys.value["LastView"], "DravikDetailsView");
   EXPECT_EQ(keys.value["ShowToolbar"], "TRUE");
 }
 
-TEST_F(PreferencesTest, AnEditWhileAStoreIsPendingIsOverwritten) {
-  write_file(kRc, "[Configuration]\nLastWindowWidth=700\n");
-  auto preferences = kal::adopt(dravik_preferences_get_default());
-  g_object_set(preferences.get(), "last-view", "DravikCompactView", nullptr);
-  edit_in_place("[Configuration]\nLastWindowWidth=1000\n");
-  ASSERT_TRUE(run_until([&] { return read_keys().count.size() == G_N_ELEMENTS(kDefaults); }));
-  settle();
-  EXPECT_EQ(get_int(preferences.get(), "last-window-width"), 700);
-  EXPECT_EQ(read_keys().value["LastWindowWidth"], "700");
-  EXPECT_EQ(read_keys().value["LastView"], "DravikCompactView");
+// Another program's edit made just before our own change (while our store
+// is pending, and so before any reload) is neither written over nor
+// forgotten: the store writes only its own key and then reads the edit.
+TEST_F(PreferencesTest, AnEditWhileAStoreIsPendingIsKept) {
+  for (int delay_ms : {0, 50, 150}) {
+    SCOPED_TRACE(delay_ms);
+    write_file(kRc, "[Configuration]\nLastWindowWidth=700\n");
+    auto preferences = kal::adopt(dravik_preferences_get_default());
+    ASSERT_EQ(get_int(preferences.get(), "last-window-width"), 700);
+    edit_in_place("[Configuration]\nLastWindowWidth=1000\nMiscSingleClick=TRUE\n");
+    g_usleep(gulong(delay_ms) * 1000);
+    g_object_set(preferences.get(), "last-view", "DravikCompactView", nullptr);
+    ASSERT_TRUE(run_until([&] { return read_keys().value["LastView"] == "DravikCompactView"; }));
+    EXPECT_TRUE(run_until([&] { return get_int(preferences.get(), "last-window-width") == 1000; }));
+    settle();
+    Keys keys = read_keys();
+    EXPECT_EQ(keys.value["LastWindowWidth"], "1000");
+    EXPECT_EQ(keys.value["MiscSingleClick"], "TRUE");
+    EXPECT_EQ(keys.count.size(), 3u);
+    EXPECT_EQ(get_int(preferences.get(), "last-window-width"), 1000);
+    EXPECT_TRUE(dravik_preferences_get_boolean("misc-single-click"));
+    EXPECT_EQ(get_str(preferences.get(), "last-view"), "DravikCompactView");
+  }
 }
 
 TEST_F(PreferencesTest, AKeyRemovedFromTheFileKeepsItsValue) {

@@ -9,6 +9,7 @@
 #include "config/kal-holders.h"
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
+#include "widgets/ruk-icon-names.h"
 #include "widgets/ruk-utils.h"
 
 namespace {
@@ -63,8 +64,12 @@ TEST_F(StockTest, EveryIdShowsItsThemedIcon) {
     ASSERT_NE(icon_set, nullptr);
     auto rendered = kal::adopt(gtk_icon_set_render_icon(icon_set, style, GTK_TEXT_DIR_LTR, GTK_STATE_NORMAL,
                                                         GTK_ICON_SIZE_MENU, nullptr, nullptr));
-    auto themed = kal::adopt(gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), c.icon_name, 16,
-                                                      GtkIconLookupFlags(0), nullptr));
+    // The icon the theme draws for the name: itself, or the standard name
+    // that stands for it where the theme has one of its own.
+    GtkIconInfo* info = ruk_icon_names_lookup(gtk_icon_theme_get_default(), c.icon_name, 16, GtkIconLookupFlags(0));
+    ASSERT_NE(info, nullptr);
+    auto themed = kal::adopt(gtk_icon_info_load_icon(info, nullptr));
+    gtk_icon_info_free(info);
     ASSERT_TRUE(rendered);
     ASSERT_TRUE(themed);
     EXPECT_TRUE(same_pixels(rendered.get(), themed.get()));

@@ -86,7 +86,7 @@ class IconFactoryTest : public FileTest {
   std::string cache_file(const std::string& folder, const std::string& file) {
     kal::GChars uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
     kal::GChars digest(ruk_str_get_md5_str(uri.get()));
-    return home() + "/.thumbnails/" + folder + "/" + digest.get() + ".png";
+    return home() + "/.cache/thumbnails/" + folder + "/" + digest.get() + ".png";
   }
 
   Ref<GtkIconTheme> theme;
@@ -248,16 +248,17 @@ TEST_F(IconFactoryTest, ThumbnailsAreFramed) {
     int w, h;
     bool alpha;
     int hole_x, hole_y;  // a transparent pixel, or -1
-    bool in_thumbnails;
+    const char* folder;  // below the home
     bool framed;
   };
   const Case cases[] = {
-      {"small.png", 100, 100, false, -1, -1, true, false},
-      {"wide.png", 128, 64, false, -1, -1, true, true},
-      {"opaque-alpha.png", 128, 64, true, -1, -1, true, true},
-      {"shaped.png", 128, 64, true, 127, 30, true, false},
-      {"hole-inside.png", 128, 64, true, 60, 30, true, true},
-      {"elsewhere.png", 128, 64, false, -1, -1, false, false},
+      {"small.png", 100, 100, false, -1, -1, "/.thumbnails/normal", false},
+      {"wide.png", 128, 64, false, -1, -1, "/.thumbnails/normal", true},
+      {"shared-cache.png", 128, 64, false, -1, -1, "/.cache/thumbnails/normal", true},
+      {"opaque-alpha.png", 128, 64, true, -1, -1, "/.thumbnails/normal", true},
+      {"shaped.png", 128, 64, true, 127, 30, "/.cache/thumbnails/normal", false},
+      {"hole-inside.png", 128, 64, true, 60, 30, "/.cache/thumbnails/large", true},
+      {"elsewhere.png", 128, 64, false, -1, -1, "/pictures", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -267,7 +268,7 @@ TEST_F(IconFactoryTest, ThumbnailsAreFramed) {
       guchar* p = gdk_pixbuf_get_pixels(pb.get()) + c.hole_y * gdk_pixbuf_get_rowstride(pb.get()) + c.hole_x * 4;
       p[3] = 0;
     }
-    const std::string dir = home() + (c.in_thumbnails ? "/.thumbnails/normal" : "/pictures");
+    const std::string dir = home() + c.folder;
     g_mkdir_with_parents(dir.c_str(), 0700);
     const std::string file = dir + "/" + c.name;
     ASSERT_TRUE(gdk_pixbuf_save(pb.get(), file.c_str(), "png", nullptr, NULL));
@@ -339,7 +340,7 @@ TEST_F(IconFactoryTest, WithoutThumbnailsFilesGetTheirThemedIcon) {
   EXPECT_EQ(shown.get(), icon(themed, 48, 48).get());
   EXPECT_EQ(dravik_file_get_thumb_state(photo.get()), DRAVIK_FILE_THUMB_STATE_UNKNOWN) << "nothing was ordered";
   for (gint64 end = g_get_monotonic_time() + 200000; g_get_monotonic_time() < end;) g_main_context_iteration(nullptr, FALSE);
-  EXPECT_FALSE(g_file_test((home() + "/.thumbnails/normal").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_FALSE(g_file_test((home() + "/.cache/thumbnails/normal").c_str(), G_FILE_TEST_EXISTS));
 }
 
 // Only a thumbnail of class 1 exists. Asked at 48 x 48 it is shown as it is
@@ -355,7 +356,7 @@ TEST_F(IconFactoryTest, SmallerThumbnailsAreMadeFromLargerOnes) {
     auto file = file_for(source);
     auto made = adopt(dravik_vfs_thumb_factory_generate_thumbnail(large_factory.get(), file->info));
     ASSERT_TRUE(made);
-    const std::string larger = cache_file("larger", source);
+    const std::string larger = cache_file("x-large", source);
     ASSERT_TRUE(g_file_test(larger.c_str(), G_FILE_TEST_EXISTS));
 
     SignalCount changed(file.get(), "changed");
@@ -395,7 +396,7 @@ TEST_F(IconFactoryTest, APhotoGetsAQuickSmallThumbnailFirst) {
   auto full = file_icon(file.get(), 256, 256);
   ASSERT_TRUE(is_thumbnail(full.get()));
   EXPECT_EQ(gdk_pixbuf_get_width(full.get()), 512 + 9);
-  EXPECT_TRUE(g_file_test(cache_file("larger", source).c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_TRUE(g_file_test(cache_file("x-large", source).c_str(), G_FILE_TEST_EXISTS));
 }
 
 // After an edit the cached thumbnail is stale: it is dropped and ordered

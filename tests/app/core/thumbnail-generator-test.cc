@@ -50,7 +50,7 @@ class GeneratorTest : public FileTest {
   // The normal cache file of a file in the home folder.
   std::string cached(const std::string& name) {
     kal::GChars digest(ruk_str_get_md5_str(("file://" + home() + "/" + name).c_str()));
-    return home() + "/.thumbnails/normal/" + digest.get() + ".png";
+    return home() + "/.cache/thumbnails/normal/" + digest.get() + ".png";
   }
   void open_gate() { write_file("gate", ""); }
 

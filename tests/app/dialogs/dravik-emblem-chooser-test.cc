@@ -19,6 +19,7 @@
 #include "tests/app/dialogs/emblem-theme-fixture.h"
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
+#include "widgets/ruk-icon-names.h"
 
 namespace kal::test {
 namespace {
@@ -117,9 +118,9 @@ TEST_F(EmblemChooserTest, ButtonsFollowTheFileAndStoreWhatIsChecked) {
   dravik_emblem_chooser_set_file(chooser_, file.get());
   // Sorted without regard to case; the automatic emblems, the picture that
   // does not load and names outside the Emblems context have no button.
-  EXPECT_EQ(shown(), (std::vector<std::string>{"emblem-Kal-favorite=Kal-favorite",
-                                               "+emblem-kal-important=kal-important",
-                                               "+emblem-kal-urgent=kal-urgent"}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"emblem-Kal-favorite=Kal favorite",
+                                               "+emblem-kal-important=Kal important",
+                                               "+emblem-kal-urgent=Kal urgent"}));
   for (GtkWidget* b : buttons()) EXPECT_FALSE(gtk_widget_get_can_focus(b)) << name_of(b);
 
   struct Step {
@@ -140,8 +141,8 @@ TEST_F(EmblemChooserTest, ButtonsFollowTheFileAndStoreWhatIsChecked) {
 
   // A change from elsewhere shows at once.
   set_emblems(file.get(), {"emblem-kal-urgent"});
-  EXPECT_EQ(shown(), (std::vector<std::string>{"emblem-Kal-favorite=Kal-favorite", "emblem-kal-important=kal-important",
-                                               "+emblem-kal-urgent=kal-urgent"}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"emblem-Kal-favorite=Kal favorite", "emblem-kal-important=Kal important",
+                                               "+emblem-kal-urgent=Kal urgent"}));
 }
 
 TEST_F(EmblemChooserTest, LinkEmblemIsNeverStored) {
@@ -164,8 +165,58 @@ TEST_F(EmblemChooserTest, ThemeSwitchRebuildsAndKeepsTheChecks) {
   dravik_emblem_chooser_set_file(chooser_, file.get());
   kal::test::use_icon_theme(home(), "kalemblems2");
   kal::test::run_until_idle();
-  EXPECT_EQ(shown(), (std::vector<std::string>{"+emblem-kal-important=kal-important", "emblem-kal-new=kal-new"}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"+emblem-kal-important=Kal important", "emblem-kal-new=Kal new"}));
   EXPECT_EQ(stored(file.get()), "emblem-kal-important");
+}
+
+// A current theme lists an emblem again as its symbolic variants, some only
+// so: each emblem gets one button under the name a file stores, with a
+// label a user reads, several to a row.
+TEST_F(EmblemChooserTest, SymbolicVariantsMakeOneButtonEach) {
+  kal::test::write_emblem_theme(home(), "kalcurrent",
+                                {"emblem-kal-star", "emblem-kal-star-symbolic", "emblem-kal-star-symbolic.symbolic",
+                                 "emblem-kal-glyph-symbolic", "emblem-kal-glyph-symbolic.symbolic",
+                                 "emblem-kal_mail_sent", "emblem-broken-link", "emblem-readonly-symbolic"});
+  kal::test::use_icon_theme(home(), "kalcurrent");
+  kal::test::run_until_idle();
+  struct Case {
+    const char* name;
+    const char* label;
+  } cases[] = {
+      {"emblem-kal-glyph", "Kal glyph"},
+      {"emblem-kal-star", "Kal star"},
+      {"emblem-kal_mail_sent", "Kal mail sent"},
+      {"emblem-readonly", "Readonly"},
+  };
+  std::vector<std::string> seen;
+  std::vector<GtkWidget*> ours;
+  for (GtkWidget* b : find_widgets(GTK_WIDGET(chooser_), GTK_TYPE_CHECK_BUTTON)) {
+    const std::string name = name_of(b);
+    if (name.find("kal") == std::string::npos && name.find("readonly") == std::string::npos &&
+        name.find("broken") == std::string::npos)
+      continue;
+    seen.push_back(name + "=" + kal::test::label_texts(b).at(0));
+    ours.push_back(b);
+  }
+  std::vector<std::string> expected;
+  for (const Case& c : cases) expected.push_back(std::string(c.name) + "=" + c.label);
+  // The automatic broken-link emblem is not offered either.
+  EXPECT_EQ(seen, expected);
+
+  // The buttons share rows in a 400 pixel wide window.
+  ASSERT_EQ(ours.size(), 4u);
+  GtkAllocation first, second;
+  gtk_widget_get_allocation(ours[0], &first);
+  gtk_widget_get_allocation(ours[1], &second);
+  EXPECT_EQ(first.y, second.y);
+  EXPECT_GT(second.x, first.x);
+
+  // The stored name draws on the file's icon (its symbolic variant here).
+  auto file = file_for(make_file("doc.txt", "x"));
+  dravik_emblem_chooser_set_file(chooser_, file.get());
+  gtk_button_clicked(GTK_BUTTON(ours[0]));
+  EXPECT_EQ(stored(file.get()), "emblem-kal-glyph");
+  EXPECT_STREQ(ruk_icon_names_resolve(gtk_icon_theme_get_default(), "emblem-kal-glyph"), "emblem-kal-glyph-symbolic");
 }
 
 TEST_F(EmblemChooserTest, WithoutAFileNothingIsStored) {
@@ -177,7 +228,7 @@ TEST_F(EmblemChooserTest, WithoutAFileNothingIsStored) {
   EXPECT_EQ(changes.count, 0);
   dravik_emblem_chooser_set_file(chooser_, nullptr);
   EXPECT_EQ(dravik_emblem_chooser_get_file(chooser_), nullptr);
-  EXPECT_EQ(shown()[2], "+emblem-kal-urgent=kal-urgent");  // the checks stay
+  EXPECT_EQ(shown()[2], "+emblem-kal-urgent=Kal urgent");  // the checks stay
   gtk_button_clicked(GTK_BUTTON(button("emblem-kal-important")));
   EXPECT_EQ(stored(file.get()), "emblem-kal-urgent");
   EXPECT_EQ(changes.count, 0);
@@ -201,9 +252,9 @@ TEST_F(EmblemChooserTest, ProbeTogglesAreInTheStoreFile) {
       ours += line + "\n";
   }
   EXPECT_EQ(ours,
-            "emblem\temblem-Kal-favorite\tKal-favorite\toff\n"
-            "emblem\temblem-kal-important\tkal-important\toff\n"
-            "emblem\temblem-kal-urgent\tkal-urgent\toff\n"
+            "emblem\temblem-Kal-favorite\tKal favorite\toff\n"
+            "emblem\temblem-kal-important\tKal important\toff\n"
+            "emblem\temblem-kal-urgent\tKal urgent\toff\n"
             "toggled\temblem-kal-urgent\ton\n"
             "toggled\temblem-kal-important\ton\n"
             "emblems\temblem-symbolic-link;emblem-kal-important;emblem-kal-urgent\n");

@@ -6,6 +6,7 @@
 #include "app/dialogs/dravik-renamer-dialog.h"
 
 #include <glib/gstdio.h>
+#include <sys/wait.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
@@ -178,6 +179,48 @@ TEST_F(RenamerDialogTest, ChoicesAndSettingsComeBackFromRenamerrc) {
   rc = read_file(renamerrc());
   EXPECT_NE(rc.find("[DravikSbrCaseRenamer]\nMode=DRAVIK_SBR_CASE_RENAMER_MODE_UPPER\n"), std::string::npos) << rc;
   EXPECT_NE(rc.find("Text=.\\ \n"), std::string::npos) << rc;
+}
+
+// Another program writes the settings file while the dialog saves its own:
+// neither loses what the other wrote, 40 times over.
+TEST_F(RenamerDialogTest, SettingsSavedWhileAnotherProcessWritesTheFileLoseNothing) {
+  auto* dialog = open({"a"}, TRUE);
+  ASSERT_NE(dialog, nullptr);
+  DravikxRenamer* renamer = choose(dialog, "Uppercase / Lowercase");
+  const std::string probe = kal::test::probe_program();
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const bool upper = round % 2 == 0;
+    g_object_set(renamer, "mode", upper ? 1 : 0, nullptr);
+    ASSERT_TRUE(settle(_dravik_renamer_dialog_get_model(dialog)));
+    const std::string pattern = "P" + std::to_string(round);
+    std::vector<gchar*> argv = {const_cast<gchar*>(probe.c_str()),
+                                const_cast<gchar*>("config"),
+                                const_cast<gchar*>("set"),
+                                const_cast<gchar*>("Dravik/renamerrc"),
+                                const_cast<gchar*>("DravikSbrReplaceRenamer"),
+                                const_cast<gchar*>("Pattern"),
+                                const_cast<gchar*>(pattern.c_str()),
+                                nullptr};
+    GPid pid = 0;
+    kal::Error error;
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
+                              error.out()))
+        << error.message();
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    g_spawn_close_pid(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string rc = read_file(renamerrc());
+    EXPECT_NE(rc.find("[DravikSbrReplaceRenamer]\nPattern=" + pattern + "\n"), std::string::npos) << rc;
+    const std::string mode = upper ? "UPPER" : "LOWER";
+    EXPECT_NE(rc.find("[DravikSbrCaseRenamer]\nMode=DRAVIK_SBR_CASE_RENAMER_MODE_" + mode + "\n"),
+              std::string::npos)
+        << rc;
+    EXPECT_NE(rc.find("LastActiveRenamer=DravikSbrCaseRenamer\n"), std::string::npos) << rc;
+  }
+  gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
 TEST_F(RenamerDialogTest, UnknownChoicesFallBackToTheFirst) {

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
+#include "app/core/dravik-folder.h"
 #include "app/core/dravik-metafile.h"
+#include "app/views/dravik-details-view.h"
 #include "tests/app/core/dialog-fixture.h"
 #include "app/window/dravik-shortcuts-model.h"
 #include "tests/app/views/view-fixture.h"
@@ -182,6 +184,56 @@ TEST_F(ViewCore, SetSelectedFilesSelectsTheirRows) {
   g_list_free(files);
   EXPECT_EQ(notified.count, 1);
   EXPECT_EQ(selected(), (std::vector<std::string>{"one", "three"}));
+}
+
+// A folder reports many removed or changed files at once: the selection is
+// rebuilt once for the batch, not once per row (which cost the whole
+// selection per row), in every view type.
+TEST_F(ViewCore, ABatchOfRowChangesReportsTheSelectionOnce) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; i++) names.push_back("file" + std::to_string(1000 + i));
+  std::string folder = make_folder(names);
+  for (GType type : {DRAVIK_TYPE_ICON_VIEW, DRAVIK_TYPE_COMPACT_VIEW, DRAVIK_TYPE_DETAILS_VIEW}) {
+    SCOPED_TRACE(g_type_name(type));
+    show_view(type, folder);
+    ASSERT_TRUE(wait_for([&] { return rows().size() == 300; }));
+    dravik_standard_view_select_all_files(view_);
+    ASSERT_EQ(selected().size(), 300u);
+    SignalCount notified(view_, "notify::selected-files");
+
+    // Every selected row changes in one go.
+    GtkTreeModel* model = GTK_TREE_MODEL(view_->model);
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+      GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+      gtk_tree_model_row_changed(model, path, &iter);
+      gtk_tree_path_free(path);
+    }
+    EXPECT_LE(notified.count, 1);
+    run_until_idle();
+    EXPECT_LE(notified.count, 1);
+    EXPECT_EQ(selected().size(), 300u);
+
+    // Two thirds of the files go in one report of the folder.
+    notified.count = 0;
+    DravikFolder* shown = dravik_list_model_get_folder(view_->model);
+    GList* gone = nullptr;
+    int n = 0;
+    for (GList* lp = dravik_folder_get_files(shown); lp && n < 200; lp = lp->next, n++)
+      gone = g_list_prepend(gone, lp->data);
+    g_signal_emit_by_name(shown, "files-removed", gone);
+    g_list_free(gone);
+    EXPECT_EQ(notified.count, 0);
+    run_until_idle();
+    EXPECT_EQ(notified.count, 1);
+    EXPECT_EQ(rows().size(), 100u);
+    EXPECT_EQ(selected().size(), 100u);
+    std::string status = dravik_view_get_statusbar_text(DRAVIK_VIEW(view_));
+    EXPECT_EQ(status.rfind("100 items selected", 0), 0u) << status;
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+    run_until_idle();
+  }
 }
 
 // Deleting the only selected file selects the row before it; deleting the

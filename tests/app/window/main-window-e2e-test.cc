@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "config/kal-io.h"
 #include "tests/app/window/program-fixture.h"
 #include "tests/support/kal-test-env.h"
 
@@ -212,6 +213,60 @@ TEST_F(KalmoraWindowTest, HostileStoredViewTypeOpensTheIconView) {
     waitpid(pid_, nullptr, 0);
     pid_ = 0;
     window_.clear();
+  }
+}
+
+// The thumbnails view captions an image with the image's own size at every
+// zoom, also where the thumbnail of a smaller zoom is made from the larger
+// thumbnail (whose size it is not).
+TEST_F(KalmoraWindowTest, ThumbnailCaptionsGiveTheImagesOwnSizeAtEveryZoom) {
+  const std::string folder = make_dir("charts");
+  for (const char* image : {"2100x2100 xc:teal compare-boxplot.png", "300x200 xc:red small.png"}) {
+    GStrv words(g_strsplit(image, " ", -1));
+    CommandResult made =
+        run_command({"convert", "-size", words.get()[0], words.get()[1], folder + "/" + words.get()[2]});
+    ASSERT_EQ(made.status, 0) << made.err;
+  }
+  const std::string rc = "[Configuration]\nLastSidePane=void\nLastView=DravikThumbnailsView\n";
+  auto keeps_zoom = [&](const std::string& level) {
+    const std::string expected = "LastThumbnailsViewZoomLevel=DRAVIK_ZOOM_LEVEL_" + level + "\n";
+    gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (read_file(path("home/.config/Dravik/dravikrc")).find(expected) == std::string::npos) {
+      if (g_get_monotonic_time() > end) return false;
+      g_usleep(50000);
+    }
+    return true;
+  };
+  auto caption = [&](int zoom_out) {
+    CommandResult items =
+        run_command({probe_program(), "window-items", "--zoom-out", std::to_string(zoom_out), "--captions", folder});
+    EXPECT_EQ(items.status, 0) << items.err;
+    const std::string key = "caption\tcompare-boxplot.png\t";
+    gsize at = items.out.find(key);
+    if (at == std::string::npos) return "no caption in " + items.out;
+    return items.out.substr(at + key.size(), items.out.find('\n', at) - at - key.size());
+  };
+
+  // As the user met it: the real program, Zoom Out twice.
+  write_file("home/.config/Dravik/dravikrc", rc);
+  start(folder);
+  ASSERT_TRUE(shows("charts")) << title();
+  keys("ctrl+minus");
+  ASSERT_TRUE(keeps_zoom("WAV"));
+  keys("ctrl+minus");
+  ASSERT_TRUE(keeps_zoom("LARGEST"));
+  g_usleep(1500000);
+  screenshot("thumbnails-zoomed-out");
+  stop();
+  EXPECT_EQ(caption(0).substr(0, 10), "2100x2100 ") << "at the zoom the program kept";
+
+  // Every zoom, each from a fresh cache at the view's first zoom: the
+  // largest thumbnail is made first, the smaller ones from it.
+  for (int zoom_out = 0; zoom_out <= 4; ++zoom_out) {
+    SCOPED_TRACE(zoom_out);
+    write_file("home/.config/Dravik/dravikrc", rc);
+    remove_tree(home() + "/.cache/thumbnails");
+    EXPECT_EQ(caption(zoom_out).substr(0, 10), "2100x2100 ");
   }
 }
 

@@ -7,12 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/window/dravik-shortcuts-model.h"
 #include "tests/app/core/file-fixture.h"
+#include "tests/support/kal-test-env.h"
 #include "tests/support/kal-test-volumes.h"
 
 namespace kal::test {
@@ -316,8 +319,164 @@ TEST_F(ShortcutsModelTest, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(contents(), text);
   GDir* dir = g_dir_open(home().c_str(), 0, nullptr);
   while (const gchar* name = g_dir_read_name(dir))
-    EXPECT_FALSE(g_str_has_prefix(name, ".gtk-bookmarks.")) << "temporary file left: " << name;
+    EXPECT_FALSE(g_str_has_prefix(name, ".gtk-bookmarks.") && std::string(name) != ".gtk-bookmarks.lock")
+        << "temporary file left: " << name;
   g_dir_close(dir);
+}
+
+// The file of today's desktop is the one read when it exists; changes go
+// to the file read, and to both when both exist. The old file is never
+// removed.
+TEST_F(ShortcutsModelTest, ReadsTodaysFileFirstAndKeepsBothInStep) {
+  std::string a = make_dir("a");
+  std::string b = make_dir("b");
+  const std::string gtk3 = home() + "/.config/gtk-3.0/bookmarks";
+  const std::string other = uri(home()) + "/elsewhere\n";  // a line that gives no row
+  struct Case {
+    const char* name;
+    bool old_file;
+    bool new_file;
+    std::string shown;     // the bookmark rows after reading
+    std::string old_then;  // the files after adding b at the end ("-": none)
+    std::string new_then;
+  };
+  const Case cases[] = {
+      {"only the old file", true, false, "A", other + uri(a) + " A\n" + uri(b) + "\n", "-"},
+      {"only the new file", false, true, "A3", "-", uri(a) + " A3\n" + other + uri(b) + "\n"},
+      {"both", true, true, "A3", other + uri(a) + " A\n" + uri(b) + "\n", uri(a) + " A3\n" + other + uri(b) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_.reset();
+    g_unlink(bookmarks().c_str());
+    g_unlink(gtk3.c_str());
+    if (c.old_file) write_file("home/.gtk-bookmarks", other + uri(a) + " A\n");
+    if (c.new_file) write_file("home/.config/gtk-3.0/bookmarks", uri(a) + " A3\n" + other);
+    std::vector<std::string> all = rows();
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[4], "b " + c.shown);
+    add(b, 5);
+    EXPECT_EQ(c.old_file ? contents() : "-", c.old_then);
+    EXPECT_EQ(c.new_file ? read_file(gtk3) : "-", c.new_then);
+    EXPECT_EQ(g_file_test(bookmarks().c_str(), G_FILE_TEST_EXISTS), c.old_file) << "the old file made or removed";
+    EXPECT_EQ(g_file_test(gtk3.c_str(), G_FILE_TEST_EXISTS), c.new_file);
+    // Removing and renaming reach the same files the same way.
+    GtkTreePath* first = at(4);
+    dravik_shortcuts_model_remove(model(), first);
+    gtk_tree_path_free(first);
+    rename(4, "Bee");
+    if (c.old_file) {
+      EXPECT_EQ(contents(), other + uri(b) + " Bee\n");
+    }
+    if (c.new_file) {
+      EXPECT_EQ(read_file(gtk3), other + uri(b) + " Bee\n");
+    }
+  }
+}
+
+// A GTK 3 chooser replaces its file by a rename, making its folder with
+// the first bookmark: the rows follow it from then on, and a bookmark added
+// here goes into that file.
+TEST_F(ShortcutsModelTest, FollowsTheFileAGtk3ChooserMakesAndWrites) {
+  std::string a = make_dir("a");
+  std::string b = make_dir("b");
+  std::string c = make_dir("c");
+  write_file("home/.gtk-bookmarks", uri(a) + "\n");
+  ASSERT_EQ(rows().size(), 5u);
+  ASSERT_FALSE(g_file_test((home() + "/.config/gtk-3.0").c_str(), G_FILE_TEST_EXISTS));
+  // As GTK 3 saves: the old list with the new bookmark, into the new file.
+  auto gtk3_save = [&](const std::string& text) {
+    g_mkdir_with_parents((home() + "/.config/gtk-3.0").c_str(), 0700);
+    std::string temporary = home() + "/.config/gtk-3.0/.goutputstream-T1";
+    write_file(temporary, text);
+    ASSERT_EQ(::rename(temporary.c_str(), (home() + "/.config/gtk-3.0/bookmarks").c_str()), 0);
+  };
+  gtk3_save(uri(a) + "\n" + uri(b) + " Bee\n");
+  ASSERT_TRUE(wait_for([&] { return rows().size() == 6u && rows()[5] == "b Bee"; })) << rows().size();
+  gtk3_save(uri(b) + " Bee\n");
+  ASSERT_TRUE(wait_for([&] { return rows().size() == 5u && rows()[4] == "b Bee"; })) << rows().size();
+  add(c, 5);
+  EXPECT_EQ(read_file(home() + "/.config/gtk-3.0/bookmarks"), uri(b) + " Bee\n" + uri(c) + "\n");
+  EXPECT_EQ(contents(), uri(a) + "\n" + uri(c) + "\n") << "the old file is kept in step";
+}
+
+// Another program changed the file after the model read it, and the news
+// has not come yet: the change is made to the file as it is now.
+TEST_F(ShortcutsModelTest, ChangesAreMadeToTheFileAsItIsOnDisk) {
+  std::string a = make_dir("a");
+  std::string b = make_dir("b");
+  std::string c = make_dir("c");
+  write_file("home/.gtk-bookmarks", uri(a) + "\n");
+  ASSERT_EQ(rows().size(), 5u);
+  struct Step {
+    const char* name;
+    std::string outside;  // what the other program leaves
+    std::function<void()> edit;
+    std::string file;
+    std::vector<std::string> bookmarks;
+  };
+  const Step steps[] = {
+      {"add", uri(a) + "\n" + uri(c) + " Sea\n", [&] { add(b, 5); }, uri(a) + "\n" + uri(c) + " Sea\n" + uri(b) + "\n",
+       {"b a", "b Sea", "b b"}},
+      {"rename", uri(c) + " Sea\n" + uri(b) + "\n" + uri(a) + "\n", [&] { rename(4, "Eh"); },
+       uri(c) + " Sea\n" + uri(b) + "\n" + uri(a) + " Eh\n", {"b Sea", "b b", "b Eh"}},
+      {"remove", uri(a) + "\n" + uri(c) + " Sea\n",
+       [&] {
+         GtkTreePath* path = at(5);
+         dravik_shortcuts_model_remove(model(), path);
+         gtk_tree_path_free(path);
+       },
+       uri(a) + "\n" + uri(c) + " Sea\n", {"b a", "b Sea"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    // Written behind the model's back, with no main loop to bring the news.
+    std::string temporary = home() + "/outside";
+    write_file(temporary, step.outside);
+    ASSERT_EQ(::rename(temporary.c_str(), bookmarks().c_str()), 0);
+    step.edit();
+    EXPECT_EQ(contents(), step.file);
+    std::vector<std::string> all = rows();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 4, all.end()), step.bookmarks);
+    settle(300);
+  }
+}
+
+// A window's model and another program adding bookmarks at the same time:
+// nothing is lost, in the file or in the rows.
+TEST_F(ShortcutsModelTest, AWindowAndAnotherProgramAddingAtOnceLoseNothing) {
+  const int kRounds = 40;
+  for (const char* side : {"w", "p"})
+    for (int i = 0; i < kRounds; ++i) make_dir(std::string("adds/") + side + std::to_string(i));
+  write_file("home/.gtk-bookmarks", "");
+  ASSERT_EQ(n_rows(), 4);
+  const std::string script =
+      "i=0; while [ $i -lt \"$3\" ]; do \"$1\" shortcuts-edit add \"$2/p$i\" 4 >/dev/null || exit 1; "
+      "i=$((i+1)); done\n";
+  std::vector<std::string> args = {"sh", "-c", script, "sh", probe_program(), home() + "/adds", std::to_string(kRounds)};
+  std::vector<gchar*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  GPid pid = 0;
+  Error error;
+  ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), nullptr, nullptr,
+                            &pid, error.out()))
+      << error.message();
+  for (int i = 0; i < kRounds; ++i) {
+    add(home() + "/adds/w" + std::to_string(i), n_rows());
+    settle(20);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string text = contents();
+  int kept = 0;
+  for (const char* side : {"w", "p"})
+    for (int i = 0; i < kRounds; ++i)
+      if (text.find(uri(home() + "/adds/" + side + std::to_string(i)) + "\n") != std::string::npos) ++kept;
+  EXPECT_EQ(kept, 2 * kRounds) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * kRounds) << text;
+  EXPECT_TRUE(wait_for([&] { return n_rows() == 4 + 2 * kRounds; })) << n_rows();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <clocale>
 #include <deque>
 #include <functional>
 #include <string>
@@ -324,6 +325,81 @@ TEST_F(UcaChooserTest, DrivenByPointerAndKeysEachChangeRewritesTheFile) {
 
 // A save the file system refuses: the dialog says so and why, the file
 // stays byte for byte, and the change waits in the model for the next save.
+// Every translation of a name and a description, the startup notification
+// and elements this program does not know come back from an edit in the
+// dialog as they were, byte for byte; under a German locale the row shows
+// the German name, and editing it changes that translation only.
+TEST_F(UcaChooserTest, AnEditKeepsTranslationsStartupNotifyAndUnknownElements) {
+  const std::string saved_locale = setlocale(LC_MESSAGES, nullptr);
+  if (setlocale(LC_MESSAGES, "de_DE.utf8") == nullptr) GTEST_SKIP() << "no de_DE.utf8 locale";
+  struct RestoreLocale {
+    std::string name;
+    ~RestoreLocale() { setlocale(LC_MESSAGES, name.c_str()); }
+  } restore{saved_locale};
+
+  auto first = [](const std::string& german) {
+    return "<action><icon>gtk-open</icon><name>Compress</name><name xml:lang=\"de\">" + german +
+           "</name><name xml:lang=\"fr\">Compresser</name><command>zip %f</command>"
+           "<description>Packs the file</description><description xml:lang=\"de\">Packt die Datei</description>"
+           "<description xml:lang=\"ja\">&#x30D5;&#x30A1;&#x30A4;&#x30EB;</description>"
+           "<patterns>*.txt;*.doc</patterns><other-files/><text-files/><startup-notify/>"
+           "<x-extra kind=\"test\">kept <b>as</b> it is<empty/></x-extra></action>";
+  };
+  // The Japanese description as the writer spells it, in UTF-8.
+  auto written = [&](const std::string& german) {
+    std::string text = first(german);
+    text.replace(text.find("&#x30D5;&#x30A1;&#x30A4;&#x30EB;"), 32, "\u30D5\u30A1\u30A4\u30EB");
+    return text;
+  };
+  const std::string top = "<x-top note=\"t\">among the actions</x-top>";
+  open(std::string(kHead) + first("Packen") + kSecond + top + kTail);
+  gchar* shown = nullptr;
+  GtkTreeIter iter;
+  GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(tree_));
+  ASSERT_TRUE(gtk_tree_model_get_iter_first(model, &iter));
+  gtk_tree_model_get(model, &iter, DRAVIK_UCA_MODEL_COLUMN_NAME, &shown, -1);
+  EXPECT_STREQ(shown, "Packen");
+  g_free(shown);
+
+  auto edit_row = [&](int row, const char* expected_name, const char* new_name) {
+    Script script;
+    script.then([&](GtkWidget* editor) {
+      EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(field(editor, "_Name:"))), expected_name);
+      retype(field(editor, "_Name:"), new_name);
+      kal::test::press_key(editor, GDK_Return);
+    });
+    GdkRectangle cell;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_get_cell_area(GTK_TREE_VIEW(tree_), path, nullptr, &cell);
+    gtk_tree_path_free(path);
+    kal::test::double_click(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(tree_)), cell.x + 40,
+                            cell.y + cell.height / 2);
+    EXPECT_TRUE(wait_until([&] { return script.done(); }));
+  };
+
+  // An edit of the other action leaves this one whole.
+  edit_row(1, "Second", "Zweite");
+  std::string second = kSecond;
+  second.replace(second.find("Second"), 6, "Zweite");
+  EXPECT_EQ(uca(), std::string(kHead) + written("Packen") + second + top + kTail);
+
+  // Its German name edited: only that translation changes.
+  edit_row(0, "Packen", "Einpacken");
+  EXPECT_EQ(uca(), std::string(kHead) + written("Einpacken") + second + top + kTail);
+  auto xmllint = kal::test::run_command({"xmllint", "--noout", target_});
+  EXPECT_EQ(xmllint.status, 0) << xmllint.err;
+
+  // Read again in another language, the file still speaks it.
+  setlocale(LC_MESSAGES, "C");
+  auto again = kal::adopt(_dravik_uca_model_new());
+  kal::Error error;
+  ASSERT_TRUE(_dravik_uca_model_load_from_file(again.get(), target_.c_str(), error.out())) << error.message();
+  ASSERT_TRUE(gtk_tree_model_get_iter_first(GTK_TREE_MODEL(again.get()), &iter));
+  gtk_tree_model_get(GTK_TREE_MODEL(again.get()), &iter, DRAVIK_UCA_MODEL_COLUMN_NAME, &shown, -1);
+  EXPECT_STREQ(shown, "Compress");
+  g_free(shown);
+}
+
 TEST_F(UcaChooserTest, FailedSaveShowsTheErrorAndLeavesTheFile) {
   const std::string old = std::string(kHead) + kFirst + kSecond + kTail;
   open(old);

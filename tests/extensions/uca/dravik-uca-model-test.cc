@@ -69,6 +69,54 @@ TEST_F(UcaModelTest, SaveWritesTheFormatAndReadsBackEveryRow) {
   EXPECT_EQ(xmllint2.status, 0);
 }
 
+// What the reader keeps beyond the edited fields, read, optionally renamed
+// (as the dialog does, through an update of every field) and saved under
+// the C locale.
+TEST_F(UcaModelTest, SaveWritesBackWhatTheReaderKept) {
+  struct Case {
+    const char* name;
+    const char* action;   // as read
+    const char* renamed;  // the new name, or nullptr for no edit
+    const char* saved;    // as written
+  } cases[] = {
+      {"translations of other languages only, no edit",
+       "<action><name xml:lang=\"fr\">Compresser</name><command>c</command></action>", nullptr,
+       "<action><icon></icon><name xml:lang=\"fr\">Compresser</name><command>c</command>"
+       "<description></description><patterns>*</patterns></action>"},
+      {"translations of other languages only, named in the dialog",
+       "<action><name xml:lang=\"fr\">Compresser</name><command>c</command></action>", "Pack",
+       "<action><icon></icon><name>Pack</name><name xml:lang=\"fr\">Compresser</name><command>c</command>"
+       "<description></description><patterns>*</patterns></action>"},
+      {"the untranslated name edited, translations kept",
+       "<action><name xml:lang=\"de\">Packen</name><name>Compress</name><command>c</command></action>", "Zip",
+       "<action><icon></icon><name xml:lang=\"de\">Packen</name><name>Zip</name><command>c</command>"
+       "<description></description><patterns>*</patterns></action>"},
+      {"startup notification and an unknown element with attributes and entities",
+       "<action><startup-notify/><command>c</command><x-new a=\"1 &amp; 2\"><y/>t &lt; u</x-new></action>", nullptr,
+       "<action><icon></icon><name></name><command>c</command><description></description><patterns>*</patterns>"
+       "<startup-notify/><x-new a=\"1 &amp; 2\"><y/>t &lt; u</x-new></action>"},
+      // Inside a known element there is nowhere to keep it.
+      {"an unknown element inside a name is dropped",
+       "<action><name>A<b>bold</b>Z</name><command>c</command></action>", nullptr,
+       "<action><icon></icon><name>AZ</name><command>c</command><description></description>"
+       "<patterns>*</patterns></action>"},
+  };
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_target(head + c.action + "</actions>\n");
+    auto model = kal::adopt(_dravik_uca_model_new());
+    kal::Error error;
+    ASSERT_TRUE(_dravik_uca_model_load_from_file(model.get(), target().c_str(), error.out())) << error.message();
+    GtkTreeIter iter;
+    ASSERT_TRUE(gtk_tree_model_get_iter_first(GTK_TREE_MODEL(model.get()), &iter));
+    if (c.renamed != nullptr)
+      dravik_uca_model_update(model.get(), &iter, c.renamed, nullptr, nullptr, "c", nullptr, DravikUcaTypes(0));
+    ASSERT_TRUE(dravik_uca_model_save(model.get(), error.out())) << error.message();
+    EXPECT_EQ(read_file(target()), head + c.saved + "</actions>\n");
+  }
+}
+
 // A file size limit below the new file's size: the write fails, the old
 // file stays as it was and no temporary file is left.
 TEST_F(UcaModelTest, FailedWriteLeavesTheOldFileByteIdentical) {

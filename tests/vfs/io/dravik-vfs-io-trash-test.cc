@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "tests/vfs/jobs/dravik-vfs-job-test-util.h"
@@ -21,6 +25,7 @@ struct FsyncLog {
   GMutex lock;
   std::string watched;  // empty: nobody watches
   std::vector<std::pair<std::string, bool>> flushed;
+  DravikVfsJob* cancel_at_sync = nullptr;  // cancelled at the next syncfs
 } fsync_log;
 
 }  // namespace
@@ -35,6 +40,22 @@ extern "C" int fsync(int fd) {
     fsync_log.flushed.emplace_back(name != nullptr ? name : "", access(fsync_log.watched.c_str(), F_OK) == 0);
     g_free(name);
   }
+  g_mutex_unlock(&fsync_log.lock);
+  return real(fd);
+}
+
+// And every sync of a whole file system, logged as "syncfs" with the file
+// system's folder the descriptor names.
+extern "C" int syncfs(int fd) {
+  static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "syncfs"));
+  g_mutex_lock(&fsync_log.lock);
+  if (!fsync_log.watched.empty()) {
+    gchar* name = g_file_read_link(("/proc/self/fd/" + std::to_string(fd)).c_str(), nullptr);
+    fsync_log.flushed.emplace_back(std::string("syncfs:") + (name != nullptr ? name : ""),
+                                   access(fsync_log.watched.c_str(), F_OK) == 0);
+    g_free(name);
+  }
+  if (fsync_log.cancel_at_sync != nullptr) dravik_vfs_job_cancel(std::exchange(fsync_log.cancel_at_sync, nullptr));
   g_mutex_unlock(&fsync_log.lock);
   return real(fd);
 }
@@ -187,6 +208,12 @@ TEST_F(Trash, TheRecordIsOnDiskBeforeTheFileMoves) {
       if (flushed[i].first == name) return i;
     return flushed.size();
   };
+  // One sync of the whole file system (with the record on it) does both.
+  size_t whole_at = position("syncfs:" + folder);
+  if (whole_at < flushed.size()) {
+    EXPECT_TRUE(flushed[whole_at].second) << "the file moved before its record was synced";
+    return;
+  }
   size_t record_at = position(record);
   size_t folder_at = position(folder);
   ASSERT_LT(record_at, flushed.size()) << "the record was not flushed";
@@ -485,3 +512,214 @@ TEST_F(Trash, ThePollNoticesChangesMadeByOthers) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  if (dir == nullptr) return names;
+  while (const gchar* name = g_dir_read_name(dir)) names.emplace_back(name);
+  g_dir_close(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// Many files go in with one sync of their records per batch, never one
+// per file, and each record is on disk before its file moves.
+TEST_F(Trash, ManyFilesGoInWithOneSyncPerBatch) {
+  const int n = 600;
+  for (int i = 0; i < n; ++i) put(w("many/f" + std::to_string(i)), "x");
+  std::vector<std::pair<std::string, bool>> flushed;
+  {
+    FsyncWatch watch(w("many/f" + std::to_string(n - 1)));
+    GList* sources = nullptr;
+    GList* targets = nullptr;
+    kal::Ref<DravikVfsPath> root = kal::adopt(dravik_vfs_path_get_for_trash());
+    for (int i = 0; i < n; ++i) {
+      std::string name = "f" + std::to_string(i);
+      sources = g_list_append(sources, kal::test::vpath(w("many/" + name)));
+      targets = g_list_append(targets, dravik_vfs_path_relative(root.get(), name.c_str()));
+    }
+    JobRecorder recorder;
+    recorder.run(dravik_vfs_move_files(sources, targets, nullptr));
+    dravik_vfs_path_list_free(sources);
+    dravik_vfs_path_list_free(targets);
+    EXPECT_EQ(recorder.count("error"), 0) << recorder.dump();
+    flushed = watch.flushed();
+  }
+  EXPECT_EQ(names_in(w("many")).size(), 0u);
+  EXPECT_EQ(names_in(trash("files")).size(), size_t(n));
+  EXPECT_EQ(names_in(trash("info")).size(), size_t(n));
+  ASSERT_FALSE(flushed.empty());
+  EXPECT_LE(flushed.size(), size_t(n / 256 + 1)) << "more than one sync per batch";
+  // The last file was still in its place at the first sync.
+  EXPECT_TRUE(flushed.front().second);
+}
+
+// A cancelled trash stops between batches: each file is either still in its
+// place or in the trash with its record, and the job says how many went.
+TEST_F(Trash, ACancelledTrashLeavesEveryFileInOnePlaceAndSaysHowMany) {
+  const int n = 600;
+  for (int i = 0; i < n; ++i) put(w("c/f" + std::to_string(i)), std::to_string(i));
+  GList* sources = nullptr;
+  GList* targets = nullptr;
+  kal::Ref<DravikVfsPath> root = kal::adopt(dravik_vfs_path_get_for_trash());
+  for (int i = 0; i < n; ++i) {
+    std::string name = "f" + std::to_string(i);
+    sources = g_list_append(sources, kal::test::vpath(w("c/" + name)));
+    targets = g_list_append(targets, dravik_vfs_path_relative(root.get(), name.c_str()));
+  }
+  DravikVfsJob* job = DRAVIK_VFS_JOB(g_object_ref(dravik_vfs_move_files(sources, targets, nullptr)));
+  g_mutex_lock(&fsync_log.lock);
+  fsync_log.cancel_at_sync = job;
+  g_mutex_unlock(&fsync_log.lock);
+  JobRecorder recorder;
+  recorder.run(job);
+  g_mutex_lock(&fsync_log.lock);
+  fsync_log.cancel_at_sync = nullptr;
+  g_mutex_unlock(&fsync_log.lock);
+  dravik_vfs_path_list_free(sources);
+  dravik_vfs_path_list_free(targets);
+
+  EXPECT_TRUE(recorder.cancelled());
+  EXPECT_EQ(recorder.count("error"), 0) << recorder.dump();
+  EXPECT_EQ(recorder.count("new-files"), 0);
+  std::vector<std::string> trashed = names_in(trash("files"));
+  std::vector<std::string> left = names_in(w("c"));
+  // The batch under way when the cancel came was finished, nothing after.
+  EXPECT_EQ(trashed.size(), 256u);
+  EXPECT_EQ(trashed.size() + left.size(), size_t(n));
+  EXPECT_EQ(names_in(trash("info")).size(), trashed.size());
+  for (const std::string& name : trashed) {
+    EXPECT_FALSE(exists(w("c/" + name))) << name;
+    EXPECT_EQ(slurp(trash("files/" + name)), name.substr(1)) << name;
+  }
+  kal::GChars summary(dravik_vfs_job_dup_summary(job));
+  ASSERT_TRUE(summary);
+  EXPECT_STREQ(summary.get(),
+               "Cancelled: 256 of 600 items were moved into the trash; the others were left where they were.");
+  g_object_unref(job);
+}
+
+// Names of up to 255 bytes go in under a shortened id whose record name
+// fits the folder, whole characters and the extension kept; the record
+// keeps the whole original path, so listing and restore give the name back.
+TEST_F(Trash, LongNamesGoInUnderAShortenedIdAndComeBackWhole) {
+  struct Case {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"ascii", std::string(251, 'n') + ".txt"},
+      {"two-byte characters", std::string("x") + [] {
+         std::string e;
+         for (int i = 0; i < 125; ++i) e += "\xc3\xa9";
+         return e;
+       }() + ".odt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.name.size(), 255u);
+    put(w(c.name), "first");
+    JobRecorder first = trash_files({w(c.name)});
+    EXPECT_EQ(first.count("error"), 0) << first.dump();
+    put(w(c.name), "second");
+    JobRecorder second = trash_files({w(c.name)});
+    EXPECT_EQ(second.count("error"), 0) << second.dump();
+    EXPECT_FALSE(exists(w(c.name)));
+
+    std::vector<std::string> records = names_in(trash("info"));
+    ASSERT_EQ(records.size(), 2u);
+    for (const std::string& record : records) {
+      EXPECT_LE(record.size(), 255u);
+      ASSERT_TRUE(g_str_has_suffix(record.c_str(), ".trashinfo")) << record;
+      std::string id = record.substr(0, record.size() - strlen(".trashinfo"));
+      EXPECT_TRUE(g_utf8_validate(id.c_str(), -1, nullptr)) << id;
+      EXPECT_NE(id.find(c.name.substr(c.name.size() - 4)), std::string::npos) << "extension lost: " << id;
+      kal::Ref<DravikVfsPath> item = kal::adopt(_dravik_vfs_io_trash_path_new(0, id.c_str(), nullptr));
+      gchar* original = nullptr;
+      ASSERT_TRUE(_dravik_vfs_io_trash_get_trash_info(item.get(), &original, nullptr, nullptr));
+      EXPECT_EQ(std::string(original), w(c.name));
+      g_free(original);
+    }
+    kal::Ref<DravikVfsPath> root = kal::adopt(dravik_vfs_path_get_for_trash());
+    GList* infos = dravik_vfs_list_directory_sync(root.get(), nullptr, FALSE);
+    ASSERT_EQ(g_list_length(infos), 2u);
+    std::string item;
+    for (GList* lp = infos; lp; lp = lp->next) {
+      auto* info = static_cast<DravikVfsInfo*>(lp->data);
+      EXPECT_EQ(std::string(info->display_name), c.name);
+      kal::GChars uri(dravik_vfs_path_dup_uri(info->path));
+      item = uri.get();
+    }
+    dravik_vfs_info_list_free(infos);
+    JobRecorder restored = restore(item);
+    EXPECT_EQ(restored.count("error"), 0) << restored.dump();
+    EXPECT_TRUE(exists(w(c.name)));
+    kal::test::remove_tree(trash(""));
+    unlink(w(c.name).c_str());
+  }
+}
+
+// A record left without its file (a trasher killed between the two steps)
+// is not listed, gives its name back to the next trashing once nobody holds
+// it, and goes with Empty Trash; one that a live trasher holds stays.
+TEST_F(Trash, RecordsWithoutTheirFileAreLeftovers) {
+  put(trash("files/kept"), "k");
+  put(trash("info/kept.trashinfo"), "[Trash Info]\nPath=" + w("kept") + "\nDeletionDate=2020-01-01T00:00:00\n");
+  for (const char* name : {"old", "fresh", "held"})
+    put(trash(std::string("info/") + name + ".trashinfo"),
+        "[Trash Info]\nPath=" + w(name) + "\nDeletionDate=2020-01-01T00:00:00\n");
+  struct timeval long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimes(trash("info/old.trashinfo").c_str(), long_ago), 0);
+  ASSERT_EQ(utimes(trash("info/held.trashinfo").c_str(), long_ago), 0);
+  // Another trasher at work on "held".
+  kal::Fd held(open(trash("info/held.trashinfo").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(flock(held.get(), LOCK_EX), 0);
+
+  kal::Ref<DravikVfsPath> root = kal::adopt(dravik_vfs_path_get_for_trash());
+  GList* infos = dravik_vfs_list_directory_sync(root.get(), nullptr, FALSE);
+  ASSERT_EQ(g_list_length(infos), 1u);
+  EXPECT_STREQ(static_cast<DravikVfsInfo*>(infos->data)->display_name, "kept");
+  dravik_vfs_info_list_free(infos);
+
+  struct Case {
+    const char* name;
+    const char* id;
+  } cases[] = {
+      {"old", "old"},        // a leftover: its name is taken again
+      {"fresh", "fresh$1"},  // too young to tell from a trasher that locks nothing
+      {"held", "held$1"},    // somebody is at it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(w(c.name), c.name);
+    JobRecorder recorder = trash_files({w(c.name)});
+    EXPECT_EQ(recorder.new_files(), std::string("trash:///0-") + c.id) << recorder.dump();
+  }
+
+  // Empty Trash takes the items and every leftover that nobody holds.
+  JobRecorder emptied;
+  GList* trash_root = g_list_append(nullptr, dravik_vfs_path_ref(root.get()));
+  emptied.run(dravik_vfs_unlink_files(trash_root));
+  dravik_vfs_path_list_free(trash_root);
+  EXPECT_EQ(emptied.count("error") + emptied.count("ask"), 0) << emptied.dump();
+  EXPECT_EQ(names_in(trash("files")), std::vector<std::string>{});
+  EXPECT_EQ(names_in(trash("info")), std::vector<std::string>{"held.trashinfo"});
+  held.reset();
+
+  kal::GChars trash_list(g_find_program_in_path("trash-list"));
+  if (!trash_list) return;
+  // trash-cli sees the same: nothing of ours is listed any more.
+  ASSERT_EQ(unlink(trash("info/held.trashinfo").c_str()), 0);
+  put(trash("info/gone.trashinfo"), "[Trash Info]\nPath=" + w("gone") + "\nDeletionDate=2020-01-01T00:00:00\n");
+  JobRecorder again;
+  trash_root = g_list_append(nullptr, dravik_vfs_path_ref(root.get()));
+  again.run(dravik_vfs_unlink_files(trash_root));
+  dravik_vfs_path_list_free(trash_root);
+  std::vector<std::string> env = {"HOME=" + home(), "XDG_DATA_HOME=" + path("home/.local/share")};
+  auto list = kal::test::run_command({"trash-list"}, env);
+  EXPECT_EQ(list.out.find(w("")), std::string::npos) << list.out;
+}

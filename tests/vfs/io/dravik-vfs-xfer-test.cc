@@ -1,7 +1,10 @@
 // The local copy engine, moves, links, the I/O operations and the scan.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -223,6 +226,80 @@ TEST_F(Xfer, MovesAndRemovalsDropStaleThumbnails) {
   put(thumbnail(w("b.png")), "thumb");
   ASSERT_TRUE(_dravik_vfs_io_ops_remove(p("b.png").get(), DRAVIK_VFS_IO_OPS_NONE, nullptr));
   EXPECT_FALSE(exists(thumbnail(w("b.png"))));
+}
+
+}  // namespace
+
+namespace {
+
+// A copy killed halfway (kill -9 of the copier) leaves nothing under the
+// file's name, only a partial copy that says what it is; the next copy of
+// the file into that folder removes it and makes the whole file.
+TEST_F(Xfer, AKilledCopyLeavesNoFileUnderItsNameAndTheNextCopyCleansUp) {
+  // 2 GiB of holes: big enough to take a while to copy, cheap to make.
+  {
+    kal::Fd big(open(w("big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    ASSERT_EQ(ftruncate(big.get(), off_t(2) << 30), 0);
+  }
+  g_mkdir_with_parents(w("to").c_str(), 0755);
+  std::string probe = kal::test::probe_program();
+  const std::string partial = w("to/.big.kalmora-partial");
+  std::string big_arg = w("big"), to_arg = w("to");
+  gchar* argv[] = {const_cast<gchar*>(probe.c_str()), const_cast<gchar*>("copy"), const_cast<gchar*>(big_arg.c_str()),
+                   const_cast<gchar*>(to_arg.c_str()), nullptr};
+  GPid pid;
+  ASSERT_TRUE(g_spawn_async(nullptr, argv, nullptr,
+                            GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr,
+                            &pid, nullptr));
+  struct stat st;
+  for (gint64 end = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+       !(stat(partial.c_str(), &st) == 0 && st.st_size > 0) && g_get_monotonic_time() < end;)
+    g_usleep(200);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  g_spawn_close_pid(pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the copy ended before it could be killed";
+  EXPECT_FALSE(exists(w("to/big"))) << "a part of the file under its name";
+  EXPECT_TRUE(exists(partial));
+
+  put(w("big"), "whole");
+  auto again = kal::test::run_command({probe, "copy", w("big"), w("to")});
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_EQ(slurp(w("to/big")), "whole");
+  EXPECT_FALSE(exists(partial));
+}
+
+// Only a partial copy nobody writes any more goes: one that a live copier
+// holds stays, and the copy is made beside it all the same.
+TEST_F(Xfer, APartialCopyInUseIsLeftAlone) {
+  struct Case {
+    const char* what;
+    bool held;
+  } cases[] = {{"left by a dead copier", false}, {"held by a live copier", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(w("s/n.txt"), "data");
+    put(w("d/.n.txt.kalmora-partial"), "half");
+    kal::Fd holder;
+    if (c.held) {
+      holder.reset(open(w("d/.n.txt.kalmora-partial").c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(flock(holder.get(), LOCK_EX), 0);
+    }
+    kal::Error error;
+    EXPECT_TRUE(_dravik_vfs_io_local_copy_file(p("s/n.txt").get(), p("d/n.txt").get(), nullptr, nullptr, nullptr,
+                                               error.out()))
+        << error.message();
+    EXPECT_EQ(slurp(w("d/n.txt")), "data");
+    EXPECT_EQ(exists(w("d/.n.txt.kalmora-partial")), c.held);
+    // Nothing else is left beside the copy.
+    GDir* dir = g_dir_open(w("d").c_str(), 0, nullptr);
+    int entries = 0;
+    while (g_dir_read_name(dir) != nullptr) ++entries;
+    g_dir_close(dir);
+    EXPECT_EQ(entries, c.held ? 2 : 1);
+    kal::test::remove_tree(w("d"));
+  }
 }
 
 }  // namespace

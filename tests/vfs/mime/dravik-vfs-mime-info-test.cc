@@ -97,6 +97,7 @@ class MimeInfoTest : public kal::test::HomeTest {
         home() + "/.local/share",
         kal::test::mime_package("<mime-type type=\"application/x-kal-doc\"><comment>Kal document</comment>"
                                 "<comment xml:lang=\"de\">Kal-Dokument</comment><glob pattern=\"*.kal\"/>"
+                                "<icon name=\"kal-own\"/><generic-icon name=\"x-office-document\"/>"
                                 "</mime-type>\n"));
     db_ = dravik_vfs_mime_database_get_default();
   }
@@ -188,6 +189,12 @@ TEST_F(MimeInfoTest, IconNames) {
   GtkIconTheme* generic = theme("generic", {"image-x-generic"});
   GtkIconTheme* regular = theme("regular", {"gnome-fs-regular"});
   GtkIconTheme* specific = theme("specific", {"text-x-csrc", "gnome-mime-audio-x-kal", "gnome-mime-video"});
+  // A current theme: none of the old names.
+  GtkIconTheme* current = theme("current", {"folder", "text-x-generic", "application-x-generic", "inode-fifo"});
+  // The database names an icon of the type's own and a generic one.
+  GtkIconTheme* own = theme("own", {"kal-own", "application-x-kal-doc", "x-office-document"});
+  GtkIconTheme* subtype = theme("subtype", {"application-x-kal-doc", "x-office-document"});
+  GtkIconTheme* database_generic = theme("database-generic", {"x-office-document", "application-x-generic"});
 
   struct Case {
     const char* type;
@@ -204,15 +211,26 @@ TEST_F(MimeInfoTest, IconNames) {
       {"text/x-csrc", specific, "text-x-csrc"},
       {"audio/x-kal", specific, "gnome-mime-audio-x-kal"},
       {"video/x-kal", specific, "gnome-mime-video"},
+      {"inode/directory", current, "folder"},
+      {"inode/fifo", current, "inode-fifo"},
+      {"inode/socket", current, "application-x-generic"},
+      {"image/x-bar", current, "text-x-generic"},
+      {"application/x-kal-doc", own, "kal-own"},
+      {"application/x-kal-doc", subtype, "application-x-kal-doc"},
+      {"application/x-kal-doc", database_generic, "x-office-document"},
   };
   for (const Case& c : cases) {
     auto i = info(c.type);
+    // A type met again on another theme is looked up afresh.
+    g_signal_emit_by_name(c.theme, "changed");
     EXPECT_STREQ(dravik_vfs_mime_info_lookup_icon_name(i.get(), c.theme), c.icon) << c.type;
   }
 
   // The cache does not remember the theme; a "changed" signal of any theme
   // makes the next look-up ask again.
   auto dir = info("inode/directory");
+  g_signal_emit_by_name(fs, "changed");
+  EXPECT_STREQ(dravik_vfs_mime_info_lookup_icon_name(dir.get(), fs), "gnome-fs-directory");
   EXPECT_STREQ(dravik_vfs_mime_info_lookup_icon_name(dir.get(), none), "gnome-fs-directory");
   g_signal_emit_by_name(none, "changed");
   EXPECT_STREQ(dravik_vfs_mime_info_lookup_icon_name(dir.get(), none), "gnome-mime-application-octet-stream");

@@ -1,6 +1,7 @@
 // The thumbnail cache: names and folders, generation through the image
 // thumbnailer and outside programs, validation, failure records, storing
 // and removal.
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -30,7 +31,7 @@ TEST_F(ThumbTest, CacheNamesAndFolders) {
     int w, h;
     const char* folder;
   } cases[] = {{128, 128, "normal"}, {160, 120, "normal"}, {200, 200, "large"},
-               {400, 400, "larger"}, {800, 600, "800x600"}};
+               {400, 400, "x-large"}, {800, 600, "800x600"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
     kal::Error error;
@@ -38,7 +39,7 @@ TEST_F(ThumbTest, CacheNamesAndFolders) {
     ASSERT_TRUE(p) << error.message();
     EXPECT_EQ(p.get(), cache_file(c.folder, a));
     // The folder is made on demand, private to the user.
-    EXPECT_EQ(mode_of(home() + "/.thumbnails/" + c.folder), 0700);
+    EXPECT_EQ(mode_of(home() + "/.cache/thumbnails/" + c.folder), 0700);
   }
   // Every thumbnail is a PNG, JPEG sources included.
   kal::GChars pb(dravik_vfs_get_thumb_path(128, 128, FALSE, FALSE, bi.get(), nullptr));
@@ -89,7 +90,7 @@ TEST_F(ThumbTest, GeneratedThumbnailCarriesItsSourceAndIsFoundAgain) {
   EXPECT_EQ(option(stored.get(), "tEXt::Software"), "Dravik-VFS Thumbnail Factory");
   EXPECT_TRUE(near(pixel(stored.get(), 64, 32), kGreen));
   // Nothing but the thumbnail is left in the folder.
-  EXPECT_EQ(names_in(home() + "/.thumbnails/normal").size(), 1u);
+  EXPECT_EQ(names_in(home() + "/.cache/thumbnails/normal").size(), 1u);
 
   kal::GChars found(dravik_vfs_thumb_factory_lookup_thumbnail(factory.get(), pi.get()));
   EXPECT_STREQ(found.get(), thumb.c_str());
@@ -159,7 +160,7 @@ TEST_F(ThumbTest, FailureRecordsLastUntilTheFileChanges) {
   EXPECT_EQ(option(stored.get(), "tEXt::Thumb::MTime"), std::to_string(bi->mtime));
   EXPECT_EQ(mode_of(record), 0600);
   EXPECT_FALSE(exists(cache_file("normal", broken)));
-  EXPECT_TRUE(names_in(home() + "/.thumbnails/normal").empty());
+  EXPECT_TRUE(names_in(home() + "/.cache/thumbnails/normal").empty());
   EXPECT_TRUE(dravik_vfs_thumb_factory_has_failed_thumbnail(factory.get(), bi.get()));
   EXPECT_FALSE(dravik_vfs_thumb_factory_can_thumbnail(factory.get(), bi.get()));
 
@@ -187,7 +188,7 @@ TEST_F(ThumbTest, ValidityFollowsTheTextKeys) {
   auto pi = info(png);
   auto factory = normal_factory();
   const std::string thumb = cache_file("normal", png);
-  g_mkdir_with_parents((home() + "/.thumbnails/normal").c_str(), 0700);
+  g_mkdir_with_parents((home() + "/.cache/thumbnails/normal").c_str(), 0700);
   auto pb = kal::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 20, 20));
   gdk_pixbuf_fill(pb.get(), 0);
   const std::string uri = uri_of(png), mtime = std::to_string(pi->mtime);
@@ -276,7 +277,7 @@ TEST_F(ThumbCommandTest, OutsideProgramsResultIsStoredWithItsIdentity) {
   EXPECT_EQ(option(stored.get(), "tEXt::Thumb::URI"), uri_of(text));
   EXPECT_EQ(option(stored.get(), "tEXt::Thumb::MTime"), std::to_string(ti->mtime));
   EXPECT_EQ(option(stored.get(), "tEXt::Thumb::Mimetype"), "text/plain");
-  EXPECT_EQ(names_in(home() + "/.thumbnails/normal").size(), 1u);
+  EXPECT_EQ(names_in(home() + "/.cache/thumbnails/normal").size(), 1u);
 }
 
 // File names reach the program as words of their own, also where the
@@ -304,7 +305,7 @@ TEST_F(ThumbCommandTest, FailingProgramLeavesOnlyAFailureRecord) {
   auto ti = info(text);
   auto factory = normal_factory();
   EXPECT_FALSE(dravik_vfs_thumb_factory_generate_thumbnail(factory.get(), ti.get()));
-  EXPECT_TRUE(names_in(home() + "/.thumbnails/normal").empty());
+  EXPECT_TRUE(names_in(home() + "/.cache/thumbnails/normal").empty());
   EXPECT_TRUE(exists(cache_file("fail/dravik-vfs", text)));
   EXPECT_FALSE(dravik_vfs_thumb_factory_can_thumbnail(factory.get(), ti.get()));
 }
@@ -355,7 +356,7 @@ TEST_F(ThumbCommandTest, EntriesChooseTheirCommand) {
     if (c.registered) {
       auto made = kal::adopt(dravik_vfs_thumb_factory_generate_thumbnail(factory.get(), ti.get()));
       EXPECT_TRUE(made);
-      remove_tree(home() + "/.thumbnails");
+      remove_tree(home() + "/.cache/thumbnails");
     }
   }
 }
@@ -401,7 +402,7 @@ TEST_F(ThumbTest, EveryImageKindGetsItsThumbnail) {
     EXPECT_EQ(option(stored.get(), "tEXt::Thumb::MTime"), std::to_string(fi->mtime));
     EXPECT_TRUE(near(pixel(stored.get(), 64, 48), c.colour));
   }
-  for (const std::string& name : names_in(home() + "/.thumbnails/normal"))
+  for (const std::string& name : names_in(home() + "/.cache/thumbnails/normal"))
     EXPECT_TRUE(g_str_has_suffix(name.c_str(), ".png")) << name;
 }
 
@@ -414,7 +415,7 @@ TEST_F(ThumbTest, StoringIsAtomicAndCleansUp) {
   ASSERT_TRUE(dravik_vfs_thumb_factory_store_thumbnail_at(256, 256, pb.get(), pi.get(), nullptr, error.out()))
       << error.message();
   kal::GChars name(g_path_get_basename(cache_file("large", png).c_str()));
-  EXPECT_EQ(names_in(home() + "/.thumbnails/large"), std::vector<std::string>{name.get()});
+  EXPECT_EQ(names_in(home() + "/.cache/thumbnails/large"), std::vector<std::string>{name.get()});
   ASSERT_TRUE(dravik_vfs_thumb_factory_store_thumbnail_at(256, 256, nullptr, pi.get(), nullptr, error.out()));
   EXPECT_TRUE(exists(cache_file("fail/dravik-vfs", png)));
 
@@ -427,7 +428,7 @@ TEST_F(ThumbTest, StoringIsAtomicAndCleansUp) {
   give_to_unprivileged(root());
   int status = run_unprivileged([&] {
     // A folder of thumbnails the user cannot write.
-    std::string folder = home() + "/.thumbnails/normal";
+    std::string folder = home() + "/.cache/thumbnails/normal";
     if (chmod(folder.c_str(), 0500) != 0 && g_mkdir_with_parents(folder.c_str(), 0500) != 0) return 20;
     auto i = info(png);
     kal::Error e;
@@ -514,9 +515,59 @@ TEST_F(ThumbTest, MovedOrDeletedFilesLoseTheirThumbnails) {
   for (int side : {128, 256, 512})
     ASSERT_TRUE(dravik_vfs_thumb_factory_store_thumbnail_at(side, side, pb.get(), pi.get(), nullptr, nullptr));
   ASSERT_TRUE(dravik_vfs_thumb_factory_store_thumbnail_at(128, 128, nullptr, pi.get(), nullptr, nullptr));
+  // Other programs' sizes, and the old cache's.
+  const std::string name = cache_file("normal", png).substr(cache_file("normal", png).rfind('/') + 1);
+  std::vector<std::string> others = {cache_file("xx-large", png)};
+  for (const char* folder : {"normal", "large", "larger", "x-large"})
+    others.push_back(home() + "/.thumbnails/" + folder + "/" + name);
+  for (const std::string& other : others) write_file(other, "thumbnail");
   _dravik_vfs_thumbnail_remove_for_path(pi->path);
-  for (const char* folder : {"normal", "large", "larger"}) EXPECT_FALSE(exists(cache_file(folder, png))) << folder;
+  for (const char* folder : {"normal", "large", "x-large"}) EXPECT_FALSE(exists(cache_file(folder, png))) << folder;
+  for (const std::string& other : others) EXPECT_FALSE(exists(other)) << other;
   EXPECT_TRUE(exists(cache_file("fail/dravik-vfs", png)));
+}
+
+// The old cache is read where the shared one has nothing, for thumbnails
+// and failure records; whatever is made goes into the shared one only.
+TEST_F(ThumbTest, TheOldCacheIsReadWhereTheSharedOneHasNothing) {
+  const std::string png = image("o.png", 300, 200, kRed);
+  auto pi = info(png);
+  auto factory = normal_factory();
+  const std::string name = cache_file("normal", png).substr(cache_file("normal", png).rfind('/') + 1);
+  const std::string old = home() + "/.thumbnails/normal/" + name;
+  const std::string old_fail = home() + "/.thumbnails/fail/dravik-vfs/" + name;
+  auto marked = [&](const std::string& file, guint32 rgba, int side) {
+    auto pb = kal::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, side, side));
+    gdk_pixbuf_fill(pb.get(), rgba);
+    g_mkdir_with_parents(kal::GChars(g_path_get_dirname(file.c_str())).get(), 0700);
+    const std::string mtime = std::to_string(pi->mtime);
+    ASSERT_TRUE(gdk_pixbuf_save(pb.get(), file.c_str(), "png", nullptr, "tEXt::Thumb::URI", uri_of(png).c_str(),
+                                "tEXt::Thumb::MTime", mtime.c_str(), NULL));
+  };
+  marked(old, 0x00ff00ff, 64);
+  kal::GChars found(dravik_vfs_thumb_factory_lookup_thumbnail(factory.get(), pi.get()));
+  EXPECT_STREQ(found.get(), old.c_str());
+  kal::GChars computed(dravik_vfs_thumb_factory_get_thumbnail_path(factory.get(), pi.get()));
+  EXPECT_STREQ(computed.get(), old.c_str());
+  // The shared cache wins once it has one.
+  marked(cache_file("normal", png), 0x0000ffff, 64);
+  found.reset(dravik_vfs_thumb_factory_lookup_thumbnail(factory.get(), pi.get()));
+  EXPECT_EQ(found.get(), cache_file("normal", png));
+  g_unlink(cache_file("normal", png).c_str());
+  g_unlink(old.c_str());
+
+  // A failure record of the old cache is believed.
+  marked(old_fail, 0, 1);
+  EXPECT_TRUE(dravik_vfs_thumb_factory_has_failed_thumbnail(factory.get(), pi.get()));
+  EXPECT_FALSE(dravik_vfs_thumb_factory_can_thumbnail(factory.get(), pi.get()));
+  g_unlink(old_fail.c_str());
+
+  auto made = kal::adopt(dravik_vfs_thumb_factory_generate_thumbnail(factory.get(), pi.get()));
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(exists(cache_file("normal", png)));
+  EXPECT_TRUE(names_in(home() + "/.thumbnails/normal").empty()) << "the old cache was written";
+  // Files of the shared cache are never thumbnailed themselves.
+  EXPECT_FALSE(dravik_vfs_thumb_factory_can_thumbnail(factory.get(), info(cache_file("normal", png)).get()));
 }
 
 }  // namespace

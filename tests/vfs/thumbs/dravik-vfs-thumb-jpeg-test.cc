@@ -89,7 +89,7 @@ TEST_F(ThumbJpegTest, PreviewServesTheNormalSize) {
   EXPECT_EQ(option(stored.get(), "tEXt::Thumb::MTime"), std::to_string(fi->mtime));
   EXPECT_EQ(option(stored.get(), "tEXt::Thumb::Mimetype"), "image/jpeg");
   EXPECT_TRUE(near(pixel(stored.get(), 80, 60), kGreen));
-  EXPECT_EQ(names_in(home() + "/.thumbnails/normal").size(), 1u);
+  EXPECT_EQ(names_in(home() + "/.cache/thumbnails/normal").size(), 1u);
   kal::GChars found(dravik_vfs_thumb_factory_lookup_thumbnail(factory.get(), fi.get()));
   EXPECT_STREQ(found.get(), thumb.c_str());
 
@@ -142,9 +142,9 @@ TEST_F(ThumbJpegTest, EveryOrientationComesOutUpright) {
     }
   }
   // No temporary or preview file is left over.
-  for (const std::string& name : names_in(home() + "/.thumbnails/normal"))
+  for (const std::string& name : names_in(home() + "/.cache/thumbnails/normal"))
     EXPECT_TRUE(g_str_has_suffix(name.c_str(), ".png")) << name;
-  EXPECT_EQ(names_in(home() + "/.thumbnails/normal").size(), 16u);
+  EXPECT_EQ(names_in(home() + "/.cache/thumbnails/normal").size(), 16u);
 }
 
 // The internal factory decodes a photo only as large as the wanted size
@@ -161,8 +161,8 @@ TEST_F(ThumbJpegTest, InternalFactoryStoresTheLargestExtraSize) {
     int extra_w, extra_h;
   };
   const Case cases[] = {
-      // An eighth is 500x375: unscaled into "larger".
-      {"camera.jpg", 4000, 3000, 128, 96, "larger", 500, 375},
+      // An eighth is 500x375: unscaled into "x-large".
+      {"camera.jpg", 4000, 3000, 128, 96, "x-large", 500, 375},
       // 350x263 suits only 160x120, in "normal".
       {"smaller.jpg", 2800, 2100, 128, 96, "normal", 160, 120},
       // Decoded at a quarter (150x125) and scaled: nothing else is kept.
@@ -181,7 +181,7 @@ TEST_F(ThumbJpegTest, InternalFactoryStoresTheLargestExtraSize) {
     EXPECT_EQ(gdk_pixbuf_get_width(written.get()), c.made_w);
     EXPECT_EQ(option(written.get(), "tEXt::Thumb::URI"), uri_of(file));
     EXPECT_TRUE(near(pixel(written.get(), c.made_w / 2, c.made_h / 2), kBlue));
-    for (const char* folder : {"normal", "large", "larger", "1920x1080"}) {
+    for (const char* folder : {"normal", "large", "x-large", "1920x1080"}) {
       SCOPED_TRACE(folder);
       auto extra = load(cache_file(folder, file));
       if (c.folder == nullptr || strcmp(folder, c.folder) != 0) {

@@ -74,7 +74,7 @@ class ThumbTest : public VfsHomeTest {
 
   std::string cache_file(const std::string& folder, const std::string& file) {
     kal::GChars digest(ruk_str_get_md5_str(uri_of(file).c_str()));
-    return home() + "/.thumbnails/" + folder + "/" + digest.get() + ".png";
+    return home() + "/.cache/thumbnails/" + folder + "/" + digest.get() + ".png";
   }
 
   // Moves the file's modification time, as an edit would.

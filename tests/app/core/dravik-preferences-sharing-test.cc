@@ -1,0 +1,83 @@
+// A running program and another process changing different settings of
+// "Dravik/dravikrc" at the same moment, over and over: the window toggles
+// hidden files (Ctrl+H), the probe sets a key the window never acts on.
+// Neither writes the other's setting back with an older value.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/window/window-fixture.h"
+#include "tests/support/kal-test-env.h"
+
+namespace kal::test {
+namespace {
+
+class PreferencesSharingTest : public WindowPartTest {
+ protected:
+  void SetUp() override {
+    WindowPartTest::SetUp();
+    if (IsSkipped()) return;
+    if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+    write_file("home/.config/Dravik/dravikrc", "[Configuration]\nLastSidePane=void\nLastShowHidden=FALSE\n");
+    make_dir("docs/folder");
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    WindowPartTest::TearDown();
+  }
+  std::string rc() { return read_file(path("home/.config/Dravik/dravikrc")); }
+  bool holds(const std::string& line) { return rc().find("\n" + line + "\n") != std::string::npos; }
+  template <typename Pred>
+  static bool wait_for(Pred pred, int seconds = 10) {
+    gint64 end = g_get_monotonic_time() + gint64(seconds) * G_USEC_PER_SEC;
+    while (!pred() && g_get_monotonic_time() < end) g_usleep(20000);
+    return pred();
+  }
+
+  GPid pid_ = 0;
+};
+
+TEST_F(PreferencesSharingTest, AWindowAndAProcessChangingDifferentKeysAtOnceLoseNothing) {
+  std::string program = build_dir() + "/kalmora";
+  std::string folder = home() + "/docs";
+  std::vector<gchar*> argv = {const_cast<gchar*>(program.c_str()), const_cast<gchar*>(folder.c_str()), nullptr};
+  Error error;
+  ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_,
+                            error.out()))
+      << error.message();
+  CommandResult found =
+      run_command({"timeout", "20", "xdotool", "search", "--sync", "--name", "^docs - File Manager$"});
+  std::string window = found.out.substr(0, found.out.find('\n'));
+  ASSERT_FALSE(window.empty()) << found.err;
+  run_command({"xdotool", "windowfocus", "--sync", window});
+
+  const std::string probe = probe_program();
+  bool hidden = false;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    hidden = !hidden;
+    const std::string bar = "Bar" + std::to_string(round);
+    // The key press and the other process at once.
+    CommandResult both = run_command(
+        {"sh", "-c", "\"$0\" prefs set last-location-bar \"$1\" >/dev/null & p=$!; "
+                     "xdotool key --clearmodifiers ctrl+h; wait $p",
+         probe, bar});
+    ASSERT_EQ(both.status, 0) << both.err;
+    const std::string shown = std::string("LastShowHidden=") + (hidden ? "TRUE" : "FALSE");
+    EXPECT_TRUE(wait_for([&] { return holds(shown) && holds("LastLocationBar=" + bar); })) << rc();
+  }
+  // Nothing comes back later either.
+  g_usleep(800000);
+  EXPECT_TRUE(holds(std::string("LastShowHidden=") + (hidden ? "TRUE" : "FALSE"))) << rc();
+  EXPECT_TRUE(holds("LastLocationBar=Bar39")) << rc();
+  EXPECT_TRUE(holds("LastSidePane=void")) << rc();
+}
+
+}  // namespace
+}  // namespace kal::test

@@ -20,7 +20,7 @@ class PreferencesSharingTest : public WindowPartTest {
   void SetUp() override {
     WindowPartTest::SetUp();
     if (IsSkipped()) return;
-    if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+    KAL_REQUIRE_PROGRAM("xdotool");
     write_file("home/.config/Dravik/dravikrc", "[Configuration]\nLastSidePane=void\nLastShowHidden=FALSE\n");
     make_dir("docs/folder");
   }

@@ -147,6 +147,11 @@ TEST_F(MenuEntries, XdgOpenOpensAFolderInKalmoraOnceItIsTheDefault) {
   ASSERT_EQ(set.status, 0) << set.err;
   CommandResult query = run_command({"xdg-mime", "query", "default", "inode/directory"});
   EXPECT_EQ(query.out, "kalmora.desktop\n") << query.err;
+  // Without a desktop, xdg-mime asks file(1) for the type; without that,
+  // xdg-open would hand the folder to a web browser.
+  KAL_REQUIRE_PROGRAM("file");
+  CommandResult type = run_command({"xdg-mime", "query", "filetype", folder});
+  ASSERT_EQ(type.out, "inode/directory\n") << type.err;
 
   start({"xdg-open", folder});
   pid_t pid = window_process("Holiday Photos - File Manager");

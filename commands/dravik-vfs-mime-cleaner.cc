@@ -1,7 +1,8 @@
 // "kalmora-vfs-mime-cleaner-1": tidies the desktop entries the program
 // writes for commands typed into the "Open With" dialog. Entries running
 // the same command line are merged, entries whose program is gone are
-// deleted, and "defaults.list" is made to name only existing entries.
+// deleted, and "defaults.list" is made to name only existing entries; the
+// user's "mimeapps.list" names merged entries by the ones they went into.
 #include "commands/dravik-internal-commands.h"
 
 #include <dirent.h>
@@ -22,6 +23,7 @@
 #include "config/kal-io.h"
 #include "config/velk-rc.h"
 #include "config/velk-resource.h"
+#include "vfs/mime/dravik-vfs-mime-apps-list.h"
 #include "vfs/mime/dravik-vfs-mime-list-file.h"
 
 namespace {
@@ -126,6 +128,22 @@ void rewrite_defaults(const std::string& folder, const std::map<std::string, std
     report("Failed to write defaults.list: %s", error.message());
 }
 
+// The user's "mimeapps.list", where the program keeps the user's choices:
+// each merged entry is named by its survivor, every other byte stays.
+// Entries whose program is gone stay listed: every reader passes over an
+// entry that is not installed, and the file is shared with other programs.
+void rewrite_mimeapps(const std::map<std::string, std::string>& replaced) {
+  if (replaced.empty()) return;
+  const std::string filename = dravik_vfs_mime_apps_list_user_file();
+  // No file is made where there is none.
+  if (!g_file_test(filename.c_str(), G_FILE_TEST_EXISTS)) return;
+  kal::MimeListFileLock file(filename);
+  std::string text = dravik_vfs_mime_apps_list_replace_ids(file.text(), replaced);
+  if (text == file.text()) return;
+  kal::Error error;
+  if (!file.replace(text, error.out())) report("Failed to write mimeapps.list: %s", error.message());
+}
+
 }  // namespace
 
 int dravik_vfs_mime_cleaner_main(int, char**) {
@@ -206,6 +224,7 @@ int dravik_vfs_mime_cleaner_main(int, char**) {
   }
 
   rewrite_defaults(folder, replaced);
+  rewrite_mimeapps(replaced);
 
   regfree(&expression);
   closedir(listing);

@@ -497,7 +497,12 @@ void close_op(VelkRc* rc) {
   simple->priv = nullptr;
 }
 
-void rollback_op(VelkRc* rc) { S(rc)->dirty = false; }
+void rollback_op(VelkRc* rc) {
+  Simple* s = S(rc);
+  s->dirty = false;
+  // Forgotten for the next flush's merge too.
+  s->changes.clear();
+}
 gboolean is_dirty_op(const VelkRc* rc) { return S(rc)->dirty; }
 gboolean is_readonly_op(const VelkRc* rc) { return S(rc)->readonly; }
 

@@ -541,6 +541,24 @@ gboolean ruk_icon_view_button_release_event(GtkWidget* widget, GdkEventButton* e
   return TRUE;
 }
 
+void ruk_icon_view_update_prelit(RukIconView* icon_view) {
+  RukIconViewPrivate* priv = icon_view->priv;
+  GtkWidget* widget = GTK_WIDGET(icon_view);
+  if (priv->prelit_item == nullptr || priv->bin_window == nullptr || !ruk_widget_is_realized(widget)) return;
+  GtkAllocation alloc;
+  ruk_widget_get_allocation(widget, &alloc);
+  gint wx = 0, wy = 0, x = 0, y = 0;
+  gdk_window_get_pointer(ruk_widget_get_window(widget), &wx, &wy, nullptr);
+  gdk_window_get_pointer(priv->bin_window, &x, &y, nullptr);
+  RukIconViewItem* item = nullptr;
+  if (wx >= 0 && wy >= 0 && wx < alloc.width && wy < alloc.height)
+    item = ruk_icon_view_get_item_at_coords(icon_view, x, y, TRUE, nullptr);
+  if (item == priv->prelit_item) return;
+  ruk_icon_view_queue_draw_item(icon_view, priv->prelit_item);
+  priv->prelit_item = item;
+  if (item != nullptr) ruk_icon_view_queue_draw_item(icon_view, item);
+}
+
 gboolean ruk_icon_view_motion_notify_event(GtkWidget* widget, GdkEventMotion* event) {
   RukIconView* icon_view = RUK_ICON_VIEW(widget);
   RukIconViewPrivate* priv = icon_view->priv;

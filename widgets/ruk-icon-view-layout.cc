@@ -376,6 +376,9 @@ void ruk_icon_view_layout(RukIconView* icon_view) {
     if (value != ruk_adjustment_get_value(adj)) gtk_adjustment_set_value(adj, value);
   }
 
+  // The items may have moved from under the pointer: the hovered one is
+  // whichever it is over now, not the one it was over before.
+  ruk_icon_view_update_prelit(icon_view);
   gtk_widget_queue_draw(widget);
 }
 

@@ -265,6 +265,9 @@ void ruk_icon_view_add_bindings(RukIconViewClass* klass);
 gboolean ruk_icon_view_button_press_event(GtkWidget* widget, GdkEventButton* event);
 gboolean ruk_icon_view_button_release_event(GtkWidget* widget, GdkEventButton* event);
 gboolean ruk_icon_view_motion_notify_event(GtkWidget* widget, GdkEventMotion* event);
+// The hovered item after the items moved (a new layout): the one under the
+// pointer now, or none.
+void ruk_icon_view_update_prelit(RukIconView* icon_view);
 gboolean ruk_icon_view_leave_notify_event(GtkWidget* widget, GdkEventCrossing* event);
 gboolean ruk_icon_view_focus_out_event(GtkWidget* widget, GdkEventFocus* event);
 gboolean ruk_icon_view_key_press_event(GtkWidget* widget, GdkEventKey* event);

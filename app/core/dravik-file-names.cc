@@ -237,6 +237,10 @@ bool confirm_launch(DravikFile* file, gpointer parent) {
 
 }  // namespace
 
+gint _dravik_file_compare_names(const gchar* name_a, const gchar* name_b, gboolean case_sensitive) {
+  return compare_names(name_a, name_b, case_sensitive);
+}
+
 gint dravik_file_compare_by_name(DravikFile* file_a, DravikFile* file_b, gboolean case_sensitive) {
   kal_return_val_if_fail(DRAVIK_IS_FILE (file_a), 0);
   kal_return_val_if_fail(DRAVIK_IS_FILE (file_b), 0);
@@ -397,6 +401,21 @@ gboolean dravik_file_is_renameable(DravikFile* file) {
   if (dravik_vfs_path_get_parent(file->info->path) == nullptr || is_trash(file->info->path)) return FALSE;
   auto parent = kal::adopt(dravik_file_get_parent(file, nullptr));
   return parent && (parent->info->flags & DRAVIK_VFS_FILE_FLAGS_WRITABLE) != 0;
+}
+
+gboolean dravik_file_check_new_name(DravikFile* file, const gchar* new_name, GError** error) {
+  kal_return_val_if_fail(DRAVIK_IS_FILE (file), FALSE);
+  kal_return_val_if_fail(new_name != NULL, FALSE);
+  kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
+  // A launcher's shown name is its Name key, always text.
+  if (dravik_file_is_desktop_file(file)) return TRUE;
+  const gchar* raw = dravik_vfs_path_get_name(file->info->path);
+  if (raw == nullptr || g_utf8_validate(raw, -1, nullptr)) return TRUE;
+  if (strstr(new_name, "\xef\xbf\xbd") == nullptr) return TRUE;
+  g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_INVAL,
+                      _("The name holds bytes that are not text, shown as \"\xef\xbf\xbd\", which cannot be kept "
+                        "as they are; replace every \"\xef\xbf\xbd\" in the new name"));
+  return FALSE;
 }
 
 gboolean dravik_file_is_desktop_folder(DravikFile* file) {

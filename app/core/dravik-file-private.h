@@ -16,3 +16,12 @@ uid_t _dravik_file_get_effective_user(void);
 // Whether the information needs a re-read (a stub, or a symbolic link not
 // asked about for more than 0.9 s).
 gboolean _dravik_file_is_stale(DravikFile* file);
+
+// dravik_file_reload, but "changed" only when the information read differs
+// from what the file had (a folder re-reading all its files tells only of
+// those that changed).
+void _dravik_file_reload_if_changed(DravikFile* file);
+
+// The natural name order of dravik_file_compare_by_name on two display
+// names.
+gint _dravik_file_compare_names(const gchar* name_a, const gchar* name_b, gboolean case_sensitive);

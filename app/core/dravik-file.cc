@@ -550,16 +550,39 @@ gboolean dravik_file_rename(DravikFile* file, const gchar* name, GError** error)
   return TRUE;
 }
 
-void dravik_file_reload(DravikFile* file) {
-  kal_return_if_fail(DRAVIK_IS_FILE (file));
-  DravikVfsInfo* info = dravik_vfs_info_new_for_path_fast(file->info->path, nullptr);
+namespace {
+
+// Reads the information again; QUIET leaves out "changed" when nothing
+// changed. Whether the file is still there.
+bool reload(DravikFile* file, bool quiet) {
+  // What was known in full is read in full again: a stub in its place would
+  // forget the size, the dates and where a link points until the next
+  // refreshing accessor, and views that sort or sum by them would go on
+  // showing the old state.
+  const bool full = (file->info->flags & DRAVIK_VFS_INFO_FLAG_FAST) == 0;
+  DravikVfsInfo* info = full ? dravik_vfs_info_new_for_path(file->info->path, nullptr)
+                             : dravik_vfs_info_new_for_path_fast(file->info->path, nullptr);
   if (info == nullptr) {
     dravik_file_destroy(file);
-    return;
+    return false;
   }
+  const bool same = quiet && dravik_vfs_info_matches(file->info, info);
   replace_info(file, info);
   stamp(file);
-  dravikx_file_info_changed(DRAVIKX_FILE_INFO(file));
+  if (!same) dravikx_file_info_changed(DRAVIKX_FILE_INFO(file));
+  return true;
+}
+
+}  // namespace
+
+void dravik_file_reload(DravikFile* file) {
+  kal_return_if_fail(DRAVIK_IS_FILE (file));
+  reload(file, false);
+}
+
+void _dravik_file_reload_if_changed(DravikFile* file) {
+  kal_return_if_fail(DRAVIK_IS_FILE (file));
+  reload(file, true);
 }
 
 void dravik_file_destroy(DravikFile* file) {

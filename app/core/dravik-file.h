@@ -170,6 +170,11 @@ gchar* dravik_file_get_original_path(DravikFile* file) G_GNUC_MALLOC;
 gchar* dravik_file_get_deletion_date(DravikFile* file, DravikDateStyle date_style) G_GNUC_MALLOC;
 gboolean dravik_file_is_chmodable(DravikFile* file);
 gboolean dravik_file_is_renameable(DravikFile* file);
+// FALSE with an error saying why when renaming FILE to the text NEW_NAME
+// would silently change bytes of its name: its name holds bytes that are
+// not text, shown as U+FFFD, and NEW_NAME still has such characters, which
+// would be written as themselves.
+gboolean dravik_file_check_new_name(DravikFile* file, const gchar* new_name, GError** error);
 gboolean dravik_file_is_desktop_folder(DravikFile* file);
 gboolean dravik_file_set_custom_icon(DravikFile* file, const gchar* custom_icon, GError** error);
 

@@ -225,8 +225,8 @@ bool fits(GParamSpec* pspec, const GValue* value) {
 
 // Sets the property to the value read from the file, unless it has it
 // already (so only what changed is notified). After our own store
-// (after_store), values the property would refuse are passed over
-// silently: their warning came with the load that first met them.
+// (after_store), what cannot be taken is passed over silently: its warning
+// came with the load that first met it.
 void apply_loaded(DravikPreferences* self, GParamSpec* pspec, const GValue* value, bool after_store) {
   GValue current = G_VALUE_INIT;
   g_value_init(&current, pspec->value_type);
@@ -272,7 +272,7 @@ void load(DravikPreferences* self, bool after_store = false) {
       // its warning, and the property keeps its value.
       if (g_value_transform(&src, &dst)) apply_loaded(self, pspec, &dst, after_store);
       g_value_unset(&dst);
-    } else {
+    } else if (!after_store) {
       g_warning("Failed to load property \"%s\"", pspec->name);
     }
     g_value_unset(&src);

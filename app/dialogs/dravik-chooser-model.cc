@@ -150,15 +150,20 @@ void append_group(DravikChooserModel* model, const gchar* title, const gchar* ic
   GtkTreeIter child;
   for (GList* l = applications; l != nullptr; l = l->next) {
     auto* handler = DRAVIK_VFS_MIME_HANDLER(l->data);
+    // Every row names its weight: a view applies the "weight" attribute
+    // after "weight-set", and setting a weight sets it, so a row left at 0
+    // would be drawn in the thinnest face, which reads as greyed out.
     gtk_tree_store_insert_with_values(store, &child, &parent, -1, DRAVIK_CHOOSER_MODEL_COLUMN_NAME,
                                       dravik_vfs_mime_handler_get_name(handler), DRAVIK_CHOOSER_MODEL_COLUMN_ICON,
                                       dravik_vfs_mime_handler_lookup_icon_name(handler, icon_theme),
-                                      DRAVIK_CHOOSER_MODEL_COLUMN_APPLICATION, l->data, -1);
+                                      DRAVIK_CHOOSER_MODEL_COLUMN_APPLICATION, l->data,
+                                      DRAVIK_CHOOSER_MODEL_COLUMN_WEIGHT, PANGO_WEIGHT_NORMAL, -1);
   }
   if (applications == nullptr)
     gtk_tree_store_insert_with_values(store, &child, &parent, -1, DRAVIK_CHOOSER_MODEL_COLUMN_NAME,
                                       _("None available"), DRAVIK_CHOOSER_MODEL_COLUMN_STYLE, PANGO_STYLE_ITALIC,
-                                      DRAVIK_CHOOSER_MODEL_COLUMN_STYLE_SET, TRUE, -1);
+                                      DRAVIK_CHOOSER_MODEL_COLUMN_STYLE_SET, TRUE, DRAVIK_CHOOSER_MODEL_COLUMN_WEIGHT,
+                                      PANGO_WEIGHT_NORMAL, -1);
 }
 
 void fill(DravikChooserModel* model, GList* loaded) {

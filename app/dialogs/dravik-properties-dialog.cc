@@ -150,7 +150,11 @@ void place_icon_image(DravikPropertiesDialogPrivate* priv, bool in_button) {
 
 void update_name_entry(DravikPropertiesDialogPrivate* priv, DravikFile* file) {
   GtkEntry* entry = GTK_ENTRY(priv->name_entry);
-  gtk_editable_set_editable(GTK_EDITABLE(entry), dravik_file_is_renameable(file));
+  // A read-only entry looks like any other and silently drops what is
+  // typed into it: one that cannot rename is shown as not editable.
+  const gboolean renameable = dravik_file_is_renameable(file);
+  gtk_editable_set_editable(GTK_EDITABLE(entry), renameable);
+  gtk_widget_set_sensitive(priv->name_entry, renameable);
   const gchar* name = file->info->display_name;
   if (priv->entry_file == file && priv->entry_name == name) return;
   priv->entry_file = file;
@@ -253,7 +257,8 @@ gboolean rename_idle(gpointer data) {
   if (g_utf8_collate(text.c_str(), old_name.c_str()) != 0) {
     kal::Ref<DravikFile> hold = priv->file;
     kal::Error error;
-    if (!dravik_file_rename(file, text.c_str(), error.out())) {
+    if (!dravik_file_check_new_name(file, text.c_str(), error.out()) ||
+        !dravik_file_rename(file, text.c_str(), error.out())) {
       priv->entry_name = old_name;
       gtk_entry_set_text(GTK_ENTRY(priv->name_entry), old_name.c_str());
       dravik_dialogs_show_error(GTK_WIDGET(dialog), error.get(), _("Failed to rename \"%s\""), old_name.c_str());

@@ -37,6 +37,24 @@ void replace(GdkPixbuf** pixbuf, GdkPixbuf* result) {
   *pixbuf = result;
 }
 
+// Whether every visible pixel is next to white, so that nothing of the
+// picture would show on a light background.
+bool washed_out(GdkPixbuf* pixbuf) {
+  if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
+    return false;
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  for (int y = 0; y < gdk_pixbuf_get_height(pixbuf); ++y)
+    for (int x = 0; x < gdk_pixbuf_get_width(pixbuf); ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      if (alpha && p[3] < 64) continue;
+      if (MIN(p[0], MIN(p[1], p[2])) < 240) return false;
+    }
+  return true;
+}
+
 // About how many items fit on the screen: what the icon factory's
 // thumbnail queue needs to hold.
 gint queue_hint(GtkWidget* widget, const GdkRectangle* background_area) {
@@ -212,7 +230,15 @@ static void dravik_icon_renderer_render(GtkCellRenderer* cell, GdkWindow* window
         GtkStateType state = ruk_widget_has_focus(widget) ? GTK_STATE_SELECTED : GTK_STATE_ACTIVE;
         replace(&icon, ruk_gdk_pixbuf_colorize(icon, &style->base[state]));
       }
-      if ((flags & GTK_CELL_RENDERER_PRELIT) != 0) replace(&icon, ruk_gdk_pixbuf_brighten(icon));
+      if ((flags & GTK_CELL_RENDERER_PRELIT) != 0) {
+        // A light picture (current themes draw documents near white) would
+        // be brightened into the background: it stays as it is.
+        GdkPixbuf* bright = ruk_gdk_pixbuf_brighten(icon);
+        if (washed_out(bright))
+          g_object_unref(bright);
+        else
+          replace(&icon, bright);
+      }
     }
 
     if (!ruk_widget_is_sensitive(widget) || !ruk_cell_renderer_get_sensitive(cell))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/core/dravik-file-monitor.h"
+#include "app/core/dravik-file-private.h"
 #include "app/core/dravik-model-rows.h"
 #include "config/kal-check.h"
 #include "config/kal-holders.h"
@@ -224,7 +225,48 @@ struct SortEntry {
   bool dir;
   gint old_index;
   GSequenceIter* row;
+  // The name as the name order compares it, or NULL where only the full
+  // comparison of the two names gives that order.
+  const gchar* name_key = nullptr;
 };
+
+// The names of a sort's files as the name order compares them, made once
+// per file rather than in every comparison: the name itself when case
+// matters; when it does not, the name in lower case where it is all ASCII
+// (comparing those with case is then the same order as comparing the names
+// without). Other names keep no key.
+class NameKeys {
+ public:
+  void fill(std::vector<SortEntry>& entries, gboolean case_sensitive) {
+    if (case_sensitive) {
+      for (SortEntry& entry : entries) entry.name_key = entry.file->info->display_name;
+      return;
+    }
+    gsize bytes = 0;
+    for (const SortEntry& entry : entries) bytes += strlen(entry.file->info->display_name) + 1;
+    folded_.resize(bytes);
+    gchar* out = folded_.data();
+    for (SortEntry& entry : entries) {
+      const gchar* name = entry.file->info->display_name;
+      gchar* start = out;
+      bool ascii = true;
+      for (const gchar* p = name; *p != '\0'; ++p) {
+        ascii = ascii && static_cast<guchar>(*p) < 0x80;
+        *out++ = g_ascii_tolower(*p);
+      }
+      *out++ = '\0';
+      entry.name_key = ascii ? start : nullptr;
+    }
+  }
+
+ private:
+  std::vector<gchar> folded_;
+};
+
+gint compare_entry_names(const SortEntry& a, const SortEntry& b, gboolean case_sensitive) {
+  if (a.name_key != nullptr && b.name_key != nullptr) return _dravik_file_compare_names(a.name_key, b.name_key, TRUE);
+  return dravik_file_compare_by_name(a.file, b.file, case_sensitive);
+}
 
 // The rank of each distinct MIME text among the entries' types.
 void rank_mime_texts(std::vector<SortEntry>& entries, Key key) {
@@ -260,15 +302,20 @@ void sort_entries(const Private* priv, std::vector<SortEntry>& entries) {
   const bool folders_first = priv->folders_first;
   const gint sign = priv->sort_sign;
   const gboolean case_sensitive = priv->case_sensitive;
+  const bool by_name = sort->func == compare_by_name;
+  NameKeys keys;
+  if (by_name || sort->key != Key::NONE) keys.fill(entries, case_sensitive);
   auto before = [=](const SortEntry& a, const SortEntry& b) {
     if (folders_first && a.dir != b.dir) return a.dir;
     gint order;
-    if (sort->key == Key::NONE)
+    if (by_name)
+      order = compare_entry_names(a, b, case_sensitive);
+    else if (sort->key == Key::NONE)
       order = sort->func(a.file, b.file, case_sensitive);
     else if (a.key != b.key)
       order = a.key < b.key ? -1 : 1;
     else
-      order = dravik_file_compare_by_name(a.file, b.file, case_sensitive);
+      order = compare_entry_names(a, b, case_sensitive);
     return sign * order < 0;
   };
   std::stable_sort(entries.begin(), entries.end(), before);
@@ -279,9 +326,19 @@ gint compare_for_sequence(gconstpointer row_file, gconstpointer new_file, gpoint
                  DRAVIK_FILE(const_cast<gpointer>(new_file)));
 }
 
+// Whether the active order needs more of the file than its stub knows: the
+// column's full information, or, for folders first, whether a link (or an
+// entry of unknown type) leads to a folder.
+bool needs_read(const Private* priv, DravikFile* file) {
+  if (!is_stub(file)) return false;
+  if (priv->sort->needs_full_info) return true;
+  if (!priv->folders_first) return false;
+  return file->info->type == DRAVIK_VFS_FILE_TYPE_SYMLINK || file->info->type == DRAVIK_VFS_FILE_TYPE_UNKNOWN;
+}
+
 // Reads the full information of a stub before the active order looks at it.
 void prepare_for_order(const Private* priv, DravikFile* file) {
-  if (priv->sort->needs_full_info && is_stub(file)) dravik_file_refresh_if_stale(file);
+  if (needs_read(priv, file)) dravik_file_refresh_if_stale(file);
 }
 
 // Below this many stubs the reads stay in the main thread: starting the
@@ -323,12 +380,12 @@ gpointer read_reloads(gpointer data) {
 // are put in place here in the main thread, with the same result as one
 // dravik_file_refresh_if_stale after the other.
 void prepare_all_for_order(const Private* priv, const std::vector<DravikFile*>& files) {
-  if (!priv->sort->needs_full_info) return;
+  if (!priv->sort->needs_full_info && !priv->folders_first) return;
   // Only files of the local file system go to the readers; those of the
   // trash are read in the main thread, as they always were.
   std::vector<DravikFile*> stubs;
   for (DravikFile* file : files) {
-    if (!is_stub(file)) continue;
+    if (!needs_read(priv, file)) continue;
     if (dravik_vfs_path_get_scheme(file->info->path) == DRAVIK_VFS_PATH_SCHEME_TRASH)
       dravik_file_refresh_if_stale(file);
     else

@@ -436,6 +436,11 @@ void model_notify_num_files(GObject*, GParamSpec*, gpointer data) {
   reset_statusbar_text(DRAVIK_STANDARD_VIEW(data));
 }
 
+// A file's size or type changed: the text that names or sums it is stale.
+void model_row_changed(GtkTreeModel*, GtkTreePath*, GtkTreeIter*, gpointer data) {
+  reset_statusbar_text(DRAVIK_STANDARD_VIEW(data));
+}
+
 // Connected swapped: the view comes first.
 void clipboard_changed(gpointer data, gpointer) {
   dravik_standard_view_selection_changed(DRAVIK_STANDARD_VIEW(data));
@@ -483,6 +488,7 @@ static void dravik_standard_view_init(DravikStandardView* view) {
 
   g_signal_connect(view->model, "notify::folder", G_CALLBACK(model_notify_folder), view);
   g_signal_connect(view->model, "notify::num-files", G_CALLBACK(model_notify_num_files), view);
+  g_signal_connect(view->model, "row-changed", G_CALLBACK(model_row_changed), view);
 }
 
 static void dravik_standard_view_constructed(GObject* object) {
@@ -552,6 +558,7 @@ static void dravik_standard_view_finalize(GObject* object) {
   g_object_unref(view->preferences);
   dravik_signal_handlers_disconnect_by_func(view->model, reinterpret_cast<gpointer>(model_notify_folder), view);
   dravik_signal_handlers_disconnect_by_func(view->model, reinterpret_cast<gpointer>(model_notify_num_files), view);
+  dravik_signal_handlers_disconnect_by_func(view->model, reinterpret_cast<gpointer>(model_row_changed), view);
   g_signal_handler_disconnect(view->model, priv->model_row_deleted_id);
   g_signal_handler_disconnect(view->model, priv->model_row_deleted_after_id);
   g_signal_handler_disconnect(view->model, priv->model_row_changed_id);

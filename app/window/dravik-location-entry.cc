@@ -3,6 +3,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <glib/gi18n-lib.h>
 
+#include <string>
+
 #include "app/core/dravik-dialogs.h"
 #include "app/core/dravik-gtk-extensions.h"
 #include "app/window/dravik-path-entry.h"
@@ -92,7 +94,16 @@ static void dravik_location_entry_location_bar_init(DravikLocationBarIface* ifac
 
 static void on_activate(GtkWidget* path_entry, DravikLocationEntry* location_entry) {
   DravikFile* file = dravik_path_entry_get_current_file(DRAVIK_PATH_ENTRY(path_entry));
-  if (file == nullptr) return;
+  if (file == nullptr) {
+    // Enter on a name of nothing must not look like a key that did not
+    // work; the text stays for the user to mend.
+    std::string text = gtk_entry_get_text(GTK_ENTRY(path_entry));
+    if (text.empty()) return;
+    dravik_dialogs_show_error(path_entry, nullptr, _("The location \"%s\" does not exist"), text.c_str());
+    gtk_widget_grab_focus(path_entry);
+    gtk_editable_set_position(GTK_EDITABLE(path_entry), -1);
+    return;
+  }
   auto hold = kal::ref(file);
   if (dravik_file_is_directory(file)) {
     dravik_navigator_change_directory(DRAVIK_NAVIGATOR(location_entry), file);

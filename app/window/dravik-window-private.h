@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "app/core/dravik-folder.h"
 #include "app/core/dravik-icon-factory.h"
 #include "app/core/dravik-preferences.h"
 #include "app/window/dravik-history.h"
@@ -60,6 +61,9 @@ struct DravikWindowPrivate {
   kal::Ref<DravikLauncher> launcher;
 
   kal::Ref<DravikFile> current_directory;
+  // The folder of the current directory, held from before the view takes it
+  // (it starts reading in the background).
+  kal::Ref<DravikFolder> folder;
   kal::Connection directory_changed;
   kal::Connection directory_destroyed;
   DravikZoomLevel zoom_level = DRAVIK_ZOOM_LEVEL_NORMAL;

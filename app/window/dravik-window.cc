@@ -446,7 +446,10 @@ static void dravik_window_set_property(GObject* object, guint id, const GValue* 
 
 static void dravik_window_realize(GtkWidget* widget) {
   GTK_WIDGET_CLASS(dravik_window_parent_class)->realize(widget);
-  DRAVIK_WINDOW(widget)->priv->clipboard_watch = kal::adopt(_dravik_window_seam_clipboard_watch(widget));
+  DravikWindowPrivate* priv = DRAVIK_WINDOW(widget)->priv;
+  priv->clipboard_watch = kal::adopt(_dravik_window_seam_clipboard_watch(widget));
+  // The first folder starts loading before the window is on the screen.
+  if (priv->view != nullptr) on_view_loading(priv->view, nullptr, DRAVIK_WINDOW(widget));
 }
 
 static void dravik_window_unrealize(GtkWidget* widget) {
@@ -564,6 +567,12 @@ void dravik_window_set_current_directory(DravikWindow* window, DravikFile* curre
   // Hold the folder while the view is switched and the parts follow it.
   auto hold = kal::ref(current_directory);
   priv->current_directory = hold;
+  // The folder is read in a worker while the window shows and paints, so
+  // that a large folder does not keep the window off the screen; the view
+  // takes the same folder and shows its files as they come in.
+  priv->folder = current_directory != nullptr
+                     ? kal::adopt(dravik_folder_get_for_file_in_background(current_directory))
+                     : kal::Ref<DravikFolder>();
 
   if (current_directory != nullptr) {
     GType type = G_TYPE_INVALID;

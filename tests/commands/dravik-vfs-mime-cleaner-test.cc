@@ -110,6 +110,42 @@ TEST_F(MimeCleanerTest, MergesDeletesAndRewritesDefaults) {
   EXPECT_EQ(log(), apps_ + "\n");
 }
 
+// The user's mimeapps.list, where the choices are kept today: merged ids
+// become their survivor's in every group, an id listed twice stays once,
+// and every other byte, the mode and a link to the file stay. Without the
+// file none is made.
+TEST_F(MimeCleanerTest, MergedIdsAreRenamedInTheUsersMimeappsList) {
+  CommandResult none = clean();
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_FALSE(g_file_test(path("home/.config/mimeapps.list").c_str(), G_FILE_TEST_EXISTS));
+
+  entry("foo-usercreated.desktop", "Exec=cat\nMimeType=text/plain;\n");
+  entry("foo-usercreated-1.desktop", "Exec=cat\nMimeType=image/png;\n");
+  std::string survivor = listed_first("foo-usercreated.desktop", "foo-usercreated-1.desktop");
+  std::string merged = survivor == "foo-usercreated.desktop" ? "foo-usercreated-1.desktop" : "foo-usercreated.desktop";
+  auto text = [&](const std::string& a, const std::string& b) {
+    return "# another program's comment\n[Default Applications]\ntext/plain=" + a + ";gimp.desktop;\n"
+           "image/png=gimp.desktop\n\n[Added Associations]\nimage/png=" + a + ";" + b + ";\n"
+           "text/html=gimp.desktop;\n\n[Removed Associations]\ntext/x-c=" + a + "\n\n[Other Group]\nkey=" + a +
+           "\n";
+  };
+  const std::string real = write_file("elsewhere/mimeapps.list", text(merged, survivor), 0640);
+  ASSERT_EQ(symlink(real.c_str(), path("home/.config/mimeapps.list").c_str()), 0);
+  CommandResult r = clean();
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string expected = text(survivor, survivor);
+  // The Added line lists the survivor once; the other group is not ours.
+  expected.replace(expected.find("image/png=" + survivor + ";" + survivor + ";"),
+                   std::string("image/png=;;").size() + 2 * survivor.size(), "image/png=" + survivor + ";");
+  expected.replace(expected.rfind("key=" + survivor), 4 + survivor.size(), "key=" + merged);
+  EXPECT_EQ(read_file(real), expected);
+  struct stat st;
+  ASSERT_EQ(lstat(path("home/.config/mimeapps.list").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 // A survivor that cannot take the merged types: the later entry, whose
 // types would otherwise be lost, stays.
 TEST_F(MimeCleanerTest, MergeThatCannotBeWrittenDeletesNothing) {

@@ -55,6 +55,9 @@ const std::string kDefaultRecords = record(0, "NAME", "Name", 1, 200) + record(1
                                     record(6, "PERMISSIONS", "Permissions", 0, 50) + record(7, "MIME_TYPE", "MIME Type", 0, 50) +
                                     record(8, "GROUP", "Group", 0, 50) + record(9, "NONE", "Natural Order", 0, 50);
 
+// A key the file must not hold.
+const char kAbsent[] = "<absent>";
+
 TEST_F(ProbeColumnsTest, ChangesAreStoredAndReadBackByTheNextProcess) {
   const std::string all_names =
       "DRAVIK_COLUMN_DATE_ACCESSED,DRAVIK_COLUMN_DATE_MODIFIED,DRAVIK_COLUMN_GROUP,DRAVIK_COLUMN_MIME_TYPE,"
@@ -66,12 +69,12 @@ TEST_F(ProbeColumnsTest, ChangesAreStoredAndReadBackByTheNextProcess) {
     std::map<std::string, std::string> keys;  // expected in the file
     std::string records;                      // empty: the defaults
   } const cases[] = {
+      // Only what changed is written: the keys never set stay out of the file.
       {"defaults", {{"visible", "DRAVIK_COLUMN_GROUP", "1"}, {"visible", "DRAVIK_COLUMN_GROUP", "0"}},
-       {{"LastDetailsViewColumnOrder",
-         "DRAVIK_COLUMN_NAME,DRAVIK_COLUMN_SIZE,DRAVIK_COLUMN_TYPE,DRAVIK_COLUMN_DATE_MODIFIED"},
+       {{"LastDetailsViewColumnOrder", kAbsent},
         {"LastDetailsViewVisibleColumns",
          "DRAVIK_COLUMN_DATE_MODIFIED,DRAVIK_COLUMN_NAME,DRAVIK_COLUMN_SIZE,DRAVIK_COLUMN_TYPE"},
-        {"LastDetailsViewColumnWidths", ""}},
+        {"LastDetailsViewColumnWidths", kAbsent}},
        ""},
       {"all shown",
        {{"visible", "DRAVIK_COLUMN_DATE_ACCESSED", "1"}, {"visible", "DRAVIK_COLUMN_GROUP", "1"},
@@ -118,7 +121,12 @@ TEST_F(ProbeColumnsTest, ChangesAreStoredAndReadBackByTheNextProcess) {
     std::string expected = c.records.empty() ? kDefaultRecords : c.records;
     EXPECT_EQ(last, expected) << "printed after the change";
     auto keys = rc_keys();
-    for (const auto& [key, value] : c.keys) EXPECT_EQ(keys[key], value) << key;
+    for (const auto& [key, value] : c.keys) {
+      if (value == kAbsent)
+        EXPECT_EQ(keys.count(key), 0u) << key;
+      else
+        EXPECT_EQ(keys[key], value) << key;
+    }
     CommandResult fresh = probe({"columns"});
     ASSERT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_EQ(fresh.out, expected) << "read by a fresh process";
@@ -166,8 +174,11 @@ TEST_F(ProbeColumnsTest, WatchFollowsOutsideEditsWithinASecond) {
   std::string every_row;
   for (int i = 0; i < 10; i++) every_row += "row-changed\t" + std::to_string(i) + "\n";
   every_row += "columns-changed\n";
+  // The file holds only the keys set so far: a key not there yet is added.
   auto replace = [](std::string text, const std::string& key, const std::string& value) {
-    size_t at = text.find("\n" + key + "=") + 1;
+    size_t at = text.find("\n" + key + "=");
+    if (at == std::string::npos) return text + key + "=" + value + "\n";
+    ++at;
     size_t end = text.find('\n', at);
     return text.replace(at, end - at, key + "=" + value);
   };

@@ -48,10 +48,12 @@ TEST_F(AppsProbeTest, DefaultsRoundTrip) {
   EXPECT_EQ(r.status, 1);
 }
 
-// "defaults.list" is shared with other programs: the groups that are not
-// the defaults table stay where they are and as they are, and are never
-// taken for defaults; a private file stays private and a link stays a link,
-// through "set default application" and through the cleaner alike.
+// "defaults.list" and "mimeapps.list" are shared with other programs: the
+// groups that are not the defaults table stay where they are and as they
+// are, and those of "defaults.list" are never taken for defaults; a private
+// file stays private and a link stays a link, through "set default
+// application" (which writes "mimeapps.list" and only reads
+// "defaults.list") and through the cleaner alike.
 class SharedDefaultsListTest : public AppsProbeTest {
  protected:
   void SetUp() override {
@@ -71,6 +73,10 @@ class SharedDefaultsListTest : public AppsProbeTest {
     link_ = path("home/.local/share/applications/defaults.list");
     g_mkdir_with_parents(path("home/.local/share/applications").c_str(), 0700);
     EXPECT_EQ(symlink(real_.c_str(), link_.c_str()), 0);
+    apps_real_ = write_file("dotfiles/mimeapps.list", kApps, 0600);
+    apps_link_ = path("home/.config/mimeapps.list");
+    g_mkdir_with_parents(path("home/.config").c_str(), 0700);
+    EXPECT_EQ(symlink(apps_real_.c_str(), apps_link_.c_str()), 0);
     has_gio_ = !kal::test::require_program("gio").empty();
   }
 
@@ -85,10 +91,17 @@ class SharedDefaultsListTest : public AppsProbeTest {
 
   void expect_shared_parts_kept() {
     struct stat st;
-    ASSERT_EQ(lstat(link_.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    ASSERT_EQ(stat(real_.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    for (const std::string& link : {link_, apps_link_}) {
+      ASSERT_EQ(lstat(link.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    for (const std::string& real : {real_, apps_real_}) {
+      ASSERT_EQ(stat(real.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0600u) << real;
+    }
+    std::string apps = read_file(apps_real_);
+    EXPECT_EQ(apps.rfind("[Default Applications]\napplication/x-kaltest=a.desktop;\n", 0), 0u) << apps;
+    EXPECT_TRUE(g_str_has_suffix(apps.c_str(), kAppsOthers.c_str())) << apps;
     std::string text = read_file(real_);
     EXPECT_EQ(text.rfind("[Default Applications]\n", 0), 0u) << text;
     EXPECT_NE(text.find("\n" + kAdded + kRemoved), std::string::npos) << text;
@@ -102,14 +115,19 @@ class SharedDefaultsListTest : public AppsProbeTest {
     EXPECT_EQ(gio_default("application/x-kaladd"), "");
   }
 
+  const std::string kAppsOthers = "\n# another program's note\n[Their Group]\nkey=value\n";
+  const std::string kApps = "[Default Applications]\napplication/x-kaltest=a.desktop;\n" + kAppsOthers;
   const std::string kAdded = "[Added Associations]\napplication/x-kaladd=c.desktop;\n# their comment\n\n";
   const std::string kRemoved = "[Removed Associations]\napplication/x-kaltest=b.desktop;\n";
   std::string real_;
   std::string link_;
+  std::string apps_real_;
+  std::string apps_link_;
   bool has_gio_ = false;
 };
 
 TEST_F(SharedDefaultsListTest, SetDefaultAndTheCleanerKeepTheOtherGroupsModeAndLink) {
+  const std::string old_list = read_file(real_);
   CommandResult r = probe({"default", "text/x-kalnew", "b.desktop"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(probe({"default", "text/x-kalnew"}).out, "text/x-kalnew\tb.desktop\n");
@@ -117,11 +135,14 @@ TEST_F(SharedDefaultsListTest, SetDefaultAndTheCleanerKeepTheOtherGroupsModeAndL
   if (has_gio_) {
     EXPECT_EQ(gio_default("text/x-kalnew"), "b.desktop");
   }
+  EXPECT_EQ(read_file(apps_real_), "[Default Applications]\napplication/x-kaltest=a.desktop;\ntext/x-kalnew=b.desktop;\n" +
+                                       kAppsOthers);
+  EXPECT_EQ(read_file(real_), old_list) << "the old file is only read";
 
   r = kal::test::run_command(
       {kal::test::build_dir() + "/kalmora", "--internal-command", "kalmora-vfs-mime-cleaner-1"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(read_file(real_).find("\ntext/x-kalnew=b.desktop\n"), std::string::npos) << read_file(real_);
+  EXPECT_NE(read_file(apps_real_).find("\ntext/x-kalnew=b.desktop;\n"), std::string::npos) << read_file(apps_real_);
   expect_shared_parts_kept();
 }
 
@@ -131,9 +152,9 @@ TEST_F(SharedDefaultsListTest, ParallelWritersKeepEveryDefault) {
   std::string script = "for i in $(seq 1 " + std::to_string(kWriters) + "); do \"$0\" default text/x-kal$i b.desktop & done; wait";
   CommandResult r = kal::test::run_command({"sh", "-c", script, kal::test::probe_program()});
   ASSERT_EQ(r.status, 0) << r.err;
-  std::string text = read_file(real_);
+  std::string text = read_file(apps_real_);
   for (int i = 1; i <= kWriters; ++i)
-    EXPECT_NE(text.find("\ntext/x-kal" + std::to_string(i) + "=b.desktop\n"), std::string::npos) << i << "\n" << text;
+    EXPECT_NE(text.find("\ntext/x-kal" + std::to_string(i) + "=b.desktop;\n"), std::string::npos) << i << "\n" << text;
   expect_shared_parts_kept();
 }
 

@@ -430,13 +430,21 @@ gboolean dravik_vfs_exec_parse(const gchar* exec, gboolean expand, GList* path_l
   if (terminal) {
     gchar* program = nullptr;
     gchar* option = nullptr;
-    if (dravik_vfs_terminal_emulator_argv(&program, &option)) {
-      // Quoted, so a terminal in a folder with blanks and an option with
-      // blanks stay one word each.
-      text = shell_quote(program) + " " + shell_quote(option) + " ";
-      g_free(program);
-      g_free(option);
+    if (!dravik_vfs_terminal_emulator_argv(&program, &option)) {
+      // Without a terminal such a program would write its screen into our
+      // own output and wait for input it never gets: say so instead.
+      kal::GChars words(g_strstrip(g_strdup(line.get())));
+      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_NOENT,
+                  _("No terminal emulator was found to run \"%s\" in (looked for x-terminal-emulator, xterm, urxvt, "
+                    "gnome-terminal, konsole, lxterminal, rxvt and others)"),
+                  name != nullptr ? name : words.get());
+      return FALSE;
     }
+    // Quoted, so a terminal in a folder with blanks and an option with
+    // blanks stay one word each.
+    text = shell_quote(program) + " " + shell_quote(option) + " ";
+    g_free(program);
+    g_free(option);
   }
   text += line.get();
   return g_shell_parse_argv(text.c_str(), argc, argv, error);

@@ -1,7 +1,8 @@
-// Applications and defaults of the MIME database: "defaults.list" and
-// "mimeinfo.cache" of every data directory's "applications" folder, the
-// user's choice of a default, and the small desktop entries written for
-// commands the user typed.
+// Applications and defaults of the MIME database: the "mimeapps.list"
+// files of the configuration folders and of every data directory's
+// "applications" folder, then "defaults.list" and "mimeinfo.cache" of
+// those folders, the user's choice of a default, and the small desktop
+// entries written for commands the user typed.
 #include <errno.h>
 #include <fcntl.h>
 #include <glib/gi18n-lib.h>
@@ -24,6 +25,7 @@
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/dravik-vfs-internal-commands.h"
 #include "vfs/apps/dravik-vfs-mime-application.h"
+#include "vfs/mime/dravik-vfs-mime-apps-list.h"
 #include "vfs/mime/dravik-vfs-mime-database-private.h"
 #include "vfs/mime/dravik-vfs-mime-database.h"
 #include "vfs/mime/dravik-vfs-mime-list-file.h"
@@ -46,9 +48,23 @@ struct DirectoryTable {
   GHashTable* cache;
 };
 
+// One "mimeapps.list", in the order they count.
+struct AppsListTable {
+  DravikVfsPath* path;
+  // The watch on its folder, held by the first list of each folder: other
+  // programs replace the file by a rename, which a watch on the file
+  // itself would not outlive.
+  DravikVfsMonitorHandle* handle;
+  GHashTable* defaults;  // DravikVfsMimeInfo -> NULL-terminated desktop ids
+  GHashTable* added;
+  GHashTable* removed;
+};
+
 struct AppsState {
   DravikVfsMonitor* monitor;
   DirectoryTable* tables;
+  AppsListTable* lists;
+  guint n_lists;
 };
 
 AppsState* state_of(DravikVfsMimeDatabase* database) {
@@ -101,6 +117,27 @@ static void dravik_vfs_mime_database_read_list_file(DravikVfsMimeDatabase* datab
   parse_list_text(database, dravik_vfs_mime_list_read(filename), group, table, nullptr);
 }
 
+namespace {
+
+// Fills the three tables of RECORD from the text of its file.
+void parse_apps_list(DravikVfsMimeDatabase* database, AppsListTable* record, const std::string& text) {
+  g_hash_table_remove_all(record->defaults);
+  g_hash_table_remove_all(record->added);
+  g_hash_table_remove_all(record->removed);
+  parse_list_text(database, text, DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP, record->defaults, nullptr);
+  parse_list_text(database, text, DRAVIK_VFS_MIME_APPS_LIST_ADDED_GROUP, record->added, nullptr);
+  parse_list_text(database, text, DRAVIK_VFS_MIME_APPS_LIST_REMOVED_GROUP, record->removed, nullptr);
+}
+
+void read_apps_list(DravikVfsMimeDatabase* database, AppsListTable* record) {
+  gchar filename[kMaxPath];
+  if (record->path == nullptr || dravik_vfs_path_to_string(record->path, filename, sizeof(filename), nullptr) < 0)
+    return;
+  parse_apps_list(database, record, dravik_vfs_mime_list_read(filename));
+}
+
+}  // namespace
+
 static void dravik_vfs_mime_database_list_file_changed(DravikVfsMonitor*, DravikVfsMonitorHandle* handle,
                                                        DravikVfsMonitorEvent, DravikVfsPath* handle_path,
                                                        DravikVfsPath*, gpointer user_data) {
@@ -125,6 +162,22 @@ static void dravik_vfs_mime_database_list_file_changed(DravikVfsMonitor*, Dravik
     }
   }
 }
+
+namespace {
+
+void apps_list_folder_changed(DravikVfsMonitor*, DravikVfsMonitorHandle*, DravikVfsMonitorEvent, DravikVfsPath*,
+                              DravikVfsPath* event_path, gpointer user_data) {
+  auto* database = static_cast<DravikVfsMimeDatabase*>(user_data);
+  if (event_path == nullptr) return;
+  MimeDatabaseLocker locker(database);
+  AppsState* state = state_of(database);
+  if (state == nullptr) return;
+  for (guint n = 0; n < state->n_lists; ++n)
+    if (state->lists[n].path != nullptr && dravik_vfs_path_equal(state->lists[n].path, event_path))
+      read_apps_list(database, &state->lists[n]);
+}
+
+}  // namespace
 
 static gboolean dravik_vfs_mime_database_cleaner_timer(gpointer) {
   gchar name[] = "kalmora-vfs-mime-cleaner-1";
@@ -189,6 +242,26 @@ static void dravik_vfs_mime_database_load_applications(DravikVfsMimeDatabase* da
     dravik_vfs_path_unref(cache);
   }
 
+  std::vector<std::string> lists = dravik_vfs_mime_apps_list_files(dirs.get());
+  state->n_lists = guint(lists.size());
+  state->lists = g_new0(AppsListTable, state->n_lists);
+  for (guint n = 0; n < state->n_lists; ++n) {
+    AppsListTable* record = &state->lists[n];
+    record->defaults = new_list_table();
+    record->added = new_list_table();
+    record->removed = new_list_table();
+    record->path = dravik_vfs_path_new(lists[n].c_str(), nullptr);
+    if (record->path == nullptr) continue;
+    DravikVfsPath* folder = dravik_vfs_path_get_parent(record->path);
+    bool watched = false;
+    for (guint m = 0; m < n && !watched; ++m)
+      watched = state->lists[m].handle != nullptr && state->lists[m].path != nullptr &&
+                dravik_vfs_path_equal(dravik_vfs_path_get_parent(state->lists[m].path), folder);
+    if (!watched && folder != nullptr)
+      record->handle = dravik_vfs_monitor_add_directory(state->monitor, folder, apps_list_folder_changed, database);
+    read_apps_list(database, record);
+  }
+
   if (database->cleaner_timer_id == 0)
     database->cleaner_timer_id =
         g_timeout_add_full(kCleanerPriority, kCleanerInterval, dravik_vfs_mime_database_cleaner_timer, database,
@@ -206,6 +279,15 @@ void _dravik_vfs_mime_database_apps_finalize(DravikVfsMimeDatabase* database) {
     g_hash_table_destroy(record->cache);
     if (record->applications != nullptr) dravik_vfs_path_unref(record->applications);
   }
+  for (guint n = 0; n < state->n_lists; ++n) {
+    AppsListTable* record = &state->lists[n];
+    dravik_vfs_monitor_remove(state->monitor, record->handle);
+    g_hash_table_destroy(record->defaults);
+    g_hash_table_destroy(record->added);
+    g_hash_table_destroy(record->removed);
+    if (record->path != nullptr) dravik_vfs_path_unref(record->path);
+  }
+  g_free(state->lists);
   g_object_unref(state->monitor);
   g_free(state->tables);
   g_free(state);
@@ -233,24 +315,55 @@ bool same_command(DravikVfsMimeApplication* a, DravikVfsMimeApplication* b) {
   return x != nullptr && y != nullptr ? strcmp(x, y) == 0 : x == y;
 }
 
-void collect(DravikVfsMimeDatabase* database, GList* infos, bool defaults, GList** result) {
+bool listed(GHashTable* table, gpointer info, const gchar* id) {
+  auto* ids = static_cast<gchar**>(g_hash_table_lookup(table, info));
+  for (gchar** i = ids; i != nullptr && *i != nullptr; ++i)
+    if (strcmp(*i, id) == 0) return true;
+  return false;
+}
+
+// Whether a "mimeapps.list" before the one of index LIMIT (before all of
+// them, for the lists of the data directories) takes ID away from the type.
+bool removed_before(AppsState* state, guint limit, gpointer info, const gchar* id) {
+  for (guint n = 0; n < limit && n < state->n_lists; ++n)
+    if (listed(state->lists[n].removed, info, id)) return true;
+  return false;
+}
+
+// IDS of TABLE's entry for INFO go to RESULT unless a list before LIMIT
+// removed them or an application with the same command line is there.
+void collect_ids(DravikVfsMimeDatabase* database, GHashTable* table, gpointer info, guint limit, GList** result) {
+  AppsState* state = state_of(database);
+  auto* ids = static_cast<gchar**>(g_hash_table_lookup(table, info));
+  for (gchar** id = ids; id != nullptr && *id != nullptr; ++id) {
+    if (removed_before(state, limit, info, *id)) continue;
+    DravikVfsMimeApplication* application = dravik_vfs_mime_database_get_application_locked(database, *id);
+    if (application == nullptr) continue;
+    bool seen = false;
+    for (GList* r = *result; r != nullptr && !seen; r = r->next)
+      seen = same_command(static_cast<DravikVfsMimeApplication*>(r->data), application);
+    if (seen)
+      g_object_unref(application);
+    else
+      *result = g_list_append(*result, application);
+  }
+}
+
+enum class Pass { DEFAULTS, ADDED, CACHE };
+
+// Every type of INFOS in order: the defaults of the "mimeapps.list" files
+// and then of "defaults.list", or the added associations, or the caches.
+void collect(DravikVfsMimeDatabase* database, GList* infos, Pass pass, GList** result) {
   AppsState* state = state_of(database);
   for (GList* i = infos; i != nullptr; i = i->next) {
-    for (guint n = 0; n < database->n_directory_tables; ++n) {
-      GHashTable* table = defaults ? state->tables[n].defaults : state->tables[n].cache;
-      auto* ids = static_cast<gchar**>(g_hash_table_lookup(table, i->data));
-      for (gchar** id = ids; id != nullptr && *id != nullptr; ++id) {
-        DravikVfsMimeApplication* application = dravik_vfs_mime_database_get_application_locked(database, *id);
-        if (application == nullptr) continue;
-        bool seen = false;
-        for (GList* r = *result; r != nullptr && !seen; r = r->next)
-          seen = same_command(static_cast<DravikVfsMimeApplication*>(r->data), application);
-        if (seen)
-          g_object_unref(application);
-        else
-          *result = g_list_append(*result, application);
-      }
-    }
+    if (pass != Pass::CACHE)
+      for (guint n = 0; n < state->n_lists; ++n)
+        collect_ids(database, pass == Pass::DEFAULTS ? state->lists[n].defaults : state->lists[n].added, i->data, n,
+                    result);
+    if (pass != Pass::ADDED)
+      for (guint n = 0; n < database->n_directory_tables; ++n)
+        collect_ids(database, pass == Pass::DEFAULTS ? state->tables[n].defaults : state->tables[n].cache, i->data,
+                    state->n_lists, result);
   }
 }
 
@@ -263,8 +376,9 @@ GList* dravik_vfs_mime_database_get_applications(DravikVfsMimeDatabase* database
   GList* infos = dravik_vfs_mime_database_get_infos_for_info_locked(database, info);
   dravik_vfs_mime_database_load_applications(database);
   GList* result = nullptr;
-  collect(database, infos, true, &result);
-  collect(database, infos, false, &result);
+  collect(database, infos, Pass::DEFAULTS, &result);
+  collect(database, infos, Pass::ADDED, &result);
+  collect(database, infos, Pass::CACHE, &result);
   dravik_vfs_mime_info_list_free(infos);
   return result;
 }
@@ -277,17 +391,19 @@ DravikVfsMimeApplication* dravik_vfs_mime_database_get_default_application(Dravi
     MimeDatabaseLocker locker(database);
     dravik_vfs_mime_database_load_applications(database);
     GList* infos = dravik_vfs_mime_database_get_infos_for_info_locked(database, info);
-    AppsState* state = state_of(database);
+    // The first default that is there, of the type before its parents; of
+    // the "mimeapps.list" files before "defaults.list".
     for (GList* i = infos; i != nullptr; i = i->next) {
-      for (guint n = 0; n < database->n_directory_tables; ++n) {
-        auto* ids = static_cast<gchar**>(g_hash_table_lookup(state->tables[n].defaults, i->data));
-        for (gchar** id = ids; id != nullptr && *id != nullptr; ++id) {
-          DravikVfsMimeApplication* application = dravik_vfs_mime_database_get_application_locked(database, *id);
-          if (application != nullptr) {
-            dravik_vfs_mime_info_list_free(infos);
-            return application;
-          }
-        }
+      GList* defaults = nullptr;
+      GList only = *i;
+      only.next = nullptr;
+      collect(database, &only, Pass::DEFAULTS, &defaults);
+      if (defaults != nullptr) {
+        auto* first = static_cast<DravikVfsMimeApplication*>(defaults->data);
+        g_list_free_full(defaults->next, g_object_unref);
+        g_list_free_1(defaults);
+        dravik_vfs_mime_info_list_free(infos);
+        return first;
       }
     }
     dravik_vfs_mime_info_list_free(infos);
@@ -340,17 +456,6 @@ bool write_file_atomically(const std::string& filename, const std::string& text,
 
 }  // namespace
 
-static void dravik_vfs_mime_database_write_default_entry(gpointer key, gpointer value, gpointer user_data) {
-  auto* out = static_cast<std::string*>(user_data);
-  const gchar* type = dravik_vfs_mime_info_get_name(static_cast<DravikVfsMimeInfo*>(key));
-  if (!dravik_vfs_mime_type_name_is_valid(type, strlen(type))) return;
-  kal::GChars ids(g_strjoinv(";", static_cast<gchar**>(value)));
-  *out += type;
-  *out += '=';
-  *out += ids.get();
-  *out += '\n';
-}
-
 gboolean dravik_vfs_mime_database_set_default_application(DravikVfsMimeDatabase* database, DravikVfsMimeInfo* info,
                                                           DravikVfsMimeApplication* application, GError** error) {
   kal_return_val_if_fail(DRAVIK_VFS_IS_MIME_DATABASE (database), FALSE);
@@ -377,38 +482,37 @@ gboolean dravik_vfs_mime_database_set_default_application(DravikVfsMimeDatabase*
   MimeDatabaseLocker locker(database);
   dravik_vfs_mime_database_load_applications(database);
   AppsState* state = state_of(database);
-  if (database->n_directory_tables == 0 || state->tables[0].applications == nullptr) {
+
+  // The user's "mimeapps.list", where every desktop program looks first
+  // (after a desktop's own file) and writes the user's choices.
+  const std::string filename = dravik_vfs_mime_apps_list_user_file();
+  kal::GChars folder(g_path_get_dirname(filename.c_str()));
+  if (!g_path_is_absolute(folder.get())) {
     g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NOTDIR, g_strerror(ENOTDIR));
     return FALSE;
   }
-  DirectoryTable* record = &state->tables[0];
-
-  gchar folder[kMaxPath];
-  if (dravik_vfs_path_to_string(record->applications, folder, sizeof(folder), error) < 0) return FALSE;
-  if (!velk_mkdirhier(folder, 0700, error)) return FALSE;
+  if (!velk_mkdirhier(folder.get(), 0700, error)) return FALSE;
 
   // Read again under the lock: another writer (another instance, the
-  // cleaner) may have changed the file since the monitor last reported.
-  std::string filename = std::string(folder) + "/defaults.list";
+  // cleaner, another program) may have changed the file since the monitor
+  // last reported.
   kal::MimeListFileLock file(filename);
-  std::string others;
-  g_hash_table_remove_all(record->defaults);
-  parse_list_text(database, file.text(), DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP, record->defaults, &others);
-
-  const gchar* desktop_id = application->desktop_id;
-  GPtrArray* ids = g_ptr_array_new();
-  g_ptr_array_add(ids, g_strdup(desktop_id));
-  auto* old = static_cast<gchar**>(g_hash_table_lookup(record->defaults, info));
+  GHashTable* current = new_list_table();
+  parse_list_text(database, file.text(), DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP, current, nullptr);
+  std::vector<std::string> ids = {application->desktop_id};
+  auto* old = static_cast<gchar**>(g_hash_table_lookup(current, info));
   for (gchar** id = old; id != nullptr && *id != nullptr; ++id)
-    if (strcmp(*id, desktop_id) != 0) g_ptr_array_add(ids, g_strdup(*id));
-  g_ptr_array_add(ids, nullptr);
-  g_hash_table_replace(record->defaults, dravik_vfs_mime_info_ref(info), g_ptr_array_free(ids, FALSE));
+    if (strcmp(*id, application->desktop_id) != 0) ids.emplace_back(*id);
+  g_hash_table_destroy(current);
 
-  std::string text = "[Default Applications]\n";
-  g_hash_table_foreach(record->defaults, dravik_vfs_mime_database_write_default_entry, &text);
-  // The other groups as they were, after the table.
-  if (!others.empty()) text += "\n" + others;
-  return file.replace(text, error);
+  std::string text = dravik_vfs_mime_apps_list_set(file.text(), DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP, type, ids);
+  if (!file.replace(text, error)) return FALSE;
+  // The choice counts at once, not only when the monitor reports it.
+  auto user_path = kal::adopt(dravik_vfs_path_new(filename.c_str(), nullptr));
+  for (guint n = 0; user_path && n < state->n_lists; ++n)
+    if (state->lists[n].path != nullptr && dravik_vfs_path_equal(state->lists[n].path, user_path.get()))
+      parse_apps_list(database, &state->lists[n], text);
+  return TRUE;
 }
 
 namespace {

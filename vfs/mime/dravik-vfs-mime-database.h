@@ -49,7 +49,11 @@ DravikVfsMimeInfo* dravik_vfs_mime_database_get_info_for_file(DravikVfsMimeDatab
 GList* dravik_vfs_mime_database_get_infos_for_info(DravikVfsMimeDatabase* database, DravikVfsMimeInfo* info);
 
 // Applications and defaults, implemented beside the detection half (in
-// vfs/mime/dravik-vfs-mime-database-apps.cc).
+// vfs/mime/dravik-vfs-mime-database-apps.cc), as the freedesktop MIME
+// applications rules have them: the "mimeapps.list" files (desktop-specific
+// ones first) of the configuration folders and the data directories'
+// "applications" folders, then "defaults.list", then "mimeinfo.cache".
+// Setting a default writes the user's "mimeapps.list".
 typedef struct _DravikVfsMimeApplication DravikVfsMimeApplication;
 
 GList* dravik_vfs_mime_database_get_applications(DravikVfsMimeDatabase* database, DravikVfsMimeInfo* info);

@@ -198,6 +198,44 @@ TEST_F(Dialogs, JobQuestionOffersTheAllowedAnswersInOrder) {
   }
 }
 
+// An explicit replace is offered last and is never the default, so Enter
+// keeps the existing file.
+TEST_F(Dialogs, JobQuestionNeverDefaultsToReplace) {
+  constexpr auto N = DRAVIK_VFS_JOB_RESPONSE_NO, C = DRAVIK_VFS_JOB_RESPONSE_CANCEL,
+                 NA = DRAVIK_VFS_JOB_RESPONSE_NO_ALL, RP = DRAVIK_VFS_JOB_RESPONSE_REPLACE;
+  struct Case {
+    const char* name;
+    int choices;
+    std::vector<std::string> labels;
+    std::string default_label;
+    int answer;
+    DravikVfsJobResponse expected;
+  } cases[] = {
+      {"one file, replace", RP | C, {"_Cancel", "_Replace"}, "_Cancel", RP, RP},
+      {"one file, closed", RP | C, {"_Cancel", "_Replace"}, "_Cancel", GTK_RESPONSE_DELETE_EVENT, C},
+      {"several files", RP | C | N | NA, {"_Cancel", "N_o to all", "_No", "_Replace"}, "_No", N, N},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ButtonSeen> buttons;
+    DialogInspector inspector([&](GtkDialog* dialog) {
+      buttons = kal::test::dialog_buttons(dialog);
+      kal::test::shoot_then_answer(dialog, std::string("job-ask-replace-") + c.name, c.answer);
+    });
+    EXPECT_EQ(dravik_dialogs_show_job_ask(nullptr, "The file \"a\" already exists.\n\nDo you want to overwrite it?",
+                                          DravikVfsJobResponse(c.choices)),
+              c.expected);
+    std::vector<std::string> labels;
+    std::string default_label;
+    for (const auto& b : buttons) {
+      labels.push_back(b.label);
+      if (b.is_default) default_label = b.label;
+    }
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(default_label, c.default_label);
+  }
+}
+
 TEST_F(Dialogs, JobErrorShowsBothHalvesAndOneCloseButton) {
   DialogAnswerer answerer({GTK_RESPONSE_CANCEL});
   std::vector<ButtonSeen> buttons;

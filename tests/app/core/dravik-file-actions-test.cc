@@ -1,11 +1,13 @@
 // Drop decisions, launching, the applications of a selection and icon
 // names of file objects.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "app/core/dravik-application.h"
+#include "app/core/dravik-dialogs.h"
 #include "app/core/dravik-file-hooks.h"
 #include "app/core/dravik-file.h"
 #include "app/dialogs/dravik-chooser-dialog.h"
@@ -183,6 +185,51 @@ TEST_F(FileActionsTest, ExecutingAProgramWithFiles) {
   ASSERT_TRUE(dravik_file_execute(script.get(), nullptr, paths.get(), error.out())) << error.message();
   ASSERT_TRUE(wait_for([&] { return g_file_test(out.c_str(), G_FILE_TEST_EXISTS) && !read_file(out).empty(); }));
   EXPECT_EQ(read_file(out), home() + "/one.txt\n");
+}
+
+// Where a launcher lies decides whether it runs at once: in an
+// applications folder of a data directory (at any depth) or on the desktop
+// itself it does; anywhere else the user is asked first, and Cancel runs
+// nothing while "Launch anyway" runs it once.
+TEST_F(FileActionsTest, LaunchersOutsideTheirFoldersAskFirst) {
+  if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  struct Case {
+    const char* where;  // below the test root
+    bool asks;
+  } cases[] = {
+      {"home/.local/share/applications/a.desktop", false},
+      {"home/.local/share/applications/sub/b.desktop", false},
+      {"usr/share/applications/c.desktop", false},
+      {"home/Desktop/d.desktop", false},
+      {"home/Downloads/e.desktop", true},
+      {"home/Desktop/sub/f.desktop", true},
+      {"home/.local/share/applications-old/g.desktop", true},
+      {"home/.local/share/h.desktop", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const std::string ran = path(std::string(c.where) + ".ran");
+    write_file(c.where, "[Desktop Entry]\nType=Application\nName=Photos\nExec=touch '" + ran + "'\n", 0755);
+    auto file = file_for(path(c.where));
+    for (int answer : {int(GTK_RESPONSE_CANCEL), int(DRAVIK_DIALOGS_LAUNCH_ANYWAY)}) {
+      kal::test::DialogAnswerer answerer({answer});
+      kal::Error error;
+      EXPECT_TRUE(dravik_file_execute(file.get(), nullptr, nullptr, error.out())) << error.message();
+      EXPECT_EQ(answerer.seen().size(), c.asks ? 1u : 0u);
+      bool runs = !c.asks || answer != GTK_RESPONSE_CANCEL;
+      if (runs) {
+        EXPECT_TRUE(wait_for([&] { return g_file_test(ran.c_str(), G_FILE_TEST_EXISTS); }));
+      } else {
+        g_usleep(200000);
+        EXPECT_FALSE(g_file_test(ran.c_str(), G_FILE_TEST_EXISTS)) << "Cancel ran it";
+      }
+      kal::GChars name(g_path_get_basename(c.where));
+      if (!answerer.seen().empty()) {
+        EXPECT_EQ(answerer.seen()[0].text, "Launch \"" + std::string(name.get()) + "\"?");
+      }
+      unlink(ran.c_str());
+    }
+  }
 }
 
 TEST_F(FileActionsTest, ApplicationsThatOpenAWholeSelection) {

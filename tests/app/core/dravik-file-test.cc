@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cstdio>
 #include <string>
 
@@ -383,6 +385,37 @@ TEST_F(FileTest, AReloadThatFailsDestroys) {
   ASSERT_EQ(g_unlink(name.c_str()), 0);
   dravik_file_reload(file.get());
   EXPECT_EQ(destroyed.count, 1);
+}
+
+TEST_F(FileTest, AReloadReadsWhatWasKnownInFullInFullAgain) {
+  // A file whose size, dates and link target were read keeps them known
+  // after a change on disk; a stub stays a stub until it is asked.
+  std::string name = make_file("sized.txt", "12345");
+  std::string target = make_file("target.txt", "1");
+  std::string link = home() + "/link";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  struct Case {
+    const char* name;
+    std::string file;
+    bool read_first;
+  } const cases[] = {{"full", name, true}, {"a link read in full", link, true}, {"a stub", name, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = file_for(c.file);
+    if (c.read_first)
+      dravik_file_refresh_if_stale(file.get());
+    else
+      dravik_file_mark_stale(file.get());
+    std::ofstream(c.file == link ? target : c.file) << "1234567890";
+    SignalCount changed(file.get(), "changed");
+    dravik_file_reload(file.get());
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ((file->info->flags & DRAVIK_VFS_INFO_FLAG_FAST) != 0, !c.read_first);
+    if (c.read_first) {
+      EXPECT_EQ(file->info->size, 10);
+      EXPECT_EQ(file->info->type, DRAVIK_VFS_FILE_TYPE_REGULAR);
+    }
+  }
 }
 
 TEST_F(FileTest, ListsOfFilesGiveTheirPathsInOrder) {

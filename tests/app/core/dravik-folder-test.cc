@@ -53,9 +53,11 @@ class Recorder {
     ids_.push_back(g_signal_connect(folder, "files-removed", G_CALLBACK(on_removed), this));
     ids_.push_back(g_signal_connect(folder, "notify::loading", G_CALLBACK(on_loading), this));
     ids_.push_back(g_signal_connect(folder, "destroy", G_CALLBACK(on_destroy), this));
+    ids_.push_back(g_signal_connect(folder, "error", G_CALLBACK(on_error), this));
   }
 
   std::vector<std::string> log;
+  std::vector<std::string> errors;  // the messages of "error"
 
  private:
   static void on_added(DravikFolder*, GList* files, Recorder* self) {
@@ -68,6 +70,10 @@ class Recorder {
   }
   static void on_loading(DravikFolder*, GParamSpec*, Recorder* self) { self->log.push_back("loading"); }
   static void on_destroy(DravikFolder*, Recorder* self) { self->log.push_back("destroy"); }
+  static void on_error(DravikFolder*, const GError* error, Recorder* self) {
+    self->log.push_back("error");
+    self->errors.push_back(error->message);
+  }
   static void on_file_destroyed(DravikFileMonitor*, DravikFile* file, Recorder* self) {
     self->log.push_back("file-destroyed " + name_of(file));
   }
@@ -399,6 +405,158 @@ TEST_F(FolderTest, FollowsAThousandChangesMadeByAnotherProcess) {
   }
   g_object_unref(folder);
   EXPECT_EQ(alive, 0);
+  g_object_unref(file);
+}
+
+TEST_F(FolderTest, ABackgroundListingComesInFromTheMainLoop) {
+  for (const char* name : {"a", "b"}) touch(name);
+  DravikFile* file = dir_file();
+  DravikFolder* folder = dravik_folder_get_for_file_in_background(file);
+  Recorder recorder;
+  recorder.attach(folder);
+  // Nothing yet: the listing is read while the caller goes on.
+  EXPECT_TRUE(dravik_folder_get_loading(folder));
+  EXPECT_EQ(dravik_folder_get_files(folder), nullptr);
+  // Asked for again meanwhile, the folder is the same one, still loading.
+  DravikFolder* again = dravik_folder_get_for_file(file);
+  EXPECT_EQ(again, folder);
+  EXPECT_TRUE(dravik_folder_get_loading(again));
+  g_object_unref(again);
+
+  ASSERT_TRUE(wait_for([&] { return !dravik_folder_get_loading(folder); }));
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"added a,b", "loading"}));
+  EXPECT_EQ(names(dravik_folder_get_files(folder)), "a,b");
+  // A file made while it loaded arrives as news.
+  touch("c");
+  EXPECT_TRUE(wait_for([&] { return names(dravik_folder_get_files(folder)) == "a,b,c"; }));
+  g_object_unref(folder);
+  g_object_unref(file);
+}
+
+TEST_F(FolderTest, AReloadOrTheLastReleaseWhileLoadingIsClean) {
+  for (const char* name : {"a", "b"}) touch(name);
+  DravikFile* file = dir_file();
+
+  // Reloaded at once: the listing read now counts, the one on its way is
+  // dropped when it comes.
+  DravikFolder* folder = dravik_folder_get_for_file_in_background(file);
+  Recorder recorder;
+  recorder.attach(folder);
+  dravik_folder_reload(folder);
+  EXPECT_FALSE(dravik_folder_get_loading(folder));
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"added a,b", "loading"}));
+  settle();
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"added a,b", "loading"}));
+  EXPECT_EQ(names(dravik_folder_get_files(folder)), "a,b");
+  g_object_unref(folder);
+
+  // Released before its listing came (the window went to another folder):
+  // the listing goes nowhere, and the next folder lists anew.
+  folder = dravik_folder_get_for_file_in_background(file);
+  int alive = 1;
+  g_object_weak_ref(G_OBJECT(folder), [](gpointer data, GObject*) { --*static_cast<int*>(data); }, &alive);
+  g_object_unref(folder);
+  EXPECT_EQ(alive, 0);
+  settle();
+  touch("c");
+  folder = dravik_folder_get_for_file(file);
+  EXPECT_FALSE(dravik_folder_get_loading(folder));
+  EXPECT_EQ(names(dravik_folder_get_files(folder)), "a,b,c");
+  g_object_unref(folder);
+  g_object_unref(file);
+}
+
+TEST_F(FolderTest, AListingThatFailsIsToldThroughErrorAndKeepsTheFiles) {
+  // What is no directory (any more) cannot be listed; the folder says why
+  // and ends its loading.
+  for (const char* name : {"a", "b"}) touch(name);
+  std::string plain = path("plain");
+  std::ofstream(plain) << "x";
+  struct Case {
+    const char* name;
+    bool in_background;
+  } const cases[] = {{"in the background", true}, {"at once", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DravikFile* file = dravik_file_get_for_uri(plain.c_str(), nullptr);
+    ASSERT_NE(file, nullptr);
+    Recorder recorder;
+    DravikFolder* folder = c.in_background ? dravik_folder_get_for_file_in_background(file) : nullptr;
+    if (folder == nullptr) {
+      // Nobody listens to the first listing of a folder made at once: it
+      // is listed again for the recorder.
+      folder = dravik_folder_get_for_file(file);
+      recorder.attach(folder);
+      dravik_folder_reload(folder);
+    } else {
+      recorder.attach(folder);
+      ASSERT_TRUE(wait_for([&] { return !dravik_folder_get_loading(folder); }));
+    }
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"loading", "error"}));
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_NE(recorder.errors[0].find(g_strerror(ENOTDIR)), std::string::npos) << recorder.errors[0];
+    EXPECT_EQ(dravik_folder_get_files(folder), nullptr);
+    g_object_unref(folder);
+    g_object_unref(file);
+  }
+
+  // A folder that was listed and then cannot be: its files stay.
+  DravikFile* file = dir_file();
+  DravikFolder* folder = dravik_folder_get_for_file(file);
+  Recorder recorder;
+  recorder.attach(folder);
+  std::string moved = path("moved");
+  ASSERT_EQ(rename(dir_.c_str(), moved.c_str()), 0);
+  ASSERT_EQ(rename(plain.c_str(), dir_.c_str()), 0);
+  dravik_folder_reload(folder);
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"loading", "error"}));
+  EXPECT_EQ(names(dravik_folder_get_files(folder)), "a,b");
+  g_object_unref(folder);
+  g_object_unref(file);
+  ASSERT_EQ(unlink(dir_.c_str()), 0);
+  ASSERT_EQ(rename(moved.c_str(), dir_.c_str()), 0);
+}
+
+TEST_F(FolderTest, AReloadReadsTheFilesKnownInFullAgainAndTellsOfTheChangedOnes) {
+  touch("grows", "12345");
+  touch("stays", "123");
+  touch("unread", "1");
+  DravikFile* file = dir_file();
+  DravikFolder* folder = dravik_folder_get_for_file(file);
+  std::map<std::string, DravikFile*> by_name;
+  for (GList* lp = dravik_folder_get_files(folder); lp != nullptr; lp = lp->next)
+    by_name[name_of(DRAVIK_FILE(lp->data))] = DRAVIK_FILE(lp->data);
+  dravik_file_refresh_if_stale(by_name["grows"]);
+  dravik_file_refresh_if_stale(by_name["stays"]);
+  ASSERT_EQ(by_name["grows"]->info->size, 5);
+
+  std::vector<std::string> changed;
+  DravikFileMonitor* broadcaster = dravik_file_monitor_get_default();
+  gulong id = g_signal_connect(broadcaster, "files-changed",
+                               G_CALLBACK(+[](DravikFileMonitor*, GList* files, std::vector<std::string>* log) {
+                                 log->push_back(names(files));
+                               }),
+                               &changed);
+  // Written behind the folder's back, and reloaded before the monitor says
+  // anything.
+  touch("grows", "1234567890");
+  dravik_folder_reload(folder);
+  EXPECT_EQ(by_name["grows"]->info->size, 10);
+  EXPECT_EQ(changed, std::vector<std::string>{"grows"});
+  EXPECT_NE(by_name["unread"]->info->flags & DRAVIK_VFS_INFO_FLAG_FAST, 0u) << "a stub is not read for a reload";
+
+  // Written in place by another program: the monitor tells of a change
+  // of the folder, and the file whose status changed is read again.
+  changed.clear();
+  std::ofstream(dir_ + "/stays", std::ios::app) << "4567";
+  ASSERT_TRUE(wait_for([&] { return by_name["stays"]->info->size == 7; })) << by_name["stays"]->info->size;
+  settle();
+  // Told once, beside the folder's own file; the others are not.
+  EXPECT_EQ(std::count(changed.begin(), changed.end(), "stays"), 1);
+  for (const std::string& batch : changed) EXPECT_TRUE(batch == "stays" || batch == "dir") << batch;
+  g_signal_handler_disconnect(broadcaster, id);
+  g_object_unref(broadcaster);
+  g_object_unref(folder);
   g_object_unref(file);
 }
 

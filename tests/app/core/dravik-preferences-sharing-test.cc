@@ -3,33 +3,24 @@
 // hidden files (Ctrl+H), the probe sets a key the window never acts on.
 // Neither writes the other's setting back with an older value.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/app/window/window-fixture.h"
+#include "tests/app/window/program-fixture.h"
 #include "tests/support/kal-test-env.h"
 
 namespace kal::test {
 namespace {
 
-class PreferencesSharingTest : public WindowPartTest {
+class PreferencesSharingTest : public ProgramWindowTest {
  protected:
   void SetUp() override {
-    WindowPartTest::SetUp();
+    ProgramWindowTest::SetUp();
     if (IsSkipped()) return;
-    KAL_REQUIRE_PROGRAM("xdotool");
     write_file("home/.config/Dravik/dravikrc", "[Configuration]\nLastSidePane=void\nLastShowHidden=FALSE\n");
     make_dir("docs/folder");
-  }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    WindowPartTest::TearDown();
+    write_file("docs/.hidden-file", "shown only while hidden files are");
   }
   std::string rc() { return read_file(path("home/.config/Dravik/dravikrc")); }
   bool holds(const std::string& line) { return rc().find("\n" + line + "\n") != std::string::npos; }
@@ -39,8 +30,6 @@ class PreferencesSharingTest : public WindowPartTest {
     while (!pred() && g_get_monotonic_time() < end) g_usleep(20000);
     return pred();
   }
-
-  GPid pid_ = 0;
 };
 
 TEST_F(PreferencesSharingTest, AWindowAndAProcessChangingDifferentKeysAtOnceLoseNothing) {
@@ -51,11 +40,10 @@ TEST_F(PreferencesSharingTest, AWindowAndAProcessChangingDifferentKeysAtOnceLose
   ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_,
                             error.out()))
       << error.message();
-  CommandResult found =
-      run_command({"timeout", "20", "xdotool", "search", "--sync", "--name", "^docs - File Manager$"});
-  std::string window = found.out.substr(0, found.out.find('\n'));
-  ASSERT_FALSE(window.empty()) << found.err;
-  run_command({"xdotool", "windowfocus", "--sync", window});
+  CommandResult found = run_command({"timeout", "20", "xdotool", "search", "--sync", "--name", "^docs - File Manager$"});
+  window_ = found.out.substr(0, found.out.find('\n'));
+  ASSERT_FALSE(window_.empty()) << found.err;
+  run_command({"xdotool", "windowfocus", "--sync", window_});
 
   const std::string probe = probe_program();
   bool hidden = false;
@@ -77,6 +65,7 @@ TEST_F(PreferencesSharingTest, AWindowAndAProcessChangingDifferentKeysAtOnceLose
   EXPECT_TRUE(holds(std::string("LastShowHidden=") + (hidden ? "TRUE" : "FALSE"))) << rc();
   EXPECT_TRUE(holds("LastLocationBar=Bar39")) << rc();
   EXPECT_TRUE(holds("LastSidePane=void")) << rc();
+  screenshot("preferences-sharing-after-40-rounds");
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST_F(ChooserButtonTest, AFailedChoiceKeepsTheLabel) {
   ASSERT_NE(before, "No application selected");
   std::string other = before == "Viewer" ? "Editor" : "Viewer";
   // A folder where the list file goes cannot be replaced, also not by root.
-  g_mkdir_with_parents((user_apps() + "/defaults.list").c_str(), 0755);
+  g_mkdir_with_parents(path("home/.config/mimeapps.list").c_str(), 0755);
   kal::test::DialogAnswerer answerer({GTK_RESPONSE_CLOSE});
   press(button, other);
   ASSERT_EQ(answerer.seen().size(), 1u);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,7 +87,8 @@ class ChooserDialogTest : public kal::test::ChooserTest {
       }
     return false;
   }
-  std::string defaults_list() { return read_file(user_apps() + "/defaults.list"); }
+  // Where the user's choices go: today's shared "mimeapps.list".
+  std::string defaults_list() { return read_file(path("home/.config/mimeapps.list")); }
   std::set<std::string> entries_in(const std::string& folder) {
     std::set<std::string> names;
     GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
@@ -159,9 +161,66 @@ TEST_F(ChooserDialogTest, LoadingThenTheRecommendedGroupOpen) {
   EXPECT_TRUE(gtk_widget_get_sensitive(accept_button()));
 }
 
-// The choice with "Use as default" heads defaults.list, which the peers
-// read too; in open mode the file opens with it; unchecked, nothing is
-// written.
+// Application rows are drawn as the tree's normal text (the group rows
+// semi-bold, the placeholder italic); only the whole tree goes grey, while
+// the custom command is open. Read off the text cell as the tree sets it
+// up to draw each row.
+TEST_F(ChooserDialogTest, ApplicationRowsAreDrawnInTheNormalFace) {
+  desktop_file(system_apps(), "viewer.desktop", "Viewer", "application/x-kaltest-doc;");
+  desktop_file(system_apps(), "editor.desktop", "Editor", "application/x-kaltest-doc;");
+  update_caches();
+  open_for("doc.kdoc");
+  GtkTreeViewColumn* column = gtk_tree_view_get_column(tree(), 0);
+  GtkCellRendererText* text = nullptr;
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+  for (GList* l = cells; l != nullptr; l = l->next)
+    if (GTK_IS_CELL_RENDERER_TEXT(l->data)) text = GTK_CELL_RENDERER_TEXT(l->data);
+  g_list_free(cells);
+  ASSERT_NE(text, nullptr);
+  GtkTreeModel* model = gtk_tree_view_get_model(tree());
+  int applications = 0, groups = 0;
+  std::function<void(GtkTreeIter*)> check = [&](GtkTreeIter* parent) {
+    GtkTreeIter iter;
+    for (gboolean valid = gtk_tree_model_iter_children(model, &iter, parent); valid;
+         valid = gtk_tree_model_iter_next(model, &iter)) {
+      gtk_tree_view_column_cell_set_cell_data(column, model, &iter, gtk_tree_model_iter_has_child(model, &iter), TRUE);
+      gchar* name = nullptr;
+      int weight = 0;
+      gboolean weight_set = FALSE;
+      PangoStyle style = PANGO_STYLE_NORMAL;
+      gboolean sensitive = FALSE;
+      g_object_get(text, "text", &name, "weight", &weight, "weight-set", &weight_set, "style", &style, "sensitive",
+                   &sensitive, nullptr);
+      SCOPED_TRACE(name);
+      g_free(name);
+      DravikVfsMimeApplication* application = nullptr;
+      gtk_tree_model_get(model, &iter, DRAVIK_CHOOSER_MODEL_COLUMN_APPLICATION, &application, -1);
+      auto hold = kal::adopt(application);
+      EXPECT_TRUE(sensitive);
+      if (parent == nullptr) {
+        ++groups;
+        EXPECT_EQ(weight, PANGO_WEIGHT_SEMIBOLD);
+        check(&iter);
+      } else {
+        if (application != nullptr) ++applications;
+        EXPECT_TRUE(!weight_set || weight == PANGO_WEIGHT_NORMAL) << "weight " << weight;
+        EXPECT_EQ(style, application != nullptr ? PANGO_STYLE_NORMAL : PANGO_STYLE_ITALIC);
+      }
+    }
+  };
+  check(nullptr);
+  EXPECT_EQ(groups, 2);
+  EXPECT_GE(applications, 2);
+  EXPECT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(tree())));
+  gtk_expander_set_expanded(expander(), TRUE);
+  EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(tree())));
+  gtk_expander_set_expanded(expander(), FALSE);
+  EXPECT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(tree())));
+}
+
+// The choice with "Use as default" heads the user's mimeapps.list, which
+// the peers read too; in open mode the file opens with it; unchecked,
+// nothing is written.
 TEST_F(ChooserDialogTest, ChoosingTheDefaultAndOpening) {
   desktop_file(system_apps(), "viewer.desktop", "Viewer", "application/x-kaltest-doc;");
   desktop_file(system_apps(), "editor.desktop", "Editor", "application/x-kaltest-doc;");
@@ -195,7 +254,7 @@ TEST_F(ChooserDialogTest, ChoosingTheDefaultAndOpening) {
   gtk_dialog_response(GTK_DIALOG(dialog_), GTK_RESPONSE_ACCEPT);
   EXPECT_EQ(changed, 1);
   EXPECT_TRUE(g_str_has_prefix(defaults_list().c_str(),
-                               "[Default Applications]\napplication/x-kaltest-doc=editor.desktop;viewer.desktop\n"))
+                               "[Default Applications]\napplication/x-kaltest-doc=editor.desktop;\n"))
       << defaults_list();
   auto xdg = kal::test::run_command({"xdg-mime", "query", "default", "application/x-kaltest-doc"});
   EXPECT_EQ(xdg.out, "editor.desktop\n") << xdg.err;

@@ -370,6 +370,103 @@ TEST_F(ListModelTest, AManyStubListingIsReadInFullBeforeSortingBySize) {
   EXPECT_EQ(rows_of(model.get()), rows);
 }
 
+// Folders first goes by where a link leads, however the rows come in: a
+// link to a folder sorts among the folders, a link to a file or a broken
+// link among the files, before anything has read the links.
+TEST_F(ListModelTest, LinksToFoldersSortAmongTheFoldersHoweverTheRowsComeIn) {
+  struct Case {
+    const char* name;
+    int n_more_links;  // links to folders beyond the three below
+    bool in_background;
+    bool added_later;
+  } const cases[] = {
+      {"a fresh fill", 0, false, false},
+      {"a background listing", 0, true, false},
+      {"added to a shown folder", 0, false, true},
+      {"enough links for the readers", 300, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string base = "links-" + std::to_string(&c - cases);
+    std::string target = make_dir(base + "-target");
+    std::string dir = make_dir(base);
+    make_dir(base + "/zeta");
+    make_file(base + "/a.txt", "x");
+    make_file(base + "/m.txt", "x");
+    Names expected = {"dir-link", "zeta", "a.txt", "broken", "file-link", "m.txt"};
+    for (int i = 0; i < c.n_more_links; ++i) {
+      std::string name = "more-" + std::to_string(1000 + i);
+      ASSERT_EQ(symlink(target.c_str(), (dir + "/" + name).c_str()), 0);
+      expected.insert(expected.begin() + 1 + i, name);
+    }
+    auto link = [&] {
+      EXPECT_EQ(symlink(target.c_str(), (dir + "/dir-link").c_str()), 0);
+      EXPECT_EQ(symlink((dir + "/a.txt").c_str(), (dir + "/file-link").c_str()), 0);
+      EXPECT_EQ(symlink((dir + "/nowhere").c_str(), (dir + "/broken").c_str()), 0);
+    };
+    if (!c.added_later) link();
+
+    auto directory = file_for(dir);
+    auto folder = kal::adopt(c.in_background ? dravik_folder_get_for_file_in_background(directory.get())
+                                             : dravik_folder_get_for_file(directory.get()));
+    auto model = kal::adopt(dravik_list_model_new());
+    sort_by(model.get(), DRAVIK_COLUMN_NAME);
+    RowMirror mirror(model.get());
+    dravik_list_model_set_folder(model.get(), folder.get());
+    if (c.in_background) {
+      gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+      while (dravik_folder_get_loading(folder.get()) && g_get_monotonic_time() < end)
+        g_main_context_iteration(nullptr, TRUE);
+      ASSERT_FALSE(dravik_folder_get_loading(folder.get()));
+    }
+    if (c.added_later) {
+      link();
+      dravik_folder_reload(folder.get());
+    }
+    EXPECT_EQ(rows_of(model.get()), expected);
+    // A re-sort keeps that order: fresh fills and re-sorts agree.
+    g_object_set(model.get(), "folders-first", FALSE, nullptr);
+    g_object_set(model.get(), "folders-first", TRUE, nullptr);
+    EXPECT_EQ(rows_of(model.get()), expected);
+    dravik_list_model_set_folder(model.get(), nullptr);
+  }
+}
+
+// Sorting by the name, and breaking ties of other columns by it, gives the
+// order of the name comparison itself in both case modes, whatever the
+// names hold: case, digits, leading zeros, letters beyond ASCII.
+TEST_F(ListModelTest, TiesAndTheNameOrderAreThoseOfTheNameComparison) {
+  const char* names[] = {"b",    "B",     "a10", "A9",   "a9",    "\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89",
+                         "Zeta", "zeta2", "x01", "x1",   "x001",  "\xc3\xbf",           "ab",
+                         "aB",   "Ab",    "a b", "a_b",  "\xc3\x9c" "ber", "uber", "Uber"};
+  for (const char* name : names) touch(name);
+  auto model = kal::adopt(dravik_list_model_new_with_folder(folder().get()));
+  for (gboolean case_sensitive : {gboolean(TRUE), gboolean(FALSE)}) {
+    for (DravikColumn column : {DRAVIK_COLUMN_NAME, DRAVIK_COLUMN_SIZE, DRAVIK_COLUMN_DATE_ACCESSED}) {
+      SCOPED_TRACE(std::to_string(case_sensitive) + " " + std::to_string(column));
+      g_object_set(model.get(), "case-sensitive", case_sensitive, nullptr);
+      sort_by(model.get(), DRAVIK_COLUMN_FILE_NAME);
+      // Every file the same size and access time: the names decide.
+      GtkTreeModel* tree = GTK_TREE_MODEL(model.get());
+      std::vector<DravikFile*> files;
+      GtkTreeIter iter;
+      for (gboolean ok = gtk_tree_model_get_iter_first(tree, &iter); ok; ok = gtk_tree_model_iter_next(tree, &iter)) {
+        DravikFile* file = file_of(tree, &iter);
+        dravik_file_refresh_if_stale(file);
+        file->info->atime = 1000;
+        files.push_back(file);
+      }
+      std::stable_sort(files.begin(), files.end(), [&](DravikFile* a, DravikFile* b) {
+        return dravik_file_compare_by_name(a, b, case_sensitive) < 0;
+      });
+      Names expected;
+      for (DravikFile* file : files) expected.push_back(name_of(file));
+      sort_by(model.get(), column);
+      EXPECT_EQ(rows_of(model.get()), expected);
+    }
+  }
+}
+
 TEST_F(ListModelTest, DefaultsAndTheTreeModelShape) {
   touch("one");
   touch("two");

@@ -96,8 +96,13 @@ TEST_F(LocationEntryTest, EnterOpensWhatTheTextNames) {
   EXPECT_TRUE(gtk_widget_has_focus(entry_));
   EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(entry_)), 7);
 
-  // A text naming nothing does nothing.
-  enter("~/nothing-here");
+  // A text naming nothing says so and stays for the user to mend.
+  {
+    DialogAnswerer answerer({GTK_RESPONSE_CLOSE});
+    enter("~/nothing-here");
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].text, "The location \"~/nothing-here\" does not exist.");
+  }
   EXPECT_EQ(asked_.size(), 1u);
   EXPECT_EQ(text(), "~/nothing-here");
 

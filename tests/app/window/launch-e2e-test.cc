@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,168 @@ TEST_F(LaunchTest, LauncherFromOutsideTheApplicationsFoldersAsksFirst) {
   keys("Return");
   EXPECT_TRUE(wait_until_true([&] { return g_file_test((folder + "/PWNED").c_str(), G_FILE_TEST_EXISTS); }));
   EXPECT_FALSE(message_since(seen, "Launch")) << "an installed launcher asked";
+}
+
+// Enter on a location that does not exist says so; the entry keeps what
+// the user typed.
+TEST_F(LaunchTest, TypedLocationThatDoesNotExistIsToldAndKept) {
+  make_dir("here");
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/here"}, "here"));
+  const std::string typed = home() + "/nowhere/at-all";
+  keys("ctrl+l");
+  g_usleep(300000);
+  keys("ctrl+a");
+  type(typed);
+  g_usleep(300000);
+  size_t seen = spied_count();
+  keys("Return");
+  SpiedWindow message = wait_message("does not exist", seen);
+  ASSERT_FALSE(message.xid.empty()) << "Enter on a missing location told nothing";
+  EXPECT_EQ(message.labels(), std::vector<std::string>{"The location \"" + typed + "\" does not exist."});
+  keys_in(message, "Return");
+  g_usleep(500000);
+  bool kept = false;
+  for (const SpiedWindow& w : dump())
+    if (w.title == "here - File Manager") kept = w.has({"entry", typed, "editable", "sensitive"});
+  EXPECT_TRUE(kept) << "the entry lost the typed text";
+  EXPECT_EQ(title(), "here - File Manager");
+}
+
+// The properties of a file in a folder nobody may write to (mode 0555
+// keeps out root too): the name entry is shown as not editable, and
+// typing into the dialog renames nothing.
+TEST_F(LaunchTest, PropertiesNameInAReadOnlyFolderIsShownNotEditable) {
+  make_file("locked/name.txt", "x");
+  ASSERT_NO_FATAL_FAILURE(find_item(home() + "/locked", "name.txt"));
+  ASSERT_EQ(chmod(path("home/locked").c_str(), 0555), 0);
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/locked"}, "locked"));
+  click_item(1);
+  size_t seen = spied_count();
+  keys("alt+Return");
+  SpiedWindow dialog = wait_mapped([](const SpiedWindow& w) { return w.title == "name.txt - Properties"; }, seen);
+  ASSERT_FALSE(dialog.xid.empty()) << "no properties dialog";
+  const auto* entry = dialog.find("entry", "name.txt");
+  ASSERT_NE(entry, nullptr) << dialog.text();
+  EXPECT_EQ(*entry, (std::vector<std::string>{"entry", "name.txt", "read-only", "insensitive"}));
+  type_in(dialog, "other");
+  keys_in(dialog, "Return");
+  g_usleep(500000);
+  EXPECT_TRUE(g_file_test(path("home/locked/name.txt").c_str(), G_FILE_TEST_EXISTS));
+  chmod(path("home/locked").c_str(), 0755);
+
+  // Where the folder may be written the entry is an ordinary one.
+  stop();
+  make_file("open/name.txt", "x");
+  ASSERT_NO_FATAL_FAILURE(find_item(home() + "/open", "name.txt"));
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/open"}, "open"));
+  click_item(1);
+  seen = spied_count();
+  keys("alt+Return");
+  dialog = wait_mapped([](const SpiedWindow& w) { return w.title == "name.txt - Properties"; }, seen);
+  ASSERT_FALSE(dialog.xid.empty()) << "no properties dialog";
+  EXPECT_TRUE(dialog.has({"entry", "name.txt", "editable", "sensitive"})) << dialog.text();
+}
+
+// The zombie children of PID.
+std::vector<std::string> zombies_of(GPid pid) {
+  std::vector<std::string> found;
+  GDir* dir = g_dir_open("/proc", 0, nullptr);
+  if (dir == nullptr) return found;
+  while (const gchar* name = g_dir_read_name(dir)) {
+    gchar* stat = nullptr;
+    if (!g_ascii_isdigit(*name) ||
+        !g_file_get_contents(("/proc/" + std::string(name) + "/stat").c_str(), &stat, nullptr, nullptr))
+      continue;
+    // "PID (COMM) STATE PPID ...": COMM may hold blanks and parentheses.
+    std::string text = stat;
+    g_free(stat);
+    size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 4 > text.size()) continue;
+    char state = text[close + 2];
+    long parent = std::strtol(text.c_str() + close + 4, nullptr, 10);
+    if (parent == pid && state == 'Z') found.push_back(text.substr(0, close + 1));
+  }
+  g_dir_close(dir);
+  return found;
+}
+
+// A text file whose default application must run in a terminal: with
+// none on the system an error says so and nothing runs; with one it runs
+// inside it, and no child is left unreaped.
+TEST_F(LaunchTest, TerminalProgramRunsInATerminalOrSaysThereIsNone) {
+  add_application("termvim.desktop", "vim", "text/plain;");
+  std::string entry = read_file(home() + "/.local/share/applications/termvim.desktop");
+  write_file("home/.local/share/applications/termvim.desktop", entry + "Terminal=true\n");
+  make_file("notes/notes.txt", "text\n");
+  make_dir("no-terminal");
+  make_dir("with-terminal");
+  ASSERT_EQ(symlink(recorder_.c_str(), path("home/with-terminal/x-terminal-emulator").c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(find_item(home() + "/notes", "notes.txt"));
+
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/notes"}, "notes", {"PATH=" + home() + "/no-terminal"}));
+  click_item(2);
+  SpiedWindow message = wait_message("No terminal emulator");
+  ASSERT_FALSE(message.xid.empty()) << "no message without a terminal";
+  EXPECT_EQ(message.labels(),
+            (std::vector<std::string>{"Failed to open file \"notes.txt\".",
+                                      "No terminal emulator was found to run \"vim\" in (looked for "
+                                      "x-terminal-emulator, xterm, urxvt, gnome-terminal, konsole, lxterminal, rxvt "
+                                      "and others)."}));
+  keys_in(message, "Return");
+  g_usleep(500000);
+  EXPECT_TRUE(opened().empty()) << "the program ran without a terminal";
+  stop();
+
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/notes"}, "notes", {"PATH=" + home() + "/with-terminal"}));
+  click_item(2);
+  ASSERT_TRUE(wait_opened(1));
+  EXPECT_EQ(opened(), std::vector<std::string>{"x-terminal-emulator -e vim notes.txt"});
+  g_usleep(1000000);
+  EXPECT_EQ(zombies_of(pid_), std::vector<std::string>{});
+  EXPECT_TRUE(alive());
+}
+
+// F2 on a name with bytes that are not text (shown as U+FFFD): an edit
+// that keeps them is refused with a reason and nothing changes on disk;
+// one that replaces them renames the file.
+TEST_F(LaunchTest, RenameNeverWritesReplacementCharactersForBytes) {
+  make_dir("odd");
+  const std::string raw = home() + "/odd/bad\xff\xfe.txt";
+  ASSERT_TRUE(g_file_set_contents(raw.c_str(), "x", 1, nullptr));
+  const std::string shown = "bad\xef\xbf\xbd\xef\xbf\xbd.txt";
+  ASSERT_NO_FATAL_FAILURE(find_item(home() + "/odd", shown));
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/odd"}, "odd"));
+  click_item(1);
+  auto rename_dialog = [&] {
+    size_t seen = spied_count();
+    keys("F2");
+    return wait_mapped([&](const SpiedWindow& w) { return w.title == "Rename \"" + shown + "\""; }, seen);
+  };
+
+  SpiedWindow dialog = rename_dialog();
+  ASSERT_FALSE(dialog.xid.empty()) << "no rename dialog";
+  keys_in(dialog, "End");
+  type_in(dialog, "x");
+  size_t seen = spied_count();
+  keys_in(dialog, "Return");
+  SpiedWindow message = wait_message("Failed to rename", seen);
+  ASSERT_FALSE(message.xid.empty()) << "the rename was not refused";
+  ASSERT_EQ(message.labels().size(), 2u);
+  EXPECT_EQ(message.labels()[0], "Failed to rename \"" + shown + "\".");
+  EXPECT_NE(message.labels()[1].find("bytes that are not text"), std::string::npos) << message.labels()[1];
+  keys_in(message, "Return");
+  g_usleep(500000);
+  EXPECT_TRUE(g_file_test(raw.c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_FALSE(g_file_test((home() + "/odd/" + shown + "x").c_str(), G_FILE_TEST_EXISTS));
+
+  dialog = rename_dialog();
+  ASSERT_FALSE(dialog.xid.empty()) << "no rename dialog the second time";
+  keys_in(dialog, "ctrl+a");
+  type_in(dialog, "good.txt");
+  keys_in(dialog, "Return");
+  EXPECT_TRUE(wait_until_true([&] { return g_file_test((home() + "/odd/good.txt").c_str(), G_FILE_TEST_EXISTS); }));
+  EXPECT_FALSE(g_file_test(raw.c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_TRUE(alive());
 }
 
 }  // namespace

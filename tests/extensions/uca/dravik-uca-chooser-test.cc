@@ -360,6 +360,7 @@ TEST_F(UcaChooserTest, AnEditKeepsTranslationsStartupNotifyAndUnknownElements) {
   gtk_tree_model_get(model, &iter, DRAVIK_UCA_MODEL_COLUMN_NAME, &shown, -1);
   EXPECT_STREQ(shown, "Packen");
   g_free(shown);
+  kal::test::screenshot_if_asked(chooser_, "uca-chooser-german-name");
 
   auto edit_row = [&](int row, const char* expected_name, const char* new_name) {
     Script script;

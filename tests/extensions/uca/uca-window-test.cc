@@ -59,7 +59,12 @@ class UcaWindowTest : public WindowPartTest {
     auto views = find_widgets(window_, RUK_TYPE_ICON_VIEW);
     ASSERT_FALSE(views.empty());
     icon_view_ = views[0];
-    ASSERT_TRUE(wait_until([&] { return names().size() > 0; }));
+    // The folder is read after the window shows: its rows come in, then
+    // the icon view lays them out.
+    ASSERT_TRUE(wait_until([&] {
+      int x = 0, y = 0;
+      return names().size() > 0 && item_point(0, &x, &y);
+    }));
   }
 
   std::set<std::string> names() {

@@ -123,9 +123,15 @@ TEST_F(ExecTest, TerminalPrefixFromPreferredTerminal) {
   EXPECT_EQ(std::string(prefix.get()), bin + "/xterm -e ");
   EXPECT_EQ(parse("mutt -f %f", {"/m box"}, true, nullptr, nullptr, nullptr, true),
             (Words{bin + "/xterm", "-e", "mutt", "-f", "/m box"}));
-  // No terminal found: the command runs without one.
+  // No terminal found: the command does not run, and the error says why
+  // (without one it would draw its screen into our own output).
   write_file("home/.config/velk4/helpers.rc", "TerminalEmulator=kal-no-such-terminal\n");
-  EXPECT_EQ(parse("mutt", {}, true, nullptr, nullptr, nullptr, true), (Words{"mutt"}));
+  EXPECT_EQ(parse("mutt", {}, true, nullptr, nullptr, nullptr, true),
+            (Words{"ERROR: No terminal emulator was found to run \"mutt\" in (looked for x-terminal-emulator, xterm, "
+                   "urxvt, gnome-terminal, konsole, lxterminal, rxvt and others)"}));
+  EXPECT_EQ(parse("mutt %f", {"/m"}, true, nullptr, "Mutt", nullptr, true)[0].rfind("ERROR: No terminal emulator was "
+                                                                                    "found to run \"Mutt\" in", 0),
+            0u);
 }
 
 TEST_F(ExecTest, EnvironmentOfTheChild) {

@@ -28,7 +28,10 @@ class AppsDatabaseTest : public kal::test::HomeTest {
     // Only the fixture's data directories: no installed application may
     // show up in the lists.
     g_setenv("XDG_DATA_DIRS", path("usr/share").c_str(), TRUE);
+    // No desktop's own lists unless a test names one.
+    g_unsetenv("XDG_CURRENT_DESKTOP");
     user_apps_ = path("home/.local/share/applications");
+    user_list_ = path("home/.config/mimeapps.list");
     system_apps_ = path("usr/share/applications");
     g_mkdir_with_parents(user_apps_.c_str(), 0755);
     g_mkdir_with_parents(system_apps_.c_str(), 0755);
@@ -76,6 +79,7 @@ class AppsDatabaseTest : public kal::test::HomeTest {
   }
 
   std::string user_apps_;
+  std::string user_list_;  // where the user's choices go
   std::string system_apps_;
   DravikVfsMimeDatabase* database_ = nullptr;
   bool started_ = false;
@@ -131,9 +135,14 @@ TEST_F(AppsDatabaseTest, ListLinesThatAreNotEntriesAreIgnored) {
 TEST_F(AppsDatabaseTest, SetDefaultRewritesOnlyTheUsersFileAndGioAgrees) {
   desktop("usr/share/applications", "a.desktop", "true a");
   desktop("usr/share/applications", "b.desktop", "true b");
-  write_file("home/.local/share/applications/defaults.list",
-             "[Default Applications]\ntext/plain=a.desktop\nimage/png=a.desktop\n");
+  const std::string old_list = "[Default Applications]\ntext/plain=a.desktop\nimage/png=a.desktop\n";
+  write_file("home/.local/share/applications/defaults.list", old_list);
   write_file("usr/share/applications/defaults.list", "[Default Applications]\ntext/html=b.desktop\n");
+  // Another program's file: its groups, comments and order stay.
+  const std::string before =
+      "# kept\n[Added Associations]\ntext/plain=a.desktop;\n\n[Default Applications]\nimage/png=a.desktop;\n"
+      "text/plain=c.desktop;a.desktop;b.desktop;\n\n[Removed Associations]\nimage/gif=b.desktop;\n";
+  write_file(user_list_, before, 0640);
 
   DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info(database(), "text/plain");
   DravikVfsMimeApplication* b = dravik_vfs_mime_application_new_from_desktop_id("b.desktop");
@@ -143,15 +152,18 @@ TEST_F(AppsDatabaseTest, SetDefaultRewritesOnlyTheUsersFileAndGioAgrees) {
   g_object_unref(b);
   dravik_vfs_mime_info_unref(info);
 
-  std::string written = read_file(user_apps_ + "/defaults.list");
-  EXPECT_EQ(written.rfind("[Default Applications]\n", 0), 0u) << written;
-  EXPECT_NE(written.find("\ntext/plain=b.desktop;a.desktop\n"), std::string::npos) << written;
-  EXPECT_NE(written.find("\nimage/png=a.desktop\n"), std::string::npos) << written;
-  EXPECT_EQ(written.find("text/html"), std::string::npos) << written;
+  std::string expected = before;
+  expected.replace(expected.find("text/plain=c.desktop;a.desktop;b.desktop;"), 41,
+                   "text/plain=b.desktop;c.desktop;a.desktop;");
+  EXPECT_EQ(read_file(user_list_), expected);
+  struct stat st;
+  ASSERT_EQ(stat(user_list_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file's mode is kept";
+  EXPECT_EQ(read_file(user_apps_ + "/defaults.list"), old_list) << "the old file is only read";
   EXPECT_EQ(default_id("text/plain"), "b.desktop");
 
   // No temporary file is left beside it.
-  GDir* dir = g_dir_open(user_apps_.c_str(), 0, nullptr);
+  GDir* dir = g_dir_open(path("home/.config").c_str(), 0, nullptr);
   while (const char* name = g_dir_read_name(dir)) EXPECT_EQ(std::string(name).find(".list."), std::string::npos) << name;
   g_dir_close(dir);
 
@@ -161,6 +173,128 @@ TEST_F(AppsDatabaseTest, SetDefaultRewritesOnlyTheUsersFileAndGioAgrees) {
   size_t line = gio.out.find("Default application for");
   ASSERT_NE(line, std::string::npos) << gio.out << gio.err;
   EXPECT_EQ(gio.out.substr(gio.out.find(": ", line), 12), ": b.desktop\n") << gio.out;
+}
+
+// The "mimeapps.list" files in their order (a desktop's own first, the
+// configuration home, the configuration folders, the data directories'),
+// each with its three groups, then "defaults.list", then the caches. Each
+// row is a type of its own in the same set of files.
+TEST_F(AppsDatabaseTest, MimeappsListsComeInTheirOrderBeforeDefaultsList) {
+  g_setenv("XDG_CURRENT_DESKTOP", "KalDesk:Other", TRUE);
+  std::string all;
+  for (int n = 1; n <= 7; ++n) all += "application/x-kal" + std::to_string(n) + ";";
+  for (const char* name : {"a", "b", "c", "d", "e"})
+    desktop("usr/share/applications", std::string(name) + ".desktop", std::string("true ") + name, all);
+  write_file("home/.config/kaldesk-mimeapps.list", "[Default Applications]\napplication/x-kal2=d.desktop\n");
+  write_file("home/.config/mimeapps.list",
+             "[Default Applications]\napplication/x-kal1=a.desktop;\napplication/x-kal2=a.desktop\n"
+             "application/x-kal4=missing.desktop;b.desktop;\n\n"
+             "[Added Associations]\napplication/x-kal5=c.desktop;\n\n"
+             "[Removed Associations]\napplication/x-kal6=b.desktop;\n");
+  write_file("etc/xdg/mimeapps.list", "[Default Applications]\napplication/x-kal3=e.desktop\n");
+  write_file("home/.local/share/applications/mimeapps.list", "[Default Applications]\napplication/x-kal3=b.desktop\n");
+  write_file("usr/share/applications/mimeapps.list",
+             "[Default Applications]\napplication/x-kal1=b.desktop\napplication/x-kal7=b.desktop\n"
+             "[Added Associations]\napplication/x-kal6=b.desktop;\n");
+  write_file("home/.local/share/applications/defaults.list",
+             "[Default Applications]\napplication/x-kal1=c.desktop\napplication/x-kal6=b.desktop\n"
+             "application/x-kal7=c.desktop\n");
+  write_file("usr/share/applications/mimeinfo.cache",
+             "[MIME Cache]\napplication/x-kal5=b.desktop;\napplication/x-kal6=b.desktop;c.desktop;\n");
+  struct Case {
+    const char* type;
+    const char* why;
+    std::string default_id;
+    Ids applications;
+  };
+  const Case cases[] = {
+      {"application/x-kal1", "the configuration home first, defaults.list last", "a.desktop",
+       {"a.desktop", "b.desktop", "c.desktop"}},
+      {"application/x-kal2", "the desktop's own file before the plain one", "d.desktop", {"d.desktop", "a.desktop"}},
+      {"application/x-kal3", "the configuration folders before the data home", "e.desktop",
+       {"e.desktop", "b.desktop"}},
+      {"application/x-kal4", "a default that is not installed is passed over", "b.desktop", {"b.desktop"}},
+      {"application/x-kal5", "added associations before the caches", "c.desktop", {"c.desktop", "b.desktop"}},
+      {"application/x-kal6", "a removal takes the application from every later file and the caches", "c.desktop",
+       {"c.desktop"}},
+      {"application/x-kal7", "the data directories' lists before defaults.list", "b.desktop",
+       {"b.desktop", "c.desktop"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + ": " + c.why);
+    EXPECT_EQ(default_id(c.type), c.default_id);
+    EXPECT_EQ(applications(c.type), c.applications);
+  }
+}
+
+// Whichever side sets a default, the other programs agree: ours, xdg-mime
+// and gio, in a home with only the old "defaults.list", only
+// "mimeapps.list", or both. The old file is never removed.
+TEST_F(AppsDatabaseTest, DefaultsRoundTripWithXdgMimeAndGio) {
+  if (g_find_program_in_path("xdg-mime") == nullptr || g_find_program_in_path("gio") == nullptr)
+    FAIL() << "xdg-mime (xdg-utils) and gio (libglib2.0-bin) are needed";
+  const char* types[] = {"application/x-kalrt-old", "application/x-kalrt-new", "application/x-kalrt-both"};
+  std::string all;
+  for (const char* type : types) all += std::string(type) + ";";
+  for (const char* name : {"a", "b", "c", "z"})
+    desktop("usr/share/applications", std::string(name) + ".desktop", std::string("true ") + name, all);
+  write_file("home/.local/share/applications/defaults.list",
+             "[Default Applications]\napplication/x-kalrt-old=a.desktop\napplication/x-kalrt-both=z.desktop\n");
+  write_file("home/.config/mimeapps.list",
+             "[Default Applications]\napplication/x-kalrt-new=a.desktop;\napplication/x-kalrt-both=a.desktop;\n");
+  auto xdg_mime = [](const char* type) {
+    CommandResult r = run_command({"xdg-mime", "query", "default", type});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string out = r.out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  };
+  auto gio = [](const char* type) {
+    CommandResult r = run_command({"gio", "mime", type}, {"LANG=C", "LC_ALL=C", "LANGUAGE="});
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t line = r.out.find("Default application for");
+    if (line == std::string::npos) return "none: " + r.out;
+    size_t colon = r.out.find(": ", line) + 2;
+    return r.out.substr(colon, r.out.find('\n', colon) - colon);
+  };
+  // Ours follows a file another program wrote once the monitor has said so.
+  auto ours = [&](const char* type, const std::string& expected) {
+    gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (default_id(type) != expected && g_get_monotonic_time() < end) {
+      g_main_context_iteration(nullptr, FALSE);
+      g_usleep(10000);
+    }
+    return default_id(type);
+  };
+  for (const char* type : types) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(ours(type, "a.desktop"), "a.desktop");
+    EXPECT_EQ(xdg_mime(type), "a.desktop");
+    EXPECT_EQ(gio(type), "a.desktop");
+
+    DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info(database(), type);
+    DravikVfsMimeApplication* b = dravik_vfs_mime_application_new_from_desktop_id("b.desktop");
+    ASSERT_NE(b, nullptr);
+    GError* error = nullptr;
+    EXPECT_TRUE(dravik_vfs_mime_database_set_default_application(database(), info, b, &error));
+    g_clear_error(&error);
+    g_object_unref(b);
+    dravik_vfs_mime_info_unref(info);
+    EXPECT_EQ(ours(type, "b.desktop"), "b.desktop");
+    EXPECT_EQ(xdg_mime(type), "b.desktop");
+    EXPECT_EQ(gio(type), "b.desktop");
+
+    CommandResult set = run_command({"xdg-mime", "default", "c.desktop", type});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(ours(type, "c.desktop"), "c.desktop");
+    EXPECT_EQ(gio(type), "c.desktop");
+
+    set = run_command({"gio", "mime", type, "a.desktop"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(ours(type, "a.desktop"), "a.desktop");
+    EXPECT_EQ(xdg_mime(type), "a.desktop");
+  }
+  EXPECT_TRUE(g_file_test((user_apps_ + "/defaults.list").c_str(), G_FILE_TEST_EXISTS));
 }
 
 TEST_F(AppsDatabaseTest, InvalidTypeNamesAreNeverWritten) {
@@ -182,7 +316,7 @@ TEST_F(AppsDatabaseTest, InvalidTypeNamesAreNeverWritten) {
     dravik_vfs_mime_info_unref(info);
   }
   g_object_unref(a);
-  EXPECT_FALSE(g_file_test((user_apps_ + "/defaults.list").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_FALSE(g_file_test(user_list_.c_str(), G_FILE_TEST_EXISTS));
 
   // Nor desktop ids that would split or start a line of their own.
   DravikVfsMimeInfo* plain = dravik_vfs_mime_database_get_info(database(), "text/plain");
@@ -199,16 +333,16 @@ TEST_F(AppsDatabaseTest, InvalidTypeNamesAreNeverWritten) {
     g_object_unref(odd);
   }
   dravik_vfs_mime_info_unref(plain);
+  EXPECT_FALSE(g_file_test(user_list_.c_str(), G_FILE_TEST_EXISTS));
   EXPECT_FALSE(g_file_test((user_apps_ + "/defaults.list").c_str(), G_FILE_TEST_EXISTS));
 }
 
 // A failed write leaves the old file as it was.
 TEST_F(AppsDatabaseTest, FailedWriteKeepsTheOldFile) {
   desktop("usr/share/applications", "b.desktop", "true b");
-  std::string list = write_file("home/.local/share/applications/defaults.list",
-                                "[Default Applications]\ntext/plain=a.desktop\n");
+  std::string list = write_file(user_list_, "[Default Applications]\ntext/plain=a.desktop\n");
   kal::test::give_to_unprivileged(root());
-  chmod(user_apps_.c_str(), 0555);
+  chmod(path("home/.config").c_str(), 0555);
   int status = kal::test::run_unprivileged([this]() {
     DravikVfsMimeInfo* info = dravik_vfs_mime_database_get_info(database(), "text/plain");
     DravikVfsMimeApplication* b = dravik_vfs_mime_application_new_from_desktop_id("b.desktop");
@@ -217,7 +351,7 @@ TEST_F(AppsDatabaseTest, FailedWriteKeepsTheOldFile) {
     bool permission = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_ACCES);
     return !ok && permission ? 0 : 1;
   });
-  chmod(user_apps_.c_str(), 0755);
+  chmod(path("home/.config").c_str(), 0755);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_file(list), "[Default Applications]\ntext/plain=a.desktop\n");
 }

@@ -181,7 +181,6 @@ gchar* _dravik_dialogs_help_file(const gchar* data_dir, const gchar* locale, con
   for (size_t i = 0; i < std::size(attempts); ++i) {
     kal::GChars file(g_strconcat(data_dir, "/doc/Kalmora/html/", attempts[i].c_str(), "/", page, ".html", nullptr));
     if (g_access(file.get(), R_OK) == 0) return file.release();
-    if (i + 1 == std::size(attempts)) g_critical("Failed to access help file %s", file.get());
   }
   return nullptr;
 }
@@ -192,7 +191,15 @@ void dravik_dialogs_show_help(gpointer parent, const gchar* page, const gchar* a
   const gchar* locale = std::setlocale(LC_ALL, nullptr);
   if (locale == nullptr) locale = "C";
   kal::GChars file(_dravik_dialogs_help_file(reloc_get_dir(RELOC_DATADIR), locale, page));
-  if (!file) return;
+  if (!file) {
+    // Installations often leave the manual out: say so rather than do nothing.
+    kal::GChars folder(g_build_filename(reloc_get_dir(RELOC_DATADIR), "doc", "Kalmora", "html", nullptr));
+    kal::Error missing;
+    g_set_error(missing.out(), G_FILE_ERROR, G_FILE_ERROR_NOENT, _("The page \"%s\" was not found in %s"), page,
+                folder.get());
+    dravik_dialogs_show_error(parent, missing.get(), "%s", _("The Kalmora manual is not installed"));
+    return;
+  }
   if (anchor != nullptr) file.reset(g_strconcat(file.get(), "#", anchor, nullptr));
   dravik_vfs_mime_open_URI_as(file.get(), screen, "WebBrowser");
 }

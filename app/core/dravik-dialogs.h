@@ -22,7 +22,8 @@ void dravik_dialogs_show_error(gpointer parent, const GError* error, const gchar
     G_GNUC_PRINTF(3, 4);
 
 // Opens a page of the manual ("index" for NULL), at ANCHOR when given, in
-// the preferred web browser. Nothing happens when no page is installed.
+// the preferred web browser. When no page is installed, a message says that
+// the manual is not installed.
 void dravik_dialogs_show_help(gpointer parent, const gchar* page, const gchar* anchor);
 
 // Asks for a new text in place of TEXT. A new string, or NULL when the
@@ -65,8 +66,7 @@ void dravik_dialogs_show_job_error(GtkWindow* parent, const GError* error);
 
 // The first readable manual page for LOCALE: the whole locale, then the
 // part before its first "_", then "C", each below
-// DATA_DIR/doc/Kalmora/html/. NULL (after a critical message about the "C"
-// attempt) when there is none.
+// DATA_DIR/doc/Kalmora/html/. NULL when there is none.
 gchar* _dravik_dialogs_help_file(const gchar* data_dir, const gchar* locale, const gchar* page) G_GNUC_MALLOC;
 // A job question's primary and secondary texts (g_free; secondary may be
 // empty).

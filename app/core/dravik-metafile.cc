@@ -152,7 +152,7 @@ static void dravik_metafile_init(DravikMetafile* metafile) {
   kal::GChars filename(velk_resource_save_location(VELK_RESOURCE_CACHE, "Dravik/metafile.tdb", TRUE));
   if (!filename) {
     kal::GChars folder(velk_resource_save_location(VELK_RESOURCE_CACHE, "Dravik/", FALSE));
-    g_warning("Failed to create the Dravik cache directory in %s", folder ? folder.get() : "(null)");
+    g_warning("Failed to create the Kalmora cache directory in %s", folder ? folder.get() : "(null)");
     return;
   }
   metafile->database = tdb_open(filename.get(), 0, TDB_DEFAULT, O_CREAT | O_RDWR, 0600);

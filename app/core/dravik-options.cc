@@ -23,12 +23,12 @@ const GOptionEntry dravik_option_entries[] = {
     {"bulk-rename", 'B', 0, G_OPTION_ARG_NONE, &opt_bulk_rename,
      N_("Open the bulk rename dialog in standalone mode"), nullptr},
     {"bulk-rename-native", 'N', 0, G_OPTION_ARG_NONE, &opt_bulk_rename_native,
-     N_("Open the bulk rename dialog as if it were launched from Dravik"), nullptr},
+     N_("Open the bulk rename dialog as if it were launched from Kalmora"), nullptr},
     {"settings", 'S', 0, G_OPTION_ARG_NONE, &opt_settings, N_("Show the preferences dialog"), nullptr},
     {"desktop", 'D', 0, G_OPTION_ARG_NONE, &opt_desktop, N_("Launch Kalmora as a desktop manager"), nullptr},
     {"daemon", 0, 0, G_OPTION_ARG_NONE, &opt_daemon, N_("Run in daemon mode (not supported)"), nullptr},
     {"sm-client-id", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_STRING, &opt_sm_client_id, nullptr, nullptr},
-    {"quit", 'q', 0, G_OPTION_ARG_NONE, &opt_quit, N_("Quit a running Dravik instance (not supported)"), nullptr},
+    {"quit", 'q', 0, G_OPTION_ARG_NONE, &opt_quit, N_("Quit a running Kalmora instance (not supported)"), nullptr},
     {"version", 'V', 0, G_OPTION_ARG_NONE, &opt_version, N_("Print version information and exit"), nullptr},
     {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
 };
@@ -50,8 +50,8 @@ gchar* dravik_options_version_line(const gchar* velk_version) {
 }
 
 gchar* dravik_options_init_failure_message(const GError* error, const gchar* display_name) {
-  if (error != nullptr) return g_strdup_printf("Dravik: %s\n", error->message);
-  return g_strdup_printf("Dravik: Failed to open display: %s\n", display_name ? display_name : " ");
+  if (error != nullptr) return g_strdup_printf("Kalmora: %s\n", error->message);
+  return g_strdup_printf("Kalmora: Failed to open display: %s\n", display_name ? display_name : " ");
 }
 
 gboolean dravik_options_init_gtk(int* argc, char*** argv, gchar** failure_message) {

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   g_free(working_directory);
   g_strfreev(file_list);
   if (!dispatched) {
-    std::fprintf(stderr, "Dravik: %s\n", error->message);
+    std::fprintf(stderr, "Kalmora: %s\n", error->message);
     g_object_unref(application);
     dravikx_provider_factory_release_default();
     dravik_vfs_shutdown();

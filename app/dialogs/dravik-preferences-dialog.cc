@@ -382,7 +382,7 @@ void build_volume_group(GtkWidget* page, DravikPreferences* preferences) {
   gtk_misc_set_alignment(GTK_MISC(image), 0.5f, 0.5f);
   gtk_table_attach(GTK_TABLE(table), image, 0, 1, 0, 1, GTK_FILL, GTK_FILL, 0, 0);
   GtkWidget* label = gtk_label_new(
-      !device_signal ? _("Build kalmora-vfs with HAL support to use\nthe volume management support in Kalmora.")
+      !device_signal ? _("Volume management is not available: the\nvolume manager of this system does not report\ndrives and media as they come and go.")
                      : _("Install the \"kalmora-volman\" package to use\nthe volume management support in Kalmora."));
   gtk_misc_set_alignment(GTK_MISC(label), 0.0f, 0.5f);
   gtk_table_attach(GTK_TABLE(table), label, 1, 2, 0, 1, GtkAttachOptions(GTK_EXPAND | GTK_FILL), GTK_FILL, 0, 0);
@@ -398,7 +398,7 @@ void build_advanced_page(GtkNotebook* notebook, DravikPreferences* preferences) 
         "folder. Select the default behavior below:"));
   gtk_misc_set_alignment(GTK_MISC(label), 0.0f, 0.0f);
   gtk_table_attach(GTK_TABLE(table), label, 0, 1, 0, 1, GtkAttachOptions(GTK_EXPAND | GTK_FILL), GTK_FILL, 0, 0);
-  GtkWidget* combo = new_combo({_("Ask everytime"), _("Apply to Folder and Contents"), _("Apply to Folder Only")});
+  GtkWidget* combo = new_combo({_("Ask every time"), _("Apply to Folder and Contents"), _("Apply to Folder Only")});
   ruk_mutual_binding_new_full(preferences, "misc-recursive-permissions", combo, "active", enum_to_index,
                               index_to_enum, nullptr, nullptr);
   dravik_gtk_label_set_a11y_relation(GTK_LABEL(label), combo);

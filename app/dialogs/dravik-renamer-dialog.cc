@@ -83,7 +83,7 @@ const GtkActionEntry kActions[] = {
      N_("Include additional files in the list of files to be renamed"), G_CALLBACK(on_add_files)},
     {"remove-files", GTK_STOCK_REMOVE, "", nullptr, nullptr, G_CALLBACK(on_remove_files)},
     {"clear", GTK_STOCK_CLEAR, N_("Clear"), nullptr, N_("Clear the file list below"), G_CALLBACK(on_clear)},
-    {"about", GTK_STOCK_ABOUT, N_("_About"), nullptr, N_("Display information about Dravik Bulk Rename"),
+    {"about", GTK_STOCK_ABOUT, N_("_About"), nullptr, N_("Display information about Kalmora Bulk Rename"),
      G_CALLBACK(on_about)},
     {"properties", GTK_STOCK_PROPERTIES, N_("_Properties..."), "<alt>Return",
      N_("View the properties of the selected file"), G_CALLBACK(on_properties)},
@@ -166,7 +166,7 @@ void on_clear(GtkAction*, DravikRenamerDialog* dialog) { dravik_renamer_model_cl
 
 void on_about(GtkAction*, DravikRenamerDialog* dialog) {
   dravik_dialogs_show_about(GTK_WINDOW(dialog), _("Bulk Rename"), "%s",
-                            _("Dravik Bulk Rename is a powerful and extensible\ntool to rename multiple files at "
+                            _("Kalmora Bulk Rename is a powerful and extensible\ntool to rename multiple files at "
                               "once."));
 }
 
@@ -548,7 +548,7 @@ void build_no_renamer(DravikRenamerDialog* dialog, GtkWidget* toolbar, GtkWidget
   gtk_widget_show(image);
   GtkWidget* label = gtk_label_new(
       _("No renamer modules were found on your system. Please check your\ninstallation or contact your system "
-        "administrator. If you install Dravik\nfrom source, be sure to enable the \"Simple Builtin Renamers\" "
+        "administrator. If you install Kalmora\nfrom source, be sure to enable the \"Simple Builtin Renamers\" "
         "plugin."));
   gtk_label_set_selectable(GTK_LABEL(label), TRUE);
   gtk_misc_set_alignment(GTK_MISC(label), 0.0f, 0.5f);

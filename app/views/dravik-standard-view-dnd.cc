@@ -342,7 +342,6 @@ gboolean create_link(DravikStandardView* view, const gchar* dir, const gchar* ur
     }
     velk_rc_set_group(rc, "Desktop Entry");
     velk_rc_write_entry(rc, "Version", "1.0");
-    velk_rc_write_entry(rc, "Encoding", "UTF-8");
     velk_rc_write_entry(rc, "Type", "Link");
     velk_rc_write_entry(rc, "Name", name);
     velk_rc_write_entry(rc, "Icon", "gnome-fs-bookmark");

@@ -124,6 +124,13 @@ GtkTreeViewColumn* _dravik_side_pane_column_new(DravikPreferences* preferences, 
   gtk_tree_view_column_set_attributes(column, renderer, "file", file_column, "volume", volume_column, nullptr);
   ruk_binding_new(preferences, size_property, renderer, "size");
   ruk_binding_new(preferences, emblems_property, renderer, "emblems");
+  // The view keeps the rows' sizes it measured: a new icon size shows only
+  // once the column measures them again.
+  auto remeasure = +[](GObject*, GParamSpec*, gpointer column) {
+    gtk_tree_view_column_queue_resize(GTK_TREE_VIEW_COLUMN(column));
+  };
+  g_signal_connect_object(renderer, "notify::size", G_CALLBACK(remeasure), column, GConnectFlags(0));
+  g_signal_connect_object(renderer, "notify::emblems", G_CALLBACK(remeasure), column, GConnectFlags(0));
   *icon_renderer = renderer;
   return column;
 }

@@ -158,7 +158,7 @@ void action_contents(GtkAction*, gpointer data) { dravik_dialogs_show_help(data,
 
 void action_about(GtkAction*, gpointer data) {
   dravik_dialogs_show_about(GTK_WINDOW(data), "Kalmora", "%s",
-                            _("Kalmora is a fast and easy to use file manager\nforked from Dravik."));
+                            _("Kalmora is a fast and easy to use file manager."));
 }
 
 // ---- Toggle actions --------------------------------------------------------
@@ -171,15 +171,15 @@ void action_show_hidden(GtkToggleAction*, gpointer data) { g_object_notify(G_OBJ
 const GtkActionEntry kActionEntries[] = {
     {"file-menu", nullptr, N_("_File"), nullptr, nullptr, nullptr},
     {"open-new-window", nullptr, N_("Open New _Window"), "<control>N",
-     N_("Open a new Dravik window for the displayed location"), CB(action_open_new_window)},
+     N_("Open a new Kalmora window for the displayed location"), CB(action_open_new_window)},
     {"sendto-menu", nullptr, N_("_Send To"), nullptr, nullptr, nullptr},
     {"empty-trash", nullptr, N_("_Empty Trash"), nullptr, N_("Delete all files and folders in the Trash"),
      CB(action_empty_trash)},
-    {"close-all-windows", nullptr, N_("Close _All Windows"), "<control><shift>W", N_("Close all Dravik windows"),
+    {"close-all-windows", nullptr, N_("Close _All Windows"), "<control><shift>W", N_("Close all Kalmora windows"),
      CB(action_close_all_windows)},
     {"close", GTK_STOCK_CLOSE, N_("_Close"), "", N_("Close this window"), CB(action_close)},
     {"edit-menu", nullptr, N_("_Edit"), nullptr, nullptr, nullptr},
-    {"preferences", GTK_STOCK_PREFERENCES, N_("Pr_eferences..."), nullptr, N_("Edit Draviks Preferences"),
+    {"preferences", GTK_STOCK_PREFERENCES, N_("Pr_eferences..."), nullptr, N_("Edit Kalmora's Preferences"),
      CB(action_preferences)},
     {"view-menu", nullptr, N_("_View"), nullptr, nullptr, nullptr},
     {"reload", GTK_STOCK_REFRESH, N_("_Reload"), "<control>R", N_("Reload the current folder"), CB(action_reload)},
@@ -225,8 +225,8 @@ const GtkActionEntry kActionEntries[] = {
     {"rename-this-bookmark", GTK_STOCK_EDIT, N_("Re_name this bookmark"), "", N_("Rename the selected bookmark"),
      nullptr},
     {"help-menu", nullptr, N_("_Help"), nullptr, nullptr, nullptr},
-    {"contents", GTK_STOCK_HELP, N_("_Contents"), "F1", N_("Display Dravik user manual"), CB(action_contents)},
-    {"about", GTK_STOCK_ABOUT, N_("_About"), nullptr, N_("Display information about Dravik"), CB(action_about)},
+    {"contents", GTK_STOCK_HELP, N_("_Contents"), "F1", N_("Display the Kalmora user manual"), CB(action_contents)},
+    {"about", GTK_STOCK_ABOUT, N_("_About"), nullptr, N_("Display information about Kalmora"), CB(action_about)},
 };
 
 // The callbacks of the toggles that rebuild parts live with those parts
@@ -644,7 +644,7 @@ void _dravik_window_show_about_templates(DravikWindow* window) {
   gtk_box_pack_start(GTK_BOX(vbox), heading, FALSE, FALSE, 0);
 
   GtkWidget* text = gtk_label_new(
-      _("If you frequently create certain kinds  of documents, make a copy of one and put it in this folder. Dravik "
+      _("If you frequently create certain kinds of documents, make a copy of one and put it in this folder. Kalmora "
         "will add an entry for this document in the \"Create Document\" menu.\n\nYou can then select the entry from "
         "the \"Create Document\" menu and a copy of the document will be created in the directory you are viewing."));
   gtk_misc_set_alignment(GTK_MISC(text), 0.0f, 0.5f);

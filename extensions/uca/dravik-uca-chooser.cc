@@ -182,7 +182,7 @@ void chooser_init(GTypeInstance* instance, gpointer) {
   gtk_box_pack_start(GTK_BOX(header), gtk_image_new_from_stock(GTK_STOCK_DIALOG_INFO, GTK_ICON_SIZE_DND), FALSE,
                      TRUE, 0);
   GtkWidget* intro = gtk_label_new(
-      _("You can configure custom actions that will appear in the\nfile managers context menus for certain kinds of "
+      _("You can configure custom actions that will appear in the\nfile manager's context menus for certain kinds of "
         "files."));
   gtk_misc_set_alignment(GTK_MISC(intro), 0.0f, 0.5f);
   gtk_box_pack_start(GTK_BOX(header), intro, TRUE, TRUE, 0);

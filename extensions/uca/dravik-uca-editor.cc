@@ -312,9 +312,9 @@ void build_conditions_page(DravikUcaEditor* editor, GtkWidget* notebook) {
   GtkWidget* hbox = gtk_hbox_new(FALSE, 6);
   gtk_box_pack_start(GTK_BOX(hbox), info_image(), FALSE, TRUE, 0);
   GtkWidget* help = gtk_label_new(
-      _("This page lists the conditions under which the\naction will appear in the file managers context\nmenus. "
+      _("This page lists the conditions under which the\naction will appear in the file manager's context\nmenus. "
         "The file patterns are specified as a list\nof simple file patterns separated by semicolons\n(e.g. "
-        "*.txt;*.doc). For an action to appear in the\ncontext menu of a file or folder, atleast one of\nthese "
+        "*.txt;*.doc). For an action to appear in the\ncontext menu of a file or folder, at least one of\nthese "
         "patterns must match the name of the file\nor folder. Additionally, you can specify that the\naction "
         "should only appear for certain kinds of\nfiles."));
   gtk_misc_set_alignment(GTK_MISC(help), 0.0f, 0.0f);

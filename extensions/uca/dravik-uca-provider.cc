@@ -117,7 +117,7 @@ void manage_actions(GtkAction*, GtkWidget* window) {
 
 GList* get_actions(DravikxPreferencesProvider*, GtkWidget* window) {
   GtkAction* action = gtk_action_new("DravikUca::manage-actions", _("Configure c_ustom actions..."),
-                                     _("Setup custom actions that will appear in the file managers context menus"),
+                                     _("Setup custom actions that will appear in the file manager's context menus"),
                                      nullptr);
   // The closure goes with the window: an action kept longer opens nothing
   // for a window that is gone.

@@ -381,6 +381,12 @@ std::string require_program(const std::string& program) {
   return "";
 }
 
+std::string install_build(const std::string& prefix) {
+  CommandResult installed = run_command({"cmake", "--install", build_dir(), "--prefix", prefix});
+  if (installed.status == 0) return "";
+  return "cmake --install into " + prefix + " ended with " + std::to_string(installed.status) + ": " + installed.err;
+}
+
 std::string trash_list_below(const std::string& folder, const std::vector<std::string>& env) {
   CommandResult listed = run_command({"trash-list"}, env);
   EXPECT_EQ(listed.status, 0) << listed.err;

@@ -106,6 +106,10 @@ CommandResult run_command(const std::vector<std::string>& argv,
 // program is missing fails, it is never skipped.
 std::string require_program(const std::string& program);
 
+// Installs this build into PREFIX as a user does (`cmake --install`), for
+// tests of the installed program. Returns what went wrong, or "".
+std::string install_build(const std::string& prefix);
+
 // The lines of trash-list (run with ENV) that name a file below FOLDER, in
 // its order. trash-list lists every trash of every mounted file system;
 // only the ones below a test's own folder belong to the test.

@@ -576,7 +576,7 @@ DravikVfsMimeApplication* dravik_vfs_mime_database_add_application(DravikVfsMime
   // Escaped, a newline or a carriage return may not start a new key.
   kal::GChars name_value(_dravik_vfs_key_file_escape_string(skip_blanks(name)));
   kal::GChars exec_value(_dravik_vfs_key_file_escape_string(skip_blanks(exec)));
-  std::string text = "[Desktop Entry]\nEncoding=UTF-8\nType=Application\nNoDisplay=true\nName=" +
+  std::string text = "[Desktop Entry]\nType=Application\nNoDisplay=true\nName=" +
                      std::string(name_value.get()) + "\nExec=" + exec_value.get() + "\nMimeType=" + type + "\n";
   std::string stem = id_part(name);
 

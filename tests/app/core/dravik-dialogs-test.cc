@@ -10,6 +10,8 @@
 #include "app/core/dravik-dialogs.h"
 #include "app/core/dravik-preferences.h"
 #include "config/kal-holders.h"
+#include "config/reloc.h"
+#include "tests/app/app-gui-util.h"
 #include "tests/app/core/dialog-fixture.h"
 #include "tests/app/core/file-fixture.h"
 #include "tests/support/kal-gui.h"
@@ -479,10 +481,60 @@ TEST_F(Dialogs, HelpPageFallsBackToTheLanguageThenC) {
       EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0);
     } else {
       EXPECT_EQ(found, nullptr);
-      EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL, "Failed to access help file " + dir + "/doc/Kalmora/html/C/index.html"), 1);
-      EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 1);
+      // A manual left out of the installation is no fault of the program.
+      EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL), 0) << log.dump();
     }
   }
+}
+
+// Help on a page that is not installed tells the user so, in a message on
+// top of the window; an installed page goes to the browser without one.
+// The manual is looked for below the installation prefix, which the process
+// settles on once: set before anything asks.
+class HelpDialogs : public Dialogs {
+ protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    write_file("prefix/share/doc/Kalmora/html/C/preferences.html", "<html></html>");
+    g_setenv("KALMORA_PREFIX", path("prefix").c_str(), TRUE);
+    reloc_init("kalmora", RELOC_BINDIR);
+    dravik_vfs_init();
+    if (!kal::test::ensure_gtk()) GTEST_SKIP() << "no display";
+  }
+  void TearDown() override {
+    g_unsetenv("KALMORA_PREFIX");
+    Dialogs::TearDown();
+  }
+};
+
+TEST_F(HelpDialogs, HelpWithoutTheManualSaysItIsNotInstalled) {
+  std::string browser_log = record_web_browser();
+  struct Case {
+    const char* page;
+    bool message;
+  } cases[] = {{"preferences", false}, {"working-with-files-and-folders", true}, {nullptr, true}};
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page ? c.page : "(index)");
+    kal::test::LogCapture log;
+    DialogAnswerer answerer({GTK_RESPONSE_CLOSE});
+    GtkWindow* transient = nullptr;
+    DialogInspector inspector([&](GtkDialog* dialog) { transient = gtk_window_get_transient_for(GTK_WINDOW(dialog)); });
+    dravik_dialogs_show_help(window, c.page, nullptr);
+    EXPECT_EQ(log.count(G_LOG_LEVEL_CRITICAL) + log.count(G_LOG_LEVEL_WARNING), 0) << log.dump();
+    if (!c.message) {
+      EXPECT_TRUE(answerer.seen().empty());
+      EXPECT_TRUE(kal::test::wait_until([&] { return g_file_test(browser_log.c_str(), G_FILE_TEST_EXISTS); }));
+      continue;
+    }
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].text, "The Kalmora manual is not installed.");
+    EXPECT_EQ(answerer.seen()[0].secondary_text, std::string("The page \"") + (c.page ? c.page : "index") +
+                                                     "\" was not found in " + path("prefix") +
+                                                     "/share/doc/Kalmora/html.");
+    EXPECT_EQ(transient, GTK_WINDOW(window));
+  }
+  gtk_widget_destroy(window);
 }
 
 TEST_F(Dialogs, AboutBoxIsNotModalAndGoesWithItsParent) {

@@ -168,11 +168,11 @@ TEST(StartUpOptions, VersionLineAndFailureTexts) {
   GError* error = g_error_new_literal(G_OPTION_ERROR, G_OPTION_ERROR_UNKNOWN_OPTION, "Unknown option --x");
   kal::GChars parse_failure(dravik_options_init_failure_message(error, ":3"));
   g_error_free(error);
-  EXPECT_STREQ(parse_failure.get(), "Dravik: Unknown option --x\n");
+  EXPECT_STREQ(parse_failure.get(), "Kalmora: Unknown option --x\n");
   kal::GChars display(dravik_options_init_failure_message(nullptr, ":3"));
-  EXPECT_STREQ(display.get(), "Dravik: Failed to open display: :3\n");
+  EXPECT_STREQ(display.get(), "Kalmora: Failed to open display: :3\n");
   kal::GChars no_name(dravik_options_init_failure_message(nullptr, nullptr));
-  EXPECT_STREQ(no_name.get(), "Dravik: Failed to open display:  \n");
+  EXPECT_STREQ(no_name.get(), "Kalmora: Failed to open display:  \n");
 }
 
 // End to end through the executable.
@@ -223,9 +223,9 @@ TEST(StartUpCommandLine, ParseErrorsPrintTheParserMessage) {
     std::vector<std::string> args;
     std::string expected_err;
   } cases[] = {
-      {{"--bogus"}, "Dravik: Unknown option --bogus\n"},
-      {{"--internal-command"}, "Dravik: Missing argument for --internal-command\n"},
-      {{"-V", "--sm-client-id"}, "Dravik: Missing argument for --sm-client-id\n"},
+      {{"--bogus"}, "Kalmora: Unknown option --bogus\n"},
+      {{"--internal-command"}, "Kalmora: Missing argument for --internal-command\n"},
+      {{"-V", "--sm-client-id"}, "Kalmora: Missing argument for --sm-client-id\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -238,14 +238,29 @@ TEST(StartUpCommandLine, ParseErrorsPrintTheParserMessage) {
   }
 }
 
+// The help a user reads names the program as the user knows it; the
+// internal name is only for files and code.
+TEST(StartUpCommandLine, HelpNamesTheProgramKalmora) {
+  for (const char* option : {"--help", "--help-all", "-h"}) {
+    SCOPED_TRACE(option);
+    auto r = run_command({"env", "-u", "DISPLAY", kalmora(), option}, {"LC_ALL=C"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[FILES...]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("as if it were launched from Kalmora\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Quit a running Kalmora instance (not supported)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ravik"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 TEST(StartUpCommandLine, NoDisplayPrintsTheDisplayError) {
   struct Case {
     std::vector<std::string> argv;
     std::string expected_err;
   } cases[] = {
-      {{"env", "-u", "DISPLAY", kalmora()}, "Dravik: Failed to open display:  \n"},
-      {{"env", "-u", "DISPLAY", kalmora(), "--version"}, "Dravik: Failed to open display:  \n"},
-      {{kalmora(), "--display=:4711"}, "Dravik: Failed to open display: :4711\n"},
+      {{"env", "-u", "DISPLAY", kalmora()}, "Kalmora: Failed to open display:  \n"},
+      {{"env", "-u", "DISPLAY", kalmora(), "--version"}, "Kalmora: Failed to open display:  \n"},
+      {{kalmora(), "--display=:4711"}, "Kalmora: Failed to open display: :4711\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argv.back());
@@ -338,15 +353,15 @@ TEST_F(StartUpDispatch, TheCommandLineDecidesWhatOpens) {
   } cases[] = {
       {"daemon without files", {"--daemon"}, 0, 0, ""},
       {"missing file", {"/nonexistent"}, 1, 1,
-       "Dravik: Failed to open \"/nonexistent\": " + std::string(g_strerror(ENOENT)) + "\n"},
-      {"second of two missing", {".", "gone"}, 1, 1, "Dravik: Failed to open \"gone\": "},
+       "Kalmora: Failed to open \"/nonexistent\": " + std::string(g_strerror(ENOENT)) + "\n"},
+      {"second of two missing", {".", "gone"}, 1, 1, "Kalmora: Failed to open \"gone\": "},
       // A folder opens a main window; closing it ends the program.
       {"a folder opens a main window", {"."}, 0, 1, "", "ctrl+shift+w"},
       {"the current folder without arguments", {}, 0, 1, "", "ctrl+shift+w"},
       // The bulk renamer, on an empty list; closing it ends the program.
       {"bulk renamer", {"-B"}, 0, 1, "", "Escape"},
       {"bulk renamer wins over settings", {"-S", "-N"}, 0, 1, "", "Escape"},
-      {"bulk renamer on a missing file", {"-B", "gone"}, 1, 0, "Dravik: " + std::string(g_strerror(ENOENT)) + "\n"},
+      {"bulk renamer on a missing file", {"-B", "gone"}, 1, 0, "Kalmora: " + std::string(g_strerror(ENOENT)) + "\n"},
       // The preferences dialog; closing it ends the program.
       {"settings", {"-S", "a"}, 0, 1, "", "Escape"},
   };

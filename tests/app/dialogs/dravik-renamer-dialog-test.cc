@@ -414,7 +414,7 @@ TEST_F(RenamerDialogTest, ANewProcessGetsTheFilesAfterMinusN) {
 TEST_F(RenamerDialogTest, StandaloneOnAMissingFileFails) {
   auto result = kal::test::run_command({kal::test::build_dir() + "/kalmora", "-B", "/no/such"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("Dravik: "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Kalmora: "), std::string::npos) << result.err;
 }
 
 }  // namespace

@@ -417,7 +417,9 @@ TEST_F(PreferencesDialogTest, VolumeManagementNotices) {
     gboolean device_signal, volman;
     const char* notice;
   } cases[] = {
-      {FALSE, FALSE, "Build kalmora-vfs with HAL support to use\nthe volume management support in Kalmora."},
+      {FALSE, FALSE,
+       "Volume management is not available: the\nvolume manager of this system does not report\ndrives and media as "
+       "they come and go."},
       {TRUE, FALSE, "Install the \"kalmora-volman\" package to use\nthe volume management support in Kalmora."},
   };
   for (const Case& c : cases) {

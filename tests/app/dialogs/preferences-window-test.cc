@@ -437,7 +437,7 @@ TEST_F(PreferencesWindowTest, TheOpenWindowFollowsEveryControl) {
        [&] { return button("CTRL+MOUSE WHEEL UP _zooms in rather than CTRL+MOUSE WHEEL DOWN"); }, tick, "TRUE",
        "FALSE", [&] { return wheel_up(); }, "out", "in"},
       {"the permissions question", "misc-recursive-permissions", "MiscRecursivePermissions",
-       [&] { return combo_with("Ask everytime"); }, down, "DRAVIK_RECURSIVE_PERMISSIONS_ALWAYS",
+       [&] { return combo_with("Ask every time"); }, down, "DRAVIK_RECURSIVE_PERMISSIONS_ALWAYS",
        "DRAVIK_RECURSIVE_PERMISSIONS_ASK", [&] { return change_folder_permissions(); }, "asked: Question",
        "not asked"},
       {"a new folder's view", "default-view", "DefaultView", [&] { return captioned("View _new folders using:"); },

@@ -479,13 +479,8 @@ TEST_F(ViewDnd, ABrowserLinkBecomesALinkFile) {
   kal::GChars validator(g_find_program_in_path("desktop-file-validate"));
   if (validator) {
     auto result = kal::test::run_command({validator.get(), made});
-    std::string out = result.out + result.err;
-    // The Encoding key is deprecated, nothing else may be wrong.
-    std::string rest;
-    kal::GStrv lines(g_strsplit(out.c_str(), "\n", -1));
-    for (gchar** l = lines.get(); *l; ++l)
-      if (std::strstr(*l, "Encoding") == nullptr && **l != '\0') rest += std::string(*l) + "\n";
-    EXPECT_EQ(rest, "");
+    // Not even the deprecated Encoding key: nothing may be wrong.
+    EXPECT_EQ(result.out + result.err, "");
   }
   GKeyFile* key_file = g_key_file_new();
   ASSERT_TRUE(g_key_file_load_from_file(key_file, made.c_str(), G_KEY_FILE_NONE, nullptr));

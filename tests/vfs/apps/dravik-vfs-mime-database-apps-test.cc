@@ -369,7 +369,7 @@ TEST_F(AppsDatabaseTest, UserCreatedEntries) {
   EXPECT_STREQ(dravik_vfs_mime_handler_get_command(DRAVIK_VFS_MIME_HANDLER(first)), "cat %f");
   EXPECT_TRUE(dravik_vfs_mime_application_is_usercreated(first));
   EXPECT_EQ(read_file(user_apps_ + "/editor-usercreated.desktop"),
-            "[Desktop Entry]\nEncoding=UTF-8\nType=Application\nNoDisplay=true\nName=editor\nExec=cat\n"
+            "[Desktop Entry]\nType=Application\nNoDisplay=true\nName=editor\nExec=cat\n"
             "MimeType=text/plain\n");
 
   // Newlines cannot add keys.
@@ -384,14 +384,8 @@ TEST_F(AppsDatabaseTest, UserCreatedEntries) {
   for (const char* file : {"editor-usercreated.desktop", "editor-usercreated-1.desktop"}) {
     CommandResult r = run_command({"desktop-file-validate", user_apps_ + "/" + file});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    std::string report = r.out + r.err;
-    EXPECT_EQ(report.find("error"), std::string::npos) << report;
-    size_t warnings = 0;
-    for (size_t at = report.find("warning"); at != std::string::npos; at = report.find("warning", at + 1)) ++warnings;
-    EXPECT_LE(warnings, 1u) << report;
-    if (warnings == 1) {
-      EXPECT_NE(report.find("\"Encoding\""), std::string::npos) << report;
-    }
+    // Not even the deprecated Encoding key: the validator has nothing to say.
+    EXPECT_EQ(r.out + r.err, "");
   }
 
   for (const char* bad : {"", ".", "..", "a/b", "../evil"}) {

@@ -710,8 +710,7 @@ TEST_F(Trash, RecordsWithoutTheirFileAreLeftovers) {
   EXPECT_EQ(names_in(trash("info")), std::vector<std::string>{"held.trashinfo"});
   held.reset();
 
-  kal::GChars trash_list(g_find_program_in_path("trash-list"));
-  if (!trash_list) return;
+  KAL_REQUIRE_PROGRAM("trash-list");
   // trash-cli sees the same: nothing of ours is listed any more.
   ASSERT_EQ(unlink(trash("info/held.trashinfo").c_str()), 0);
   put(trash("info/gone.trashinfo"), "[Trash Info]\nPath=" + w("gone") + "\nDeletionDate=2020-01-01T00:00:00\n");
@@ -720,6 +719,5 @@ TEST_F(Trash, RecordsWithoutTheirFileAreLeftovers) {
   again.run(dravik_vfs_unlink_files(trash_root));
   dravik_vfs_path_list_free(trash_root);
   std::vector<std::string> env = {"HOME=" + home(), "XDG_DATA_HOME=" + path("home/.local/share")};
-  auto list = kal::test::run_command({"trash-list"}, env);
-  EXPECT_EQ(list.out.find(w("")), std::string::npos) << list.out;
+  EXPECT_EQ(kal::test::trash_list_below(HomeTest::root(), env), "");
 }

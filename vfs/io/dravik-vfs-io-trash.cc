@@ -217,7 +217,16 @@ gboolean create_record(DravikVfsPath* path, const gchar* trash_dir, gboolean syn
     struct stat record_stat;
     // Somebody cleaning leftovers may have taken the new record for one
     // before it was locked: then it is gone, and the same id is tried again.
-    if (flock(fd.get(), LOCK_EX) != 0 || fstat(fd.get(), &record_stat) != 0 || record_stat.st_nlink == 0) {
+    // (A file system without locks takes none; nobody cleans there.)
+    while (flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (fstat(fd.get(), &record_stat) != 0) {
+      int serrno = errno;
+      unlink(candidate.get());
+      set_record_error(error, candidate.get(), serrno);
+      return FALSE;
+    }
+    if (record_stat.st_nlink == 0) {
       --n;
       continue;
     }

@@ -40,7 +40,7 @@ gboolean local_name_in_buffer(DravikVfsPath* path, gchar* buffer, GError** error
   kal::GChars name(dravik_vfs_path_dup_local_name(path, error));
   if (!name) return FALSE;
   if (strlen(name.get()) >= kNameSize) {
-    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, _("Path too long to fit into buffer"));
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, g_strerror(ENAMETOOLONG));
     return FALSE;
   }
   strcpy(buffer, name.get());
@@ -366,7 +366,7 @@ gboolean temporary_name(const gchar* target, gchar* buffer, GError** error) {
   size_t folder_length = slash != nullptr ? (size_t)(slash - target) : 0;
   const char prefix[] = "/.kalmora-partial-";
   if (slash == nullptr || folder_length + sizeof(prefix) - 1 + kRandomLength >= kNameSize) {
-    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, _("Path too long to fit into buffer"));
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, g_strerror(ENAMETOOLONG));
     return FALSE;
   }
   guint8 random[kRandomLength];
@@ -496,8 +496,10 @@ int create_partial(const gchar* target, gchar* partial, kal::Fd* lock, GError** 
       continue;
     }
     struct stat st;
-    // One who cleans up may have taken it for a dead copy before the lock.
-    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || fstat(fd.get(), &st) != 0 || st.st_nlink == 0) continue;
+    // One who cleans up may have taken it for a dead copy before the lock
+    // (a file system without locks takes none).
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
+    if (fstat(fd.get(), &st) != 0 || st.st_nlink == 0) continue;
     lock->reset(dup(fd.get()));
     if (!*lock) return -1;
     return fd.release();

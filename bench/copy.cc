@@ -1,6 +1,6 @@
 // Copying one 1 GiB file and a tree of 20 000 small files, side by side
-// with cp. Prints times, rates, the ratio (kalmora / cp, lower is faster)
-// and the longest gap between two progress reports.
+// with cp. Prints medians of interleaved rounds, the ratio (kalmora / cp,
+// lower is faster) and the longest gap between two progress reports.
 #include <fcntl.h>
 
 #include "bench/jobs-bench.h"
@@ -13,16 +13,19 @@ namespace {
 JobRun copy_with_job(const std::string& source, const std::string& target) {
   DravikVfsPath* s = path(source);
   DravikVfsPath* t = path(target);
+  sync();  // nobody pays for the writes of the set-up
+  double cpu = self_cpu();
   double started = now();
   DravikVfsJob* job = dravik_vfs_copy_file(s, t, nullptr);
   dravik_vfs_path_unref(s);
   dravik_vfs_path_unref(t);
-  return run_job(job, started);
+  return run_job(job, started, cpu);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  int rounds = rounds_from(&argc, argv);
   const char* base = argc > 1 ? argv[1] : g_get_tmp_dir();
   dravik_vfs_init();
   std::string dir = temp_dir(base, "copy");
@@ -45,25 +48,27 @@ int main(int argc, char** argv) {
   make_tree(dir + "/tree", 20000, 200, 2048);
   run_tool("cat '" + dir + "/big' > /dev/null");
 
-  double ours_big = 1e9, cp_big = 1e9, ours_tree = 1e9, cp_tree = 1e9, gap = 0;
-  for (int round = 0; round < 2; ++round) {
+  Series big, tree;
+  double gap = 0;
+  for (int round = 0; round < rounds; ++round) {
     JobRun r = copy_with_job(dir + "/big", dir + "/big-ours");
-    ours_big = std::min(ours_big, r.seconds);
     gap = std::max(gap, r.max_progress_gap);
-    cp_big = std::min(cp_big, run_tool("cp '" + dir + "/big' '" + dir + "/big-cp'"));
+    big.ours.push_back(r);
+    big.theirs.push_back(run_tool("cp '" + dir + "/big' '" + dir + "/big-cp'"));
     remove_tree(dir + "/big-ours");
     remove_tree(dir + "/big-cp");
 
-    ours_tree = std::min(ours_tree, copy_with_job(dir + "/tree", dir + "/tree-ours").seconds);
-    cp_tree = std::min(cp_tree, run_tool("cp -r '" + dir + "/tree' '" + dir + "/tree-cp'"));
+    tree.ours.push_back(copy_with_job(dir + "/tree", dir + "/tree-ours"));
+    tree.theirs.push_back(run_tool("cp -r '" + dir + "/tree' '" + dir + "/tree-cp'"));
     remove_tree(dir + "/tree-ours");
     remove_tree(dir + "/tree-cp");
   }
 
-  std::printf("copy benchmark in %s (best of 2)\n", dir.c_str());
-  report("1 GiB file", ours_big, cp_big, "cp", big_size / 1048576.0, "MiB");
-  report("20000 files of 2 KiB", ours_tree, cp_tree, "cp -r", 20000, "files");
-  std::printf("longest gap between progress reports during the 1 GiB copy: %.0f ms\n", gap * 1000);
+  std::printf("copy benchmark in %s\n", dir.c_str());
+  print_header(rounds);
+  report("1 GiB file", big, "cp");
+  report("20000 files of 2 KiB", tree, "cp -r");
+  std::printf("longest gap between progress reports during the 1 GiB copies: %.0f ms\n", gap * 1000);
 
   remove_tree(dir);
   dravik_vfs_shutdown();

@@ -150,6 +150,22 @@ gboolean show_dialogs(gpointer data) {
 
 void show_dialogs_destroy(gpointer data) { DRAVIK_APPLICATION(data)->show_dialogs_timer_id = 0; }
 
+// A job the user cancelled says what it did before it stopped (how many
+// files went, that the others stayed), once its progress dialog is gone.
+void tell_what_a_cancelled_job_did(DravikVfsJob* job, DravikApplication* application) {
+  if (!dravik_vfs_job_cancelled(job)) return;
+  kal::GChars summary(dravik_vfs_job_dup_summary(job));
+  if (!summary) return;
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), GTK_MESSAGE_INFO, GTK_BUTTONS_CLOSE, "%s",
+                                             summary.get());
+  auto* screen = static_cast<GdkScreen*>(g_object_get_data(G_OBJECT(job), "dravik-application-screen"));
+  if (screen != nullptr) gtk_window_set_screen(GTK_WINDOW(dialog), screen);
+  gtk_window_set_title(GTK_WINDOW(dialog), _("Operation cancelled"));
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  dravik_application_take_window(application, GTK_WINDOW(dialog));
+  gtk_widget_show(dialog);
+}
+
 void launch_job(DravikApplication* application, gpointer parent, const gchar* icon_name, const gchar* title,
                 JobLauncher launcher, GList* source_path_list, GList* target_path_list, GClosure* new_files_closure) {
   GtkWindow* window = nullptr;
@@ -162,6 +178,9 @@ void launch_job(DravikApplication* application, gpointer parent, const gchar* ic
     return;
   }
   if (new_files_closure != nullptr) g_signal_connect_closure(job.get(), "new-files", new_files_closure, FALSE);
+  g_object_set_data(G_OBJECT(job.get()), "dravik-application-screen", screen);
+  g_signal_connect_object(job.get(), "finished", G_CALLBACK(tell_what_a_cancelled_job_did), application,
+                          GConnectFlags(0));
 
   // The dialog's image takes the name as it is: the theme's own name for it.
   GtkIconTheme* icon_theme = screen != nullptr ? gtk_icon_theme_get_for_screen(screen) : gtk_icon_theme_get_default();
@@ -172,9 +191,11 @@ void launch_job(DravikApplication* application, gpointer parent, const gchar* ic
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
   dravik_application_take_window(application, GTK_WINDOW(dialog));
 
+  // Above the folder updates a big job causes, or a busy window would keep
+  // its progress dialog (and the Cancel button) from ever showing.
   if (application->show_dialogs_timer_id == 0)
     application->show_dialogs_timer_id =
-        g_timeout_add_full(G_PRIORITY_DEFAULT, 750, show_dialogs, application, show_dialogs_destroy);
+        g_timeout_add_full(G_PRIORITY_HIGH, 750, show_dialogs, application, show_dialogs_destroy);
 }
 
 // A question dialog of the operations, on PARENT's window or screen.

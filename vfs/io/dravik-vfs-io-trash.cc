@@ -217,7 +217,16 @@ gboolean create_record(DravikVfsPath* path, const gchar* trash_dir, gboolean syn
     struct stat record_stat;
     // Somebody cleaning leftovers may have taken the new record for one
     // before it was locked: then it is gone, and the same id is tried again.
-    if (flock(fd.get(), LOCK_EX) != 0 || fstat(fd.get(), &record_stat) != 0 || record_stat.st_nlink == 0) {
+    // (A file system without locks takes none; nobody cleans there.)
+    while (flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (fstat(fd.get(), &record_stat) != 0) {
+      int serrno = errno;
+      unlink(candidate.get());
+      set_record_error(error, candidate.get(), serrno);
+      return FALSE;
+    }
+    if (record_stat.st_nlink == 0) {
       --n;
       continue;
     }
@@ -708,11 +717,33 @@ guint _dravik_vfs_io_trash_move_batch(DravikVfsPath** sources, guint n_sources, 
   kal::GChars trash_dir(_dravik_vfs_io_trash_get_trash_dir(0, nullptr));
   if (!trash_dir) return 0;
 
+  // A file on another file system than the trash cannot be renamed into
+  // it: it gets no record here (the caller copies it in).
+  struct stat trash_stat;
+  kal::GChars trash_parent(g_path_get_dirname(trash_dir.get()));
+  dev_t trash_dev = stat(trash_dir.get(), &trash_stat) == 0 || stat(trash_parent.get(), &trash_stat) == 0
+                        ? trash_stat.st_dev
+                        : 0;
+  DravikVfsPath* last_parent = nullptr;
+  gboolean last_same = FALSE;
+  auto same_device = [&](DravikVfsPath* source) {
+    DravikVfsPath* parent = dravik_vfs_path_get_parent(source);
+    if (parent == nullptr) return FALSE;
+    if (parent != last_parent) {
+      last_parent = parent;
+      kal::GChars folder(dravik_vfs_path_dup_string(parent));
+      struct stat folder_stat;
+      last_same = trash_dev == 0 || (stat(folder.get(), &folder_stat) == 0 && folder_stat.st_dev == trash_dev);
+    }
+    return last_same;
+  };
+
   // Every record of the batch first, then one sync, then the moves: a
   // crash never leaves a trashed file without its record.
   std::vector<Record> records(n_sources);
   for (guint i = 0; i < n_sources; ++i)
-    if (!create_record(sources[i], trash_dir.get(), FALSE, &records[i], nullptr)) records[i].file_id.reset();
+    if (!same_device(sources[i]) || !create_record(sources[i], trash_dir.get(), FALSE, &records[i], nullptr))
+      records[i].file_id.reset();
   // "files" after the records, which make the trash folder itself.
   if (!make_files_dir(trash_dir.get(), nullptr) || !sync_records(trash_dir.get(), records)) {
     for (Record& record : records)

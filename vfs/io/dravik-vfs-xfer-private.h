@@ -51,5 +51,9 @@ DravikVfsPath* _dravik_vfs_io_local_xfer_next_path(DravikVfsPath* source_path, D
 // Whether NAME is that of a copy still being written (or left by a copy
 // that died): new files are written under such a name until whole.
 gboolean _dravik_vfs_io_local_xfer_is_partial_name(const gchar* name);
+// Whether new files may be written as unnamed files (where the file system
+// makes them) rather than under a partial name; tests of the partial names
+// on such a file system turn it off.
+void _dravik_vfs_io_local_xfer_set_unnamed_files(gboolean allowed);
 
 G_END_DECLS

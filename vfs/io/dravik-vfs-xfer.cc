@@ -1,5 +1,6 @@
 #include "vfs/io/dravik-vfs-xfer-private.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <glib/gi18n-lib.h>
 #include <limits.h>
@@ -10,6 +11,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,7 +40,7 @@ gboolean local_name_in_buffer(DravikVfsPath* path, gchar* buffer, GError** error
   kal::GChars name(dravik_vfs_path_dup_local_name(path, error));
   if (!name) return FALSE;
   if (strlen(name.get()) >= kNameSize) {
-    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, _("Path too long to fit into buffer"));
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, g_strerror(ENAMETOOLONG));
     return FALSE;
   }
   strcpy(buffer, name.get());
@@ -145,11 +147,16 @@ DataResult copy_data(int fd_in, int fd_out, const struct stat& source_stat, Drav
 // SHOWN is the name messages give the target: the target itself, or the
 // file a temporary copy is about to replace.
 // OUT_FD, when not -1, is the target already made (and taken over here):
-// it gets the copy's mode once the data is in.
+// it gets the copy's mode once the data is in. A TARGET of NULL asks for an
+// unnamed file in the folder of SHOWN, handed back open in KEPT_FD when
+// whole for the caller to give it its name; where the file system makes
+// none, KEPT_FD is -2 and nothing is set in ERROR.
 gboolean copy_regular(const gchar* source, const gchar* target, const gchar* shown, DravikVfsIOOpsProgressFunc progress,
-                      gpointer user_data, GError** error, int out_fd = -1) {
+                      gpointer user_data, GError** error, int out_fd = -1, int* kept_fd = nullptr) {
   kal::Fd made(out_fd);
-  kal::Fd fd_in(open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  // Not blocking: a fifo that took the place of the file must not hang the
+  // copy (it is refused below).
+  kal::Fd fd_in(open(source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd_in) {
     set_error_with_file(error, errno, _("Failed to open \"%s\" for reading"), source);
     return FALSE;
@@ -157,6 +164,10 @@ gboolean copy_regular(const gchar* source, const gchar* target, const gchar* sho
   struct stat source_stat;
   if (fstat(fd_in.get(), &source_stat) < 0) {
     set_error_with_file(error, errno, _("Failed to determine file info for \"%s\""), source);
+    return FALSE;
+  }
+  if (!S_ISREG(source_stat.st_mode)) {
+    set_error_with_file(error, EINVAL, _("Failed to open \"%s\" for reading"), source);
     return FALSE;
   }
 
@@ -169,8 +180,32 @@ gboolean copy_regular(const gchar* source, const gchar* target, const gchar* sho
       (source_stat.st_uid != real_uid || (fstatvfs(fd_in.get(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)))
     mode |= 0600;
 
-  kal::Fd fd_out(made ? made.release() : open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-  if (out_fd >= 0) fchmod(fd_out.get(), mode);
+  kal::Fd fd_out;
+  if (made) {
+    fd_out = std::move(made);
+    fchmod(fd_out.get(), mode);
+  } else if (target == nullptr) {
+    // The name must be free before any data is copied (the linking at the
+    // end tells again, should somebody take it meanwhile).
+    struct stat target_stat;
+    if (lstat(shown, &target_stat) == 0) {
+      kal::GChars display_name(g_filename_display_name(shown));
+      g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_EXIST, _("The file \"%s\" already exists"), display_name.get());
+      return FALSE;
+    }
+    gchar folder[kNameSize];
+    const gchar* slash = strrchr(shown, '/');
+    size_t folder_length = slash == shown ? 1 : (size_t)(slash - shown);
+    memcpy(folder, shown, folder_length);
+    folder[folder_length] = '\0';
+    fd_out.reset(open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (!fd_out && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      *kept_fd = -2;
+      return FALSE;
+    }
+  } else {
+    fd_out.reset(open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  }
   if (!fd_out) {
     int serrno = errno;
     if (serrno == EISDIR || serrno == EMLINK) serrno = EEXIST;
@@ -198,6 +233,10 @@ gboolean copy_regular(const gchar* source, const gchar* target, const gchar* sho
     times[1].tv_nsec = 0;
     futimens(fd_out.get(), times);
   }
+  if (target == nullptr && result == DataResult::OK) {
+    *kept_fd = fd_out.release();
+    return TRUE;
+  }
   // A failed close can be the first report of data that never reached the
   // disk (network file systems, quotas): it fails the copy like a write.
   if (!fd_out.close() && result == DataResult::OK) {
@@ -208,8 +247,9 @@ gboolean copy_regular(const gchar* source, const gchar* target, const gchar* sho
 
   if (result == DataResult::OK) return TRUE;
 
-  // Never leave a partial copy behind that looks like a whole one.
-  if (unlink(target) < 0 && errno != ENOENT) {
+  // Never leave a partial copy behind that looks like a whole one (an
+  // unnamed one went with its descriptor).
+  if (target != nullptr && unlink(target) < 0 && errno != ENOENT) {
     set_error_with_file(error, errno, _("Failed to remove \"%s\""), target);
     return FALSE;
   }
@@ -326,7 +366,7 @@ gboolean temporary_name(const gchar* target, gchar* buffer, GError** error) {
   size_t folder_length = slash != nullptr ? (size_t)(slash - target) : 0;
   const char prefix[] = "/.kalmora-partial-";
   if (slash == nullptr || folder_length + sizeof(prefix) - 1 + kRandomLength >= kNameSize) {
-    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, _("Path too long to fit into buffer"));
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NAMETOOLONG, g_strerror(ENAMETOOLONG));
     return FALSE;
   }
   guint8 random[kRandomLength];
@@ -456,8 +496,10 @@ int create_partial(const gchar* target, gchar* partial, kal::Fd* lock, GError** 
       continue;
     }
     struct stat st;
-    // One who cleans up may have taken it for a dead copy before the lock.
-    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || fstat(fd.get(), &st) != 0 || st.st_nlink == 0) continue;
+    // One who cleans up may have taken it for a dead copy before the lock
+    // (a file system without locks takes none).
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
+    if (fstat(fd.get(), &st) != 0 || st.st_nlink == 0) continue;
     lock->reset(dup(fd.get()));
     if (!*lock) return -1;
     return fd.release();
@@ -485,17 +527,61 @@ void set_exists_error(GError** error, const gchar* target) {
   g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_EXIST, _("The file \"%s\" already exists"), display_name.get());
 }
 
+std::atomic<bool> unnamed_files{true};
+// Whether linkat() names an open file without /proc here (it takes a
+// privilege); found out at the first try.
+std::atomic<bool> link_by_descriptor{true};
+
+// Gives the whole unnamed file FD the name TARGET, never over an existing
+// one; closes FD. A failed close fails the copy (and takes the name back).
+gboolean name_unnamed(int fd, const gchar* target, GError** error) {
+  kal::Fd file(fd);
+  int rc = -1;
+  if (link_by_descriptor.load()) {
+    rc = linkat(fd, "", AT_FDCWD, target, AT_EMPTY_PATH);
+    if (rc != 0 && errno == ENOENT) link_by_descriptor = false;
+  }
+  if (rc != 0 && !link_by_descriptor.load()) {
+    gchar proc[64];
+    g_snprintf(proc, sizeof(proc), "/proc/self/fd/%d", fd);
+    rc = linkat(AT_FDCWD, proc, AT_FDCWD, target, AT_SYMLINK_FOLLOW);
+  }
+  if (rc != 0) {
+    if (errno == EEXIST)
+      set_exists_error(error, target);
+    else
+      set_error_with_file(error, errno, _("Failed to open \"%s\" for writing"), target);
+    return FALSE;
+  }
+  if (!file.close()) {
+    int serrno = errno;
+    unlink(target);
+    set_error_with_file(error, serrno, _("Failed to write data to \"%s\""), target);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // Copies a regular file to the new name TARGET without ever showing a part
-// of it there: the data goes into a locked partial copy beside it, renamed
-// to TARGET only once whole. A crash leaves the partial copy, which the
-// next copy of the file into that folder removes.
+// of it there. Where the file system makes unnamed files, the data goes
+// into one that gets its name only once whole, and a crash leaves nothing.
+// Elsewhere it goes into a locked partial copy beside it, renamed to
+// TARGET once whole; a crash leaves the partial copy, which the next copy
+// of the file into that folder removes.
 gboolean copy_regular_whole(const gchar* source, const gchar* target, DravikVfsIOOpsProgressFunc progress,
                             gpointer user_data, GError** error) {
+  if (unnamed_files.load()) {
+    int whole = -1;
+    if (copy_regular(source, nullptr, target, progress, user_data, error, -1, &whole))
+      return name_unnamed(whole, target, error);
+    if (whole != -2) return FALSE;
+  }
   struct stat target_stat;
   if (lstat(target, &target_stat) == 0) {
     set_exists_error(error, target);
     return FALSE;
   }
+
   gchar partial[kNameSize];
   kal::Fd lock;
   kal::Error err;
@@ -526,6 +612,8 @@ gboolean copy_regular_whole(const gchar* source, const gchar* target, DravikVfsI
 
 }  // namespace
 
+void _dravik_vfs_io_local_xfer_set_unnamed_files(gboolean allowed) { unnamed_files = allowed != FALSE; }
+
 gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPath* target_path,
                                         DravikVfsIOOpsProgressFunc progress, gpointer user_data, gboolean merge,
                                         GError** error) {
@@ -534,6 +622,10 @@ gboolean _dravik_vfs_io_local_xfer_copy(DravikVfsPath* source_path, DravikVfsPat
   if (!local_name_in_buffer(source_path, source, error) || !local_name_in_buffer(target_path, target, error))
     return FALSE;
 
+  // A file the folder listing told to be regular goes straight to the copy,
+  // which examines what it opened anyway.
+  if (_dravik_vfs_path_get_type_hint(source_path) == DT_REG)
+    return copy_regular_whole(source, target, progress, user_data, error);
   struct stat source_stat;
   if (!lstat_source(source, &source_stat, error)) return FALSE;
   if (S_ISREG(source_stat.st_mode)) return copy_regular_whole(source, target, progress, user_data, error);

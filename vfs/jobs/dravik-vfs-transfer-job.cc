@@ -244,8 +244,9 @@ gboolean dravik_vfs_transfer_job_copy(DravikVfsTransferJob* job, DravikVfsTransf
   return TRUE;
 }
 
-// Files moved into the trash per sync of their records.
-constexpr size_t kTrashBatch = 256;
+// Files moved into the trash per sync of their records: few syncs, and
+// still a cancel within a fraction of a second.
+constexpr size_t kTrashBatch = 1024;
 
 // Whether moving SOURCE to TARGET puts a local file into the trash (where
 // the trash picks its name).

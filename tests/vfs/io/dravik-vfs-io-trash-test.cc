@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "tests/vfs/jobs/dravik-vfs-job-test-util.h"
@@ -25,8 +26,12 @@ struct FsyncLog {
   GMutex lock;
   std::string watched;  // empty: nobody watches
   std::vector<std::pair<std::string, bool>> flushed;
-  DravikVfsJob* cancel_at_sync = nullptr;  // cancelled at the next syncfs
 } fsync_log;
+
+// A job to cancel at the next syncfs, armed before the job starts (so the
+// hook may have to wait to learn which job it is).
+std::atomic<bool> cancel_armed{false};
+std::atomic<DravikVfsJob*> cancel_at_sync{nullptr};
 
 }  // namespace
 
@@ -55,8 +60,11 @@ extern "C" int syncfs(int fd) {
                                    access(fsync_log.watched.c_str(), F_OK) == 0);
     g_free(name);
   }
-  if (fsync_log.cancel_at_sync != nullptr) dravik_vfs_job_cancel(std::exchange(fsync_log.cancel_at_sync, nullptr));
   g_mutex_unlock(&fsync_log.lock);
+  if (cancel_armed.exchange(false)) {
+    while (cancel_at_sync.load() == nullptr) g_usleep(100);
+    dravik_vfs_job_cancel(cancel_at_sync.exchange(nullptr));
+  }
   return real(fd);
 }
 
@@ -530,7 +538,7 @@ std::vector<std::string> names_in(const std::string& folder) {
 // Many files go in with one sync of their records per batch, never one
 // per file, and each record is on disk before its file moves.
 TEST_F(Trash, ManyFilesGoInWithOneSyncPerBatch) {
-  const int n = 600;
+  const int n = 2500;
   for (int i = 0; i < n; ++i) put(w("many/f" + std::to_string(i)), "x");
   std::vector<std::pair<std::string, bool>> flushed;
   {
@@ -554,7 +562,7 @@ TEST_F(Trash, ManyFilesGoInWithOneSyncPerBatch) {
   EXPECT_EQ(names_in(trash("files")).size(), size_t(n));
   EXPECT_EQ(names_in(trash("info")).size(), size_t(n));
   ASSERT_FALSE(flushed.empty());
-  EXPECT_LE(flushed.size(), size_t(n / 256 + 1)) << "more than one sync per batch";
+  EXPECT_LE(flushed.size(), size_t(n / 1024 + 1)) << "more than one sync per batch";
   // The last file was still in its place at the first sync.
   EXPECT_TRUE(flushed.front().second);
 }
@@ -562,7 +570,7 @@ TEST_F(Trash, ManyFilesGoInWithOneSyncPerBatch) {
 // A cancelled trash stops between batches: each file is either still in its
 // place or in the trash with its record, and the job says how many went.
 TEST_F(Trash, ACancelledTrashLeavesEveryFileInOnePlaceAndSaysHowMany) {
-  const int n = 600;
+  const int n = 2500;
   for (int i = 0; i < n; ++i) put(w("c/f" + std::to_string(i)), std::to_string(i));
   GList* sources = nullptr;
   GList* targets = nullptr;
@@ -572,15 +580,13 @@ TEST_F(Trash, ACancelledTrashLeavesEveryFileInOnePlaceAndSaysHowMany) {
     sources = g_list_append(sources, kal::test::vpath(w("c/" + name)));
     targets = g_list_append(targets, dravik_vfs_path_relative(root.get(), name.c_str()));
   }
+  cancel_armed = true;
   DravikVfsJob* job = DRAVIK_VFS_JOB(g_object_ref(dravik_vfs_move_files(sources, targets, nullptr)));
-  g_mutex_lock(&fsync_log.lock);
-  fsync_log.cancel_at_sync = job;
-  g_mutex_unlock(&fsync_log.lock);
+  cancel_at_sync = job;
   JobRecorder recorder;
   recorder.run(job);
-  g_mutex_lock(&fsync_log.lock);
-  fsync_log.cancel_at_sync = nullptr;
-  g_mutex_unlock(&fsync_log.lock);
+  cancel_armed = false;
+  cancel_at_sync = nullptr;
   dravik_vfs_path_list_free(sources);
   dravik_vfs_path_list_free(targets);
 
@@ -590,7 +596,7 @@ TEST_F(Trash, ACancelledTrashLeavesEveryFileInOnePlaceAndSaysHowMany) {
   std::vector<std::string> trashed = names_in(trash("files"));
   std::vector<std::string> left = names_in(w("c"));
   // The batch under way when the cancel came was finished, nothing after.
-  EXPECT_EQ(trashed.size(), 256u);
+  EXPECT_EQ(trashed.size(), 1024u);
   EXPECT_EQ(trashed.size() + left.size(), size_t(n));
   EXPECT_EQ(names_in(trash("info")).size(), trashed.size());
   for (const std::string& name : trashed) {
@@ -600,7 +606,7 @@ TEST_F(Trash, ACancelledTrashLeavesEveryFileInOnePlaceAndSaysHowMany) {
   kal::GChars summary(dravik_vfs_job_dup_summary(job));
   ASSERT_TRUE(summary);
   EXPECT_STREQ(summary.get(),
-               "Cancelled: 256 of 600 items were moved into the trash; the others were left where they were.");
+               "Cancelled: 1024 of 2500 items were moved into the trash; the others were left where they were.");
   g_object_unref(job);
 }
 

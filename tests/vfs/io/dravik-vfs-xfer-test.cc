@@ -232,9 +232,33 @@ TEST_F(Xfer, MovesAndRemovalsDropStaleThumbnails) {
 
 namespace {
 
+// Whether process PID has a file open in FOLDER (its copy under way).
+bool writes_into(GPid pid, const std::string& folder) {
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  GDir* dir = g_dir_open(fds.c_str(), 0, nullptr);
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const gchar* fd = g_dir_read_name(dir)) {
+    gchar* target = g_file_read_link((fds + "/" + fd).c_str(), nullptr);
+    if (target != nullptr && g_str_has_prefix(target, (folder + "/").c_str())) found = true;
+    g_free(target);
+  }
+  g_dir_close(dir);
+  return found;
+}
+
+int entries_in(const std::string& folder) {
+  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  if (dir == nullptr) return -1;
+  int entries = 0;
+  while (g_dir_read_name(dir) != nullptr) ++entries;
+  g_dir_close(dir);
+  return entries;
+}
+
 // A copy killed halfway (kill -9 of the copier) leaves nothing under the
-// file's name, only a partial copy that says what it is; the next copy of
-// the file into that folder removes it and makes the whole file.
+// file's name: at most a partial copy that says what it is, which the next
+// copy of the file into that folder removes.
 TEST_F(Xfer, AKilledCopyLeavesNoFileUnderItsNameAndTheNextCopyCleansUp) {
   // 2 GiB of holes: big enough to take a while to copy, cheap to make.
   {
@@ -243,7 +267,6 @@ TEST_F(Xfer, AKilledCopyLeavesNoFileUnderItsNameAndTheNextCopyCleansUp) {
   }
   g_mkdir_with_parents(w("to").c_str(), 0755);
   std::string probe = kal::test::probe_program();
-  const std::string partial = w("to/.big.kalmora-partial");
   std::string big_arg = w("big"), to_arg = w("to");
   gchar* argv[] = {const_cast<gchar*>(probe.c_str()), const_cast<gchar*>("copy"), const_cast<gchar*>(big_arg.c_str()),
                    const_cast<gchar*>(to_arg.c_str()), nullptr};
@@ -251,23 +274,23 @@ TEST_F(Xfer, AKilledCopyLeavesNoFileUnderItsNameAndTheNextCopyCleansUp) {
   ASSERT_TRUE(g_spawn_async(nullptr, argv, nullptr,
                             GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr,
                             &pid, nullptr));
-  struct stat st;
   for (gint64 end = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-       !(stat(partial.c_str(), &st) == 0 && st.st_size > 0) && g_get_monotonic_time() < end;)
+       !writes_into(pid, w("to")) && g_get_monotonic_time() < end;)
     g_usleep(200);
+  g_usleep(20000);  // some of the data written
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
   g_spawn_close_pid(pid);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the copy ended before it could be killed";
   EXPECT_FALSE(exists(w("to/big"))) << "a part of the file under its name";
-  EXPECT_TRUE(exists(partial));
+  EXPECT_LE(entries_in(w("to")), 1);
 
   put(w("big"), "whole");
   auto again = kal::test::run_command({probe, "copy", w("big"), w("to")});
   EXPECT_EQ(again.status, 0) << again.out << again.err;
   EXPECT_EQ(slurp(w("to/big")), "whole");
-  EXPECT_FALSE(exists(partial));
+  EXPECT_EQ(entries_in(w("to")), 1) << "a partial copy was left";
 }
 
 // Only a partial copy nobody writes any more goes: one that a live copier
@@ -277,6 +300,9 @@ TEST_F(Xfer, APartialCopyInUseIsLeftAlone) {
     const char* what;
     bool held;
   } cases[] = {{"left by a dead copier", false}, {"held by a live copier", true}};
+  // Where unnamed files can be made no partial copy is ever written: try
+  // the file systems that cannot.
+  _dravik_vfs_io_local_xfer_set_unnamed_files(FALSE);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     put(w("s/n.txt"), "data");
@@ -293,13 +319,10 @@ TEST_F(Xfer, APartialCopyInUseIsLeftAlone) {
     EXPECT_EQ(slurp(w("d/n.txt")), "data");
     EXPECT_EQ(exists(w("d/.n.txt.kalmora-partial")), c.held);
     // Nothing else is left beside the copy.
-    GDir* dir = g_dir_open(w("d").c_str(), 0, nullptr);
-    int entries = 0;
-    while (g_dir_read_name(dir) != nullptr) ++entries;
-    g_dir_close(dir);
-    EXPECT_EQ(entries, c.held ? 2 : 1);
+    EXPECT_EQ(entries_in(w("d")), c.held ? 2 : 1);
     kal::test::remove_tree(w("d"));
   }
+  _dravik_vfs_io_local_xfer_set_unnamed_files(TRUE);
 }
 
 }  // namespace

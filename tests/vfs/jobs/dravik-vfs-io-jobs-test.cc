@@ -17,9 +17,11 @@
 
 namespace {
 
-// A job to cancel once that many more items were removed.
+// A job to cancel once that many more items were removed (counted from
+// before the job starts, so the hook may have to wait to learn the job).
 std::atomic<DravikVfsJob*> cancel_job{nullptr};
 std::atomic<int> cancel_after{0};
+std::atomic<bool> armed{false};
 
 }  // namespace
 
@@ -28,8 +30,11 @@ std::atomic<int> cancel_after{0};
 extern "C" int unlinkat(int dirfd, const char* name, int flags) {
   static auto real = reinterpret_cast<int (*)(int, const char*, int)>(dlsym(RTLD_NEXT, "unlinkat"));
   int result = real(dirfd, name, flags);
-  if (result == 0 && cancel_job.load() != nullptr && --cancel_after == 0)
+  if (result == 0 && armed.load() && --cancel_after == 0) {
+    while (cancel_job.load() == nullptr) g_usleep(100);
+    armed = false;
     dravik_vfs_job_cancel(cancel_job.exchange(nullptr));
+  }
   return result;
 }
 
@@ -43,14 +48,16 @@ class DeleteJob : public kal::test::VfsJobTest {
  protected:
   JobRecorder remove(const std::string& name, int cancel_after_items = 0, kal::GChars* summary = nullptr) {
     GList* paths = kal::test::vlist({name});
-    DravikVfsJob* job = DRAVIK_VFS_JOB(g_object_ref(dravik_vfs_unlink_files(paths)));
-    dravik_vfs_path_list_free(paths);
     if (cancel_after_items > 0) {
       cancel_after = cancel_after_items;
-      cancel_job = job;
+      armed = true;
     }
+    DravikVfsJob* job = DRAVIK_VFS_JOB(g_object_ref(dravik_vfs_unlink_files(paths)));
+    dravik_vfs_path_list_free(paths);
+    if (cancel_after_items > 0) cancel_job = job;
     JobRecorder recorder;
     recorder.run(job);
+    armed = false;
     cancel_job = nullptr;
     if (summary != nullptr) summary->reset(dravik_vfs_job_dup_summary(job));
     g_object_unref(job);

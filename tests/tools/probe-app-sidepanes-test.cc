@@ -17,6 +17,7 @@
 
 #include "config/kal-holders.h"
 #include "tests/support/kal-gui.h"
+#include "tests/support/kal-test-bookmarks.h"
 #include "tests/support/kal-test-env.h"
 #include "tests/tools/probe-process.h"
 
@@ -357,13 +358,7 @@ TEST_F(ProbeShortcutsTest, SharesTheFileWithAGtk3FileChooser) {
   if (g_find_program_in_path("zenity") == nullptr || g_find_program_in_path("xdotool") == nullptr)
     FAIL() << "zenity and xdotool are needed (scripts/install-deps)";
   const std::string gtk3 = home() + "/.config/gtk-3.0/bookmarks";
-  struct Case {
-    const char* name;
-    bool old_file;
-    bool new_file;
-  };
-  const Case cases[] = {{"only the old file", true, false}, {"only the new file", false, true}, {"both", true, true}};
-  for (const Case& c : cases) {
+  for (const BookmarksHome& c : kBookmarksHomes) {
     SCOPED_TRACE(c.name);
     g_unlink(bookmarks().c_str());
     g_unlink(gtk3.c_str());
@@ -435,13 +430,7 @@ TEST_F(ProbeShortcutsTest, SharesTheFileWithAGtk3FileChooser) {
 TEST_F(ProbeShortcutsTest, TwoProgramsAddingAtOnceLoseNothing) {
   const int kRounds = 40;
   const std::string gtk3 = home() + "/.config/gtk-3.0/bookmarks";
-  struct Case {
-    const char* name;
-    bool old_file;
-    bool new_file;
-  };
-  const Case cases[] = {{"only the old file", true, false}, {"only the new file", false, true}, {"both", true, true}};
-  for (const Case& c : cases) {
+  for (const BookmarksHome& c : kBookmarksHomes) {
     SCOPED_TRACE(c.name);
     g_unlink(bookmarks().c_str());
     g_unlink(gtk3.c_str());

@@ -16,6 +16,7 @@
 #include "app/window/dravik-shortcuts-model.h"
 #include "config/kal-io.h"
 #include "tests/app/core/file-fixture.h"
+#include "tests/support/kal-test-bookmarks.h"
 #include "tests/support/kal-test-env.h"
 #include "tests/support/kal-test-volumes.h"
 
@@ -391,13 +392,7 @@ TEST_F(ShortcutsModelTest, FollowsTheFileAGtk3ChooserMakesAndWrites) {
     write_file(temporary, text);
     ASSERT_EQ(::rename(temporary.c_str(), gtk3.c_str()), 0);
   };
-  struct Case {
-    const char* name;
-    bool old_file;
-    bool new_file;
-  };
-  const Case cases[] = {{"only the old file", true, false}, {"only the new file", false, true}, {"both", true, true}};
-  for (const Case& k : cases) {
+  for (const BookmarksHome& k : kBookmarksHomes) {
     SCOPED_TRACE(k.name);
     model_.reset();
     g_unlink(bookmarks().c_str());

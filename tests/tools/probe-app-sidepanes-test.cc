@@ -17,6 +17,7 @@
 
 #include "config/kal-holders.h"
 #include "tests/support/kal-gui.h"
+#include "tests/support/kal-test-bookmarks.h"
 #include "tests/support/kal-test-env.h"
 #include "tests/tools/probe-process.h"
 
@@ -348,19 +349,88 @@ TEST_F(ProbeShortcutsTest, SharesTheFileWithGtksFileChooser) {
   EXPECT_EQ(listed.out.substr(bookmarks_start), "-\nSecond\n" + std::string(250, 'y') + "\n");
 }
 
+// A GTK 3 file chooser (zenity's), driven with the keyboard as a user
+// would: its "Add to Bookmarks" reaches the side pane's rows, and a
+// bookmark added here goes into the file it reads, in homes with only the
+// old file, only the new one, or both (the old file kept in step).
+TEST_F(ProbeShortcutsTest, SharesTheFileWithAGtk3FileChooser) {
+  if (!ensure_gtk()) GTEST_SKIP() << "no display";
+  if (g_find_program_in_path("zenity") == nullptr || g_find_program_in_path("xdotool") == nullptr)
+    FAIL() << "zenity and xdotool are needed (scripts/install-deps)";
+  const std::string gtk3 = home() + "/.config/gtk-3.0/bookmarks";
+  for (const BookmarksHome& c : kBookmarksHomes) {
+    SCOPED_TRACE(c.name);
+    g_unlink(bookmarks().c_str());
+    g_unlink(gtk3.c_str());
+    const std::string top = std::string("gtk3-") + (c.old_file ? "o" : "") + (c.new_file ? "n" : "");
+    const std::string drafts = dir(top + "/drafts");
+    const std::string pics = dir(top + "/pics");
+    const std::string reports = dir(top + "/reports");
+    if (c.old_file) write_file("home/.gtk-bookmarks", uri_of(drafts) + "\n");
+    if (c.new_file) write_file("home/.config/gtk-3.0/bookmarks", uri_of(drafts) + "\n");
+
+    // zenity opens on the folder with "pics" selected; its menu's third
+    // item is "Add to Bookmarks".
+    std::vector<std::string> args = {"zenity", "--file-selection", "--filename=" + pics};
+    std::vector<gchar*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    GStrv env(g_environ_setenv(g_get_environ(), "LANG", "C", TRUE));
+    env.reset(g_environ_setenv(env.release(), "LC_ALL", "C", TRUE));
+    GPid pid = 0;
+    Error error;
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), env.get(),
+                              GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                          G_SPAWN_STDERR_TO_DEV_NULL),
+                              nullptr, nullptr, &pid, error.out()))
+        << error.message();
+    CommandResult found =
+        run_command({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
+    std::string window = found.out.substr(0, found.out.find('\n'));
+    bool added = false;
+    if (!window.empty()) {
+      g_usleep(2500000);  // the folder listed and its row selected
+      run_command({"xdotool", "windowfocus", "--sync", window});
+      run_command({"xdotool", "key", "shift+F10"});
+      g_usleep(800000);
+      run_command({"xdotool", "key", "Down", "Down", "Return"});
+      gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+      while (!(added = read_file(gtk3).find(uri_of(pics) + "\n") != std::string::npos) &&
+             g_get_monotonic_time() < end)
+        g_usleep(100000);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    ASSERT_FALSE(window.empty()) << "no zenity window: " << found.err;
+    ASSERT_TRUE(added) << read_file(gtk3);
+
+    // GTK 3 writes its own file (the new bookmark first); it is the one
+    // read from then on, in its order.
+    const std::string by_gtk = read_file(gtk3);
+    ASSERT_NE(by_gtk.find(uri_of(drafts) + "\n"), std::string::npos) << by_gtk;
+    const bool pics_first = by_gtk.find(uri_of(pics)) < by_gtk.find(uri_of(drafts));
+    CommandResult listed = probe({"shortcuts"});
+    EXPECT_EQ(bookmark_names(listed.out), pics_first ? (std::vector<std::string>{"pics", "drafts"})
+                                                     : (std::vector<std::string>{"drafts", "pics"}))
+        << listed.out;
+    CommandResult edited = probe({"shortcuts-edit", "add", reports, "6"});
+    ASSERT_EQ(edited.status, 0) << edited.err;
+    EXPECT_EQ(read_file(gtk3), by_gtk + uri_of(reports) + "\n");
+    if (c.old_file) {
+      EXPECT_EQ(read_file(bookmarks()), uri_of(drafts) + "\n" + uri_of(reports) + "\n") << "kept in step";
+    } else {
+      EXPECT_FALSE(g_file_test(bookmarks().c_str(), G_FILE_TEST_EXISTS));
+    }
+  }
+}
+
 // Two programs adding bookmarks at the same time: each change is made to
 // the file as the other one left it, under the lock, so none is lost; in a
 // home with either file or both.
 TEST_F(ProbeShortcutsTest, TwoProgramsAddingAtOnceLoseNothing) {
   const int kRounds = 40;
   const std::string gtk3 = home() + "/.config/gtk-3.0/bookmarks";
-  struct Case {
-    const char* name;
-    bool old_file;
-    bool new_file;
-  };
-  const Case cases[] = {{"only the old file", true, false}, {"only the new file", false, true}, {"both", true, true}};
-  for (const Case& c : cases) {
+  for (const BookmarksHome& c : kBookmarksHomes) {
     SCOPED_TRACE(c.name);
     g_unlink(bookmarks().c_str());
     g_unlink(gtk3.c_str());

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "app/window/dravik-shortcuts-model.h"
+#include "config/kal-io.h"
 #include "tests/app/core/file-fixture.h"
+#include "tests/support/kal-test-bookmarks.h"
 #include "tests/support/kal-test-env.h"
 #include "tests/support/kal-test-volumes.h"
 
@@ -381,23 +383,36 @@ TEST_F(ShortcutsModelTest, FollowsTheFileAGtk3ChooserMakesAndWrites) {
   std::string a = make_dir("a");
   std::string b = make_dir("b");
   std::string c = make_dir("c");
-  write_file("home/.gtk-bookmarks", uri(a) + "\n");
-  ASSERT_EQ(rows().size(), 5u);
-  ASSERT_FALSE(g_file_test((home() + "/.config/gtk-3.0").c_str(), G_FILE_TEST_EXISTS));
-  // As GTK 3 saves: the old list with the new bookmark, into the new file.
+  const std::string gtk3 = home() + "/.config/gtk-3.0/bookmarks";
+  // As GTK 3 saves: its list with the new bookmark, into the new file
+  // (its folder made with the first one), through a rename.
   auto gtk3_save = [&](const std::string& text) {
     g_mkdir_with_parents((home() + "/.config/gtk-3.0").c_str(), 0700);
     std::string temporary = home() + "/.config/gtk-3.0/.goutputstream-T1";
     write_file(temporary, text);
-    ASSERT_EQ(::rename(temporary.c_str(), (home() + "/.config/gtk-3.0/bookmarks").c_str()), 0);
+    ASSERT_EQ(::rename(temporary.c_str(), gtk3.c_str()), 0);
   };
-  gtk3_save(uri(a) + "\n" + uri(b) + " Bee\n");
-  ASSERT_TRUE(wait_for([&] { return rows().size() == 6u && rows()[5] == "b Bee"; })) << rows().size();
-  gtk3_save(uri(b) + " Bee\n");
-  ASSERT_TRUE(wait_for([&] { return rows().size() == 5u && rows()[4] == "b Bee"; })) << rows().size();
-  add(c, 5);
-  EXPECT_EQ(read_file(home() + "/.config/gtk-3.0/bookmarks"), uri(b) + " Bee\n" + uri(c) + "\n");
-  EXPECT_EQ(contents(), uri(a) + "\n" + uri(c) + "\n") << "the old file is kept in step";
+  for (const BookmarksHome& k : kBookmarksHomes) {
+    SCOPED_TRACE(k.name);
+    model_.reset();
+    g_unlink(bookmarks().c_str());
+    kal::remove_tree(home() + "/.config/gtk-3.0");
+    if (k.old_file) write_file("home/.gtk-bookmarks", uri(a) + "\n");
+    if (k.new_file) write_file("home/.config/gtk-3.0/bookmarks", uri(a) + "\n");
+    ASSERT_EQ(rows().size(), 5u);
+    gtk3_save(uri(a) + "\n" + uri(b) + " Bee\n");
+    ASSERT_TRUE(wait_for([&] { return rows().size() == 6u && rows()[5] == "b Bee"; })) << rows().size();
+    gtk3_save(uri(b) + " Bee\n");
+    ASSERT_TRUE(wait_for([&] { return rows().size() == 5u && rows()[4] == "b Bee"; })) << rows().size();
+    add(c, 5);
+    EXPECT_EQ(read_file(gtk3), uri(b) + " Bee\n" + uri(c) + "\n");
+    if (k.old_file) {
+      EXPECT_EQ(contents(), uri(a) + "\n" + uri(c) + "\n") << "the old file is kept in step";
+    } else {
+      EXPECT_FALSE(g_file_test(bookmarks().c_str(), G_FILE_TEST_EXISTS));
+    }
+    settle(200);
+  }
 }
 
 // Another program changed the file after the model read it, and the news

@@ -31,13 +31,15 @@ GQuark folder_quark() {
 }
 
 // One listing read in a worker thread. The worker touches only its path,
-// the result and the error; the main thread clears FOLDER when the folder
-// no longer wants the result (it went, or a newer listing replaced it).
+// the result, the error and the id of the idle that takes the result in;
+// the main thread reads them after joining the worker.
 struct Load {
   DravikFolder* folder;
   DravikVfsPath* path;  // one reference
   GList* infos = nullptr;
   GError* error = nullptr;
+  GThread* thread = nullptr;  // joined once, by whoever ends the load
+  guint idle = 0;             // the idle that takes the listing in
 };
 
 struct Private {
@@ -155,10 +157,16 @@ void on_file_destroyed(DravikFileMonitor*, DravikFile* file, gpointer user_data)
 
 
 // Forgets the listing a worker is reading; whether there was one.
+// Nothing of a dropped listing outlives the call: the worker is waited
+// for (no thread may still use the file-system layer once the folder is
+// gone, which may be just before the layer shuts down), and its idle goes
+// with the listing.
 bool cancel_load(DravikFolder* folder) {
   Load* load = std::exchange(folder->priv->load, nullptr);
   if (load == nullptr) return false;
   load->folder = nullptr;
+  if (load->thread != nullptr) g_thread_join(std::exchange(load->thread, nullptr));
+  if (load->idle != 0) g_source_remove(load->idle);
   return true;
 }
 
@@ -285,6 +293,10 @@ void free_load(gpointer data) {
 // In the main thread, once the worker has read the listing.
 gboolean finish_load(gpointer data) {
   auto* load = static_cast<Load*>(data);
+  // The worker queued this idle as its last step; joining it also waits
+  // for its note of the idle's id.
+  if (load->thread != nullptr) g_thread_join(std::exchange(load->thread, nullptr));
+  load->idle = 0;
   DravikFolder* folder = load->folder;
   if (folder == nullptr) return G_SOURCE_REMOVE;
   folder->priv->load = nullptr;
@@ -296,7 +308,7 @@ gpointer read_listing(gpointer data) {
   auto* load = static_cast<Load*>(data);
   load->infos = dravik_vfs_list_directory_fast(load->path, &load->error);
   // After the redraws, so that what the window shows meanwhile is painted.
-  gdk_threads_add_idle_full(G_PRIORITY_DEFAULT_IDLE, finish_load, load, free_load);
+  load->idle = gdk_threads_add_idle_full(G_PRIORITY_DEFAULT_IDLE, finish_load, load, free_load);
   return nullptr;
 }
 
@@ -305,7 +317,6 @@ gpointer read_listing(gpointer data) {
 // still after the redraws.
 gboolean read_listing_here(gpointer data) {
   auto* load = static_cast<Load*>(data);
-  if (load->folder == nullptr) return G_SOURCE_REMOVE;
   load->infos = dravik_vfs_list_directory_fast(load->path, &load->error);
   return finish_load(load);
 }
@@ -317,11 +328,12 @@ void start_load(DravikFolder* folder) {
   watch_again(folder, path.get());
   auto* load = new Load{folder, dravik_vfs_path_ref(path.get())};
   if (dravik_vfs_path_get_scheme(path.get()) != DRAVIK_VFS_PATH_SCHEME_FILE) {
-    gdk_threads_add_idle_full(G_PRIORITY_DEFAULT_IDLE, read_listing_here, load, free_load);
+    load->idle = gdk_threads_add_idle_full(G_PRIORITY_DEFAULT_IDLE, read_listing_here, load, free_load);
   } else {
     GError* error = nullptr;
-    GThread* thread = g_thread_try_new("dravik-folder-list", read_listing, load, &error);
-    if (thread == nullptr) {
+    // Its idle cannot run before this returns: it runs in this thread.
+    load->thread = g_thread_try_new("dravik-folder-list", read_listing, load, &error);
+    if (load->thread == nullptr) {
       // No thread to spare: the listing is read here and now.
       g_error_free(error);
       free_load(load);
@@ -329,7 +341,6 @@ void start_load(DravikFolder* folder) {
       apply_listing(folder, infos, error, false);
       return;
     }
-    g_thread_unref(thread);
   }
   folder->priv->load = load;
   g_object_notify(G_OBJECT(folder), "loading");

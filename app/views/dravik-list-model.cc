@@ -379,13 +379,24 @@ gpointer read_reloads(gpointer data) {
 // few worker threads (each on a private copy of the path) and the records
 // are put in place here in the main thread, with the same result as one
 // dravik_file_refresh_if_stale after the other.
+void read_all_in_full(const std::vector<DravikFile*>& files);
+
 void prepare_all_for_order(const Private* priv, const std::vector<DravikFile*>& files) {
   if (!priv->sort->needs_full_info && !priv->folders_first) return;
+  std::vector<DravikFile*> wanted;
+  for (DravikFile* file : files)
+    if (needs_read(priv, file)) wanted.push_back(file);
+  read_all_in_full(wanted);
+}
+
+// Reads the full information of the stubs among FILES, in worker threads
+// when there are many (see prepare_all_for_order).
+void read_all_in_full(const std::vector<DravikFile*>& files) {
   // Only files of the local file system go to the readers; those of the
   // trash are read in the main thread, as they always were.
   std::vector<DravikFile*> stubs;
   for (DravikFile* file : files) {
-    if (!needs_read(priv, file)) continue;
+    if (!is_stub(file)) continue;
     if (dravik_vfs_path_get_scheme(file->info->path) == DRAVIK_VFS_PATH_SCHEME_TRASH)
       dravik_file_refresh_if_stale(file);
     else
@@ -878,9 +889,16 @@ gchar* folder_text(DravikListModel* model) {
     return g_strdup_printf(g_dngettext(GETTEXT_PACKAGE, "%d item, Free space: %s", "%d items, Free space: %s", n),
                            n, free_text.get());
   guint64 total = 0;
+  // The sizes of a folder just listed are not known yet: its stubs are read
+  // in full together, by the readers a sort uses, rather than one after the
+  // other in the main thread.
+  std::vector<DravikFile*> files;
+  files.reserve(gsize(n));
   for (GSequenceIter* row = g_sequence_get_begin_iter(priv->rows); !g_sequence_iter_is_end(row);
        row = g_sequence_iter_next(row))
-    total += size_of(file_at(row));
+    files.push_back(file_at(row));
+  read_all_in_full(files);
+  for (DravikFile* file : files) total += size_of(file);
   kal::GChars total_text(humanize(total));
   return g_strdup_printf(
       g_dngettext(GETTEXT_PACKAGE, "%d item (%s), Free space: %s", "%d items (%s), Free space: %s", n), n,

@@ -467,6 +467,27 @@ TEST_F(ListModelTest, TiesAndTheNameOrderAreThoseOfTheNameComparison) {
   }
 }
 
+// The folder's text sums sizes that a fresh listing does not know yet;
+// enough stubs for the readers to share the work, the sum is still exact.
+TEST_F(ListModelTest, TheFolderTextOfAManyStubListingSumsTheSizesReadInFull) {
+  constexpr int kFiles = 600;
+  guint64 total = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    touch("f" + std::to_string(i), std::string(size_t(i % 97 + 1), 'x'));
+    total += guint64(i % 97 + 1);
+  }
+  auto model = kal::adopt(dravik_list_model_new_with_folder(folder().get()));
+  kal::GChars text(dravik_list_model_get_statusbar_text(model.get(), nullptr));
+  kal::GChars sum(dravik_vfs_humanize_size(total, nullptr, 0));
+  EXPECT_EQ(std::string(text.get()).substr(0, std::string(text.get()).find(", Free")),
+            std::to_string(kFiles) + " items (" + sum.get() + ")");
+  // Every row now knows its information in full.
+  GtkTreeModel* tree = GTK_TREE_MODEL(model.get());
+  GtkTreeIter iter;
+  for (gboolean ok = gtk_tree_model_get_iter_first(tree, &iter); ok; ok = gtk_tree_model_iter_next(tree, &iter))
+    EXPECT_EQ(file_of(tree, &iter)->info->flags & DRAVIK_VFS_INFO_FLAG_FAST, 0u) << name_of(file_of(tree, &iter));
+}
+
 TEST_F(ListModelTest, DefaultsAndTheTreeModelShape) {
   touch("one");
   touch("two");

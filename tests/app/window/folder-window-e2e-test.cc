@@ -24,7 +24,7 @@ class FolderWindowTest : public HomeTest {
   void SetUp() override {
     HomeTest::SetUp();
     if (!ensure_gtk()) GTEST_SKIP() << "no display";
-    if (g_find_program_in_path("xdotool") == nullptr) GTEST_SKIP() << "no xdotool";
+    KAL_REQUIRE_PROGRAM("xdotool");
     // No side pane: only the view lists the folder.
     write_file("home/.config/Dravik/dravikrc", "[Configuration]\nLastSidePane=void\nMiscFoldersFirst=TRUE\n");
   }

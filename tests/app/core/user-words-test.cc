@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <glib.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -55,14 +54,25 @@ void collect(const std::string& dir, std::vector<std::string>& files) {
   g_dir_close(d);
 }
 
+// The internal name as a word of its own (or "Draviks"), not part of a
+// type name, a folder of a path or a prefix joined by a dash.
+bool names_internal_word(const std::string& text) {
+  auto word_char = [](char c) { return g_ascii_isalnum(c) || c == '_'; };
+  for (size_t at = text.find("Dravik"); at != std::string::npos; at = text.find("Dravik", at + 1)) {
+    if (at > 0 && word_char(text[at - 1])) continue;
+    size_t end = at + 6;
+    if (end < text.size() && text[end] == 's') ++end;
+    if (end < text.size() && (word_char(text[end]) || text[end] == '/' || text[end] == '-')) continue;
+    return true;
+  }
+  return false;
+}
+
 TEST(UserWords, NoSentenceNamesTheInternalNameOrKeepsAKnownMisspelling) {
   std::vector<std::string> files;
   for (const char* dir : {"app", "extensions", "extensions-api", "commands", "vfs", "widgets", "config"})
     collect(std::string(KAL_SOURCE_DIR) + "/" + dir, files);
   ASSERT_GT(files.size(), 100u);
-  // The word on its own (or "Draviks"), not a type name, a folder of a
-  // path or a prefix joined by a dash.
-  const std::regex internal_name("\\bDraviks?\\b(?![A-Za-z/-])");
   const std::vector<std::string> misspellings = {"everytime", "atleast", "managers context", "kinds  of"};
   std::string slips;
   for (const auto& file : files) {
@@ -71,7 +81,7 @@ TEST(UserWords, NoSentenceNamesTheInternalNameOrKeepsAKnownMisspelling) {
     for (const Literal& l : literals_of(file, code.get())) {
       std::string where = l.file.substr(std::string(KAL_SOURCE_DIR).size() + 1) + ":" + std::to_string(l.line);
       // A sentence has a blank; names of files, types and domains have none.
-      if (l.text.find(' ') != std::string::npos && std::regex_search(l.text, internal_name))
+      if (l.text.find(' ') != std::string::npos && names_internal_word(l.text))
         slips += where + ": \"" + l.text + "\"\n";
       for (const auto& m : misspellings)
         if (l.text.find(m) != std::string::npos) slips += where + ": \"" + l.text + "\" (" + m + ")\n";

@@ -61,7 +61,8 @@ class StockThemeProgramTest : public HomeTest {
   }
   // The first window whose title ends so, waited for.
   std::string wait_for_window(const std::string& title_end) {
-    gint64 end = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+    // A program built with the sanitizers starts slowly on a busy machine.
+    gint64 end = g_get_monotonic_time() + 40 * G_USEC_PER_SEC;
     while (g_get_monotonic_time() < end) {
       CommandResult named = run_command({"xdotool", "search", "--name", title_end + "$"});
       if (named.status == 0 && !named.out.empty()) return named.out.substr(0, named.out.find('\n'));
@@ -102,12 +103,34 @@ TEST_F(StockThemeProgramTest, HomeTrashAndFileSystemDrawThemedIconsAndWarnNothin
   give_to_unprivileged(root());
   ASSERT_EQ(chmod(path("home/secret").c_str(), 0), 0);
 
+  // The program runs in a thread of its own until the test ends it (or,
+  // should the test go wrong, until the time limit does); the thread is
+  // joined on every way out of the test.
   CommandResult program;
-  std::thread run([&] {
-    program = run_command_unprivileged({"timeout", "-s", "TERM", "12", prefix_ + "/bin/kalmora", home(), "trash:///", "/"},
+  struct Joined {
+    std::thread thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } run{std::thread([&] {
+    program = run_command_unprivileged({"timeout", "-s", "TERM", "60", prefix_ + "/bin/kalmora", home(), "trash:///", "/"},
                                        env_);
-  });
-  ASSERT_FALSE(wait_for_window(" - File Manager").empty());
+  })};
+  const std::string window = wait_for_window(" - File Manager");
+  if (window.empty()) {
+    run.thread.join();
+    FAIL() << "no window; the program ended with status " << program.status << ": " << program.err;
+  }
+  CommandResult pid = run_command({"xdotool", "getwindowpid", window});
+  ASSERT_EQ(pid.status, 0) << pid.err;
+  const pid_t program_pid = pid_t(std::atoi(pid.out.c_str()));
+  ASSERT_GT(program_pid, 0);
+  // All three windows up, and their folders read.
+  for (int tries = 0; tries < 200; ++tries) {
+    CommandResult all = run_command({"xdotool", "search", "--name", " - File Manager$"});
+    if (std::count(all.out.begin(), all.out.end(), '\n') >= 3) break;
+    g_usleep(100000);
+  }
   g_usleep(3 * G_USEC_PER_SEC);
   // Without a window manager the windows lie on each other: each on top
   // in turn for a look.
@@ -138,8 +161,9 @@ TEST_F(StockThemeProgramTest, HomeTrashAndFileSystemDrawThemedIconsAndWarnNothin
     EXPECT_EQ(icon.err, "");
   }
 
-  run.join();
-  EXPECT_EQ(program.status, 124) << program.err;  // ended by the timeout, not by a crash
+  kill(program_pid, SIGTERM);
+  run.thread.join();
+  EXPECT_EQ(program.status, 128 + SIGTERM) << program.err;  // ended by the test, not by a crash
   EXPECT_EQ(program.err, "");
 }
 

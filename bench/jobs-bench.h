@@ -199,6 +199,21 @@ inline void report(const char* what, const Series& series, const char* tool) {
   std::printf("%-34s %12s %12s   %-10s %12s %12s   %s%s\n", what, figure(series.ours, false).c_str(),
               figure(series.ours, true).c_str(), tool, figure(series.theirs, false).c_str(),
               figure(series.theirs, true).c_str(), ratio.c_str(), failed ? "  (a run failed, see above)" : "");
+  // Every round, so a median is never taken on trust.
+  auto rounds = [](const std::vector<Run>& runs) {
+    std::string text;
+    for (const Run& r : runs) {
+      char one[32];
+      if (r.timed_out)
+        g_snprintf(one, sizeof(one), " timed out");
+      else
+        g_snprintf(one, sizeof(one), " %.3f", r.seconds);
+      text += one;
+    }
+    return text;
+  };
+  std::printf("%-34s wall of each round: kalmora%s; %s%s\n", "", rounds(series.ours).c_str(), tool,
+              rounds(series.theirs).c_str());
 }
 
 // Rounds from the command line ("--rounds=N", at least 3).

@@ -33,6 +33,10 @@ constexpr gsize kNameSize = 4097;
 // cancellation for big files.
 constexpr size_t kCopyChunk = 8 * 1024 * 1024;
 
+// Files up to this size are copied before anybody looks whether their
+// name is free: the copy costs less than the look.
+constexpr off_t kLookFirstSize = 64 * 1024;
+
 // The local file name of a path (a trash path names its file inside the
 // trash) in a buffer of kNameSize bytes; a longer name fails as
 // dravik_vfs_path_to_string does.
@@ -185,10 +189,11 @@ gboolean copy_regular(const gchar* source, const gchar* target, const gchar* sho
     fd_out = std::move(made);
     fchmod(fd_out.get(), mode);
   } else if (target == nullptr) {
-    // The name must be free before any data is copied (the linking at the
-    // end tells again, should somebody take it meanwhile).
+    // The name must be free before the data of a file worth a look is
+    // copied; the linking at the end tells in any case (nothing is left
+    // when it refuses), which is all a small file needs.
     struct stat target_stat;
-    if (lstat(shown, &target_stat) == 0) {
+    if (source_stat.st_size > kLookFirstSize && lstat(shown, &target_stat) == 0) {
       kal::GChars display_name(g_filename_display_name(shown));
       g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_EXIST, _("The file \"%s\" already exists"), display_name.get());
       return FALSE;

@@ -271,6 +271,22 @@ class XSession {
   }
   Display* display() const { return display_; }
 
+  // How many top-level windows of process PID are viewable.
+  int viewable_windows(GPid pid) {
+    Window root = DefaultRootWindow(display_), parent, *children = nullptr;
+    unsigned n = 0;
+    int count = 0;
+    if (!XQueryTree(display_, root, &root, &parent, &children, &n)) return 0;
+    for (unsigned i = 0; i < n; i++) {
+      XWindowAttributes attributes;
+      int before = errors();
+      if (!XGetWindowAttributes(display_, children[i], &attributes) || errors() != before) continue;
+      if (attributes.map_state == IsViewable && window_pid(children[i]) == long(pid)) count++;
+    }
+    if (children) XFree(children);
+    return count;
+  }
+
   // The largest viewable top-level window of process PID, or 0.
   Window find_window(GPid pid) {
     Window root = DefaultRootWindow(display_), parent, *children = nullptr;

@@ -504,24 +504,32 @@ struct WindowRun {
 // The longest time the window's main loop took to answer a ping while
 // DONE() is false (pinging every 20 ms), or -1 when DONE() never held
 // within TIMEOUT_S.
+// AT receives when the longest stall began (monotonic us).
 template <typename Done>
-double longest_stall(XSession& x, Window window, double timeout_s, Done done) {
+double longest_stall(XSession& x, Window window, double timeout_s, Done done, gint64* at = nullptr) {
   gint64 end = now_us() + gint64(timeout_s * 1e6);
   double longest = 0;
   gint64 sent = 0;
+  auto note = [&](gint64 now) {
+    double ms = double(now - sent) / 1000;
+    if (ms > longest) {
+      longest = ms;
+      if (at) *at = sent;
+    }
+  };
   while (now_us() < end) {
     gint64 now = now_us();
     if (sent == 0) {
       x.ping(window);
       sent = now;
     } else if (x.poll_pong()) {
-      longest = std::max(longest, double(now - sent) / 1000);
+      note(now);
       sent = 0;
       g_usleep(20000);
       if (done()) return longest;
       continue;
     } else {
-      longest = std::max(longest, double(now - sent) / 1000);
+      note(now);
     }
     g_usleep(1000);
   }

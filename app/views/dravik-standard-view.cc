@@ -360,13 +360,24 @@ gboolean child_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
 // row, so a Delete of tens of thousands of selected files took minutes.
 // While a row signal runs, the rebuild is left to one idle after the batch,
 // ahead of the redraw.
+gboolean notify_selected_files(gpointer data) {
+  auto* view = DRAVIK_STANDARD_VIEW(data);
+  gdk_threads_enter();
+  view->priv->notify_idle_id = 0;
+  g_object_notify(G_OBJECT(view), "selected-files");
+  gdk_threads_leave();
+  return FALSE;
+}
+
 gboolean flush_selection(gpointer data) {
   auto* view = DRAVIK_STANDARD_VIEW(data);
   gdk_threads_enter();
   view->priv->selection_idle_id = 0;
   if (view->priv->selection_pending && view->priv->selection_freeze == 0) {
     view->priv->selection_pending = FALSE;
+    view->priv->notify_later = TRUE;
     dravik_standard_view_selection_changed(view);
+    view->priv->notify_later = FALSE;
   }
   gdk_threads_leave();
   return FALSE;
@@ -542,6 +553,8 @@ static void dravik_standard_view_dispose(GObject* object) {
   view->priv->statusbar_idle_id = 0;
   if (view->priv->selection_idle_id) g_source_remove(view->priv->selection_idle_id);
   view->priv->selection_idle_id = 0;
+  if (view->priv->notify_idle_id) g_source_remove(view->priv->notify_idle_id);
+  view->priv->notify_idle_id = 0;
   set_ui_manager(view, nullptr);
   G_OBJECT_CLASS(dravik_standard_view_parent_class)->dispose(object);
 }
@@ -836,6 +849,13 @@ void dravik_standard_view_selection_changed(DravikStandardView* view) {
   view->selected_files = g_list_reverse(files);
   _dravik_standard_view_update_actions(view);
   reset_statusbar_text(view);
+  if (priv->notify_later) {
+    if (!priv->notify_idle_id)
+      priv->notify_idle_id = g_idle_add_full(G_PRIORITY_HIGH_IDLE, notify_selected_files, view, nullptr);
+    return;
+  }
+  if (priv->notify_idle_id) g_source_remove(priv->notify_idle_id);
+  priv->notify_idle_id = 0;
   g_object_notify(G_OBJECT(view), "selected-files");
 }
 

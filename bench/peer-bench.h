@@ -273,40 +273,22 @@ class XSession {
 
   // How many top-level windows of process PID are viewable.
   int viewable_windows(GPid pid) {
-    Window root = DefaultRootWindow(display_), parent, *children = nullptr;
-    unsigned n = 0;
     int count = 0;
-    if (!XQueryTree(display_, root, &root, &parent, &children, &n)) return 0;
-    for (unsigned i = 0; i < n; i++) {
-      XWindowAttributes attributes;
-      int before = errors();
-      if (!XGetWindowAttributes(display_, children[i], &attributes) || errors() != before) continue;
-      if (attributes.map_state == IsViewable && window_pid(children[i]) == long(pid)) count++;
-    }
-    if (children) XFree(children);
+    for_each_viewable(pid, [&](Window, const XWindowAttributes&) { count++; });
     return count;
   }
 
   // The largest viewable top-level window of process PID, or 0.
   Window find_window(GPid pid) {
-    Window root = DefaultRootWindow(display_), parent, *children = nullptr;
-    unsigned n = 0;
     Window found = 0;
     long best = 0;
-    if (!XQueryTree(display_, root, &root, &parent, &children, &n)) return 0;
-    for (unsigned i = 0; i < n; i++) {
-      XWindowAttributes attributes;
-      int before = errors();
-      if (!XGetWindowAttributes(display_, children[i], &attributes) || errors() != before) continue;
-      if (attributes.map_state != IsViewable) continue;
-      if (window_pid(children[i]) != long(pid)) continue;
+    for_each_viewable(pid, [&](Window window, const XWindowAttributes& attributes) {
       long area = long(attributes.width) * attributes.height;
       if (area > best) {
         best = area;
-        found = children[i];
+        found = window;
       }
-    }
-    if (children) XFree(children);
+    });
     return found;
   }
 
@@ -398,6 +380,20 @@ class XSession {
   }
 
  private:
+  // Calls FN(window, attributes) for each viewable top-level window of PID.
+  template <typename Fn>
+  void for_each_viewable(GPid pid, Fn fn) {
+    Window root = DefaultRootWindow(display_), parent, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(display_, root, &root, &parent, &children, &n)) return;
+    for (unsigned i = 0; i < n; i++) {
+      XWindowAttributes attributes;
+      int before = errors();
+      if (!XGetWindowAttributes(display_, children[i], &attributes) || errors() != before) continue;
+      if (attributes.map_state == IsViewable && window_pid(children[i]) == long(pid)) fn(children[i], attributes);
+    }
+    if (children) XFree(children);
+  }
   static int& errors() {
     static int count = 0;
     return count;

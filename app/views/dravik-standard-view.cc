@@ -67,13 +67,19 @@ DravikFile* current_directory(DravikStandardView* view) {
 // low-priority idle: the status bar reads the text when told, and a text
 // over a big folder needs the size of every file, which must not hold back
 // the first paint of the rows; many changes in a row are announced once.
-gboolean notify_statusbar_text(gpointer data) {
+// An idle that announces a property of the view once and forgets its id.
+template <guint DravikStandardViewPrivate::*id>
+gboolean announce_from_idle(gpointer data, const char* property) {
   auto* view = DRAVIK_STANDARD_VIEW(data);
   gdk_threads_enter();
-  view->priv->statusbar_idle_id = 0;
-  g_object_notify(G_OBJECT(view), "statusbar-text");
+  view->priv->*id = 0;
+  g_object_notify(G_OBJECT(view), property);
   gdk_threads_leave();
   return FALSE;
+}
+
+gboolean notify_statusbar_text(gpointer data) {
+  return announce_from_idle<&DravikStandardViewPrivate::statusbar_idle_id>(data, "statusbar-text");
 }
 
 void reset_statusbar_text(DravikStandardView* view) {
@@ -361,12 +367,7 @@ gboolean child_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
 // While a row signal runs, the rebuild is left to one idle after the batch,
 // ahead of the redraw.
 gboolean notify_selected_files(gpointer data) {
-  auto* view = DRAVIK_STANDARD_VIEW(data);
-  gdk_threads_enter();
-  view->priv->notify_idle_id = 0;
-  g_object_notify(G_OBJECT(view), "selected-files");
-  gdk_threads_leave();
-  return FALSE;
+  return announce_from_idle<&DravikStandardViewPrivate::notify_idle_id>(data, "selected-files");
 }
 
 gboolean flush_selection(gpointer data) {

@@ -271,26 +271,24 @@ class XSession {
   }
   Display* display() const { return display_; }
 
+  // How many top-level windows of process PID are viewable.
+  int viewable_windows(GPid pid) {
+    int count = 0;
+    for_each_viewable(pid, [&](Window, const XWindowAttributes&) { count++; });
+    return count;
+  }
+
   // The largest viewable top-level window of process PID, or 0.
   Window find_window(GPid pid) {
-    Window root = DefaultRootWindow(display_), parent, *children = nullptr;
-    unsigned n = 0;
     Window found = 0;
     long best = 0;
-    if (!XQueryTree(display_, root, &root, &parent, &children, &n)) return 0;
-    for (unsigned i = 0; i < n; i++) {
-      XWindowAttributes attributes;
-      int before = errors();
-      if (!XGetWindowAttributes(display_, children[i], &attributes) || errors() != before) continue;
-      if (attributes.map_state != IsViewable) continue;
-      if (window_pid(children[i]) != long(pid)) continue;
+    for_each_viewable(pid, [&](Window window, const XWindowAttributes& attributes) {
       long area = long(attributes.width) * attributes.height;
       if (area > best) {
         best = area;
-        found = children[i];
+        found = window;
       }
-    }
-    if (children) XFree(children);
+    });
     return found;
   }
 
@@ -382,6 +380,20 @@ class XSession {
   }
 
  private:
+  // Calls FN(window, attributes) for each viewable top-level window of PID.
+  template <typename Fn>
+  void for_each_viewable(GPid pid, Fn fn) {
+    Window root = DefaultRootWindow(display_), parent, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(display_, root, &root, &parent, &children, &n)) return;
+    for (unsigned i = 0; i < n; i++) {
+      XWindowAttributes attributes;
+      int before = errors();
+      if (!XGetWindowAttributes(display_, children[i], &attributes) || errors() != before) continue;
+      if (attributes.map_state == IsViewable && window_pid(children[i]) == long(pid)) fn(children[i], attributes);
+    }
+    if (children) XFree(children);
+  }
   static int& errors() {
     static int count = 0;
     return count;
@@ -488,24 +500,32 @@ struct WindowRun {
 // The longest time the window's main loop took to answer a ping while
 // DONE() is false (pinging every 20 ms), or -1 when DONE() never held
 // within TIMEOUT_S.
+// AT receives when the longest stall began (monotonic us).
 template <typename Done>
-double longest_stall(XSession& x, Window window, double timeout_s, Done done) {
+double longest_stall(XSession& x, Window window, double timeout_s, Done done, gint64* at = nullptr) {
   gint64 end = now_us() + gint64(timeout_s * 1e6);
   double longest = 0;
   gint64 sent = 0;
+  auto note = [&](gint64 now) {
+    double ms = double(now - sent) / 1000;
+    if (ms > longest) {
+      longest = ms;
+      if (at) *at = sent;
+    }
+  };
   while (now_us() < end) {
     gint64 now = now_us();
     if (sent == 0) {
       x.ping(window);
       sent = now;
     } else if (x.poll_pong()) {
-      longest = std::max(longest, double(now - sent) / 1000);
+      note(now);
       sent = 0;
       g_usleep(20000);
       if (done()) return longest;
       continue;
     } else {
-      longest = std::max(longest, double(now - sent) / 1000);
+      note(now);
     }
     g_usleep(1000);
   }

@@ -15,9 +15,10 @@
 //
 // With --delete N: N files in a folder of the home are selected with
 // Control+A and deleted (moved to the trash) with Delete in kalmora's icon
-// view, then in its details view; the longest time its main loop took to
-// answer (a ping every 20 ms) until the last file left the folder, and the
-// time from then until kalmora is idle.
+// view, then in its details view; when a second window of kalmora (the
+// progress dialog) shows, the longest time its main loop took to answer (a
+// ping every 20 ms) until the last file left the folder, and the time from
+// then until kalmora is idle.
 //
 // Usage: bench-views [--rounds N] [--kalmora PROGRAM] [--delete N] [--keep] [COUNT...]
 //   (default: 3 rounds, the kalmora in PATH, 10000 100000)
@@ -98,21 +99,23 @@ int bench_delete(XSession& x, const std::string& kalmora, const std::string& bas
   if (!run.start({kalmora, folder}, kalmora_home(home, view))) return 1;
   double mapped = run.wait_mapped(x, kLimitS);
   double idle = mapped >= 0 ? run.wait_idle(kLimitS) : -1;
-  double stall = -1, after = -1, job = -1;
+  double stall = -1, after = -1, job = -1, dialog = -1, stall_start = -1;
   if (idle >= 0) {
     x.focus(run.window);
     x.key(XK_Control_L, XK_a);
     run.wait_idle(kLimitS);
     gint64 pressed = now_us();
     x.key(NoSymbol, XK_Delete);
-    gint64 last_check = 0, emptied = 0;
+    gint64 last_check = 0, emptied = 0, stall_at = 0;
     stall = longest_stall(x, run.window, 900, [&] {
+      if (dialog < 0 && x.viewable_windows(run.child.pid) > 1) dialog = double(now_us() - pressed) / 1000;
       if (now_us() - last_check < 200000) return false;
       last_check = now_us();
       if (entries_in(folder) != 0) return false;
       emptied = now_us();
       return true;
-    });
+    }, &stall_at);
+    if (stall_at) stall_start = double(stall_at - pressed) / 1000;
     if (emptied != 0) {
       job = double(emptied - pressed) / 1000;
       double quiet = run.wait_idle(kLimitS, emptied);
@@ -121,8 +124,10 @@ int bench_delete(XSession& x, const std::string& kalmora, const std::string& bas
   }
   run.stop();
   printf("\nControl+A, Delete of %d files in kalmora's %s (%s)\n", count, view, kalmora.c_str());
+  printf("  %-44s %s\n", "Delete to a second window (progress dialog)", ms_cell(dialog).c_str());
   printf("  %-44s %s\n", "Delete to the last file out of the folder", ms_cell(job).c_str());
   printf("  %-44s %s\n", "longest main-loop stall until then", ms_cell(stall).c_str());
+  printf("  %-44s %s\n", "  which began after Delete at", ms_cell(stall_start).c_str());
   printf("  %-44s %s\n", "from the last file out to kalmora idle", ms_cell(after).c_str());
   return 0;
 }

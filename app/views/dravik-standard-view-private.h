@@ -81,6 +81,10 @@ struct _DravikStandardViewPrivate {
   // the source).
   gint rows_changing = 0;
   guint selection_idle_id = 0;
+  // The rebuild after a batch announces the new files from one more idle,
+  // so that the window's own work on them is a step of the loop apart.
+  gboolean notify_later = FALSE;
+  guint notify_idle_id = 0;
   gulong model_error_id = 0;
 
   // The pending notification of a new status text.

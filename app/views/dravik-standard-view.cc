@@ -67,13 +67,19 @@ DravikFile* current_directory(DravikStandardView* view) {
 // low-priority idle: the status bar reads the text when told, and a text
 // over a big folder needs the size of every file, which must not hold back
 // the first paint of the rows; many changes in a row are announced once.
-gboolean notify_statusbar_text(gpointer data) {
+// An idle that announces a property of the view once and forgets its id.
+template <guint DravikStandardViewPrivate::*id>
+gboolean announce_from_idle(gpointer data, const char* property) {
   auto* view = DRAVIK_STANDARD_VIEW(data);
   gdk_threads_enter();
-  view->priv->statusbar_idle_id = 0;
-  g_object_notify(G_OBJECT(view), "statusbar-text");
+  view->priv->*id = 0;
+  g_object_notify(G_OBJECT(view), property);
   gdk_threads_leave();
   return FALSE;
+}
+
+gboolean notify_statusbar_text(gpointer data) {
+  return announce_from_idle<&DravikStandardViewPrivate::statusbar_idle_id>(data, "statusbar-text");
 }
 
 void reset_statusbar_text(DravikStandardView* view) {
@@ -360,13 +366,19 @@ gboolean child_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
 // row, so a Delete of tens of thousands of selected files took minutes.
 // While a row signal runs, the rebuild is left to one idle after the batch,
 // ahead of the redraw.
+gboolean notify_selected_files(gpointer data) {
+  return announce_from_idle<&DravikStandardViewPrivate::notify_idle_id>(data, "selected-files");
+}
+
 gboolean flush_selection(gpointer data) {
   auto* view = DRAVIK_STANDARD_VIEW(data);
   gdk_threads_enter();
   view->priv->selection_idle_id = 0;
   if (view->priv->selection_pending && view->priv->selection_freeze == 0) {
     view->priv->selection_pending = FALSE;
+    view->priv->notify_later = TRUE;
     dravik_standard_view_selection_changed(view);
+    view->priv->notify_later = FALSE;
   }
   gdk_threads_leave();
   return FALSE;
@@ -548,6 +560,8 @@ static void dravik_standard_view_dispose(GObject* object) {
   view->priv->statusbar_idle_id = 0;
   if (view->priv->selection_idle_id) g_source_remove(view->priv->selection_idle_id);
   view->priv->selection_idle_id = 0;
+  if (view->priv->notify_idle_id) g_source_remove(view->priv->notify_idle_id);
+  view->priv->notify_idle_id = 0;
   set_ui_manager(view, nullptr);
   G_OBJECT_CLASS(dravik_standard_view_parent_class)->dispose(object);
 }
@@ -843,6 +857,13 @@ void dravik_standard_view_selection_changed(DravikStandardView* view) {
   view->selected_files = g_list_reverse(files);
   _dravik_standard_view_update_actions(view);
   reset_statusbar_text(view);
+  if (priv->notify_later) {
+    if (!priv->notify_idle_id)
+      priv->notify_idle_id = g_idle_add_full(G_PRIORITY_HIGH_IDLE, notify_selected_files, view, nullptr);
+    return;
+  }
+  if (priv->notify_idle_id) g_source_remove(priv->notify_idle_id);
+  priv->notify_idle_id = 0;
   g_object_notify(G_OBJECT(view), "selected-files");
 }
 

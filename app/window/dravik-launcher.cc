@@ -83,6 +83,8 @@ struct _DravikLauncher {
   GtkAction* action_open_with_other_in_menu;
   GtkWidget* widget;
   DravikVfsVolumeManager* volume_manager;
+  // Its defaults name the "Open" entry and the applications below it.
+  DravikVfsMimeDatabase* mime_database;
   DravikSendtoModel* sendto_model;
   guint sendto_idle_id;
   gboolean new_window_only;
@@ -654,6 +656,11 @@ static void dravik_launcher_init(DravikLauncher* launcher) {
   launcher->volume_manager = dravik_vfs_volume_manager_get_default();
   g_signal_connect_swapped(launcher->volume_manager, "volumes-added", G_CALLBACK(update), launcher);
   g_signal_connect_swapped(launcher->volume_manager, "volumes-removed", G_CALLBACK(update), launcher);
+  // A default chosen in the Open With dialog, or by another program, while
+  // the selection stays: the entries are built anew, so "Open" starts the
+  // new default and not the one it replaced.
+  launcher->mime_database = dravik_vfs_mime_database_get_default();
+  g_signal_connect_swapped(launcher->mime_database, "applications-changed", G_CALLBACK(update), launcher);
 }
 
 static void on_widget_destroy(GtkWidget*, DravikLauncher* launcher) { dravik_launcher_set_widget(launcher, nullptr); }
@@ -678,6 +685,9 @@ static void dravik_launcher_finalize(GObject* object) {
   g_signal_handlers_disconnect_matched(launcher->volume_manager, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
                                        launcher);
   g_object_unref(launcher->volume_manager);
+  g_signal_handlers_disconnect_matched(launcher->mime_database, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                       launcher);
+  g_object_unref(launcher->mime_database);
   g_object_unref(launcher->sendto_model);
   G_OBJECT_CLASS(dravik_launcher_parent_class)->finalize(object);
 }

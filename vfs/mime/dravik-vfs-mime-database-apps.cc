@@ -142,25 +142,30 @@ static void dravik_vfs_mime_database_list_file_changed(DravikVfsMonitor*, Dravik
                                                        DravikVfsMonitorEvent, DravikVfsPath* handle_path,
                                                        DravikVfsPath*, gpointer user_data) {
   auto* database = static_cast<DravikVfsMimeDatabase*>(user_data);
-  MimeDatabaseLocker locker(database);
-  AppsState* state = state_of(database);
-  if (state == nullptr) return;
-  for (guint n = 0; n < database->n_directory_tables; ++n) {
-    DirectoryTable* record = &state->tables[n];
-    if (handle == record->defaults_handle) {
-      g_hash_table_remove_all(record->defaults);
-      dravik_vfs_mime_database_read_list_file(database, handle_path, record->defaults,
-                                              DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP);
-      return;
+  {
+    MimeDatabaseLocker locker(database);
+    AppsState* state = state_of(database);
+    if (state == nullptr) return;
+    bool read = false;
+    for (guint n = 0; n < database->n_directory_tables && !read; ++n) {
+      DirectoryTable* record = &state->tables[n];
+      if (handle == record->defaults_handle) {
+        g_hash_table_remove_all(record->defaults);
+        dravik_vfs_mime_database_read_list_file(database, handle_path, record->defaults,
+                                                DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP);
+        read = true;
+      } else if (handle == record->cache_handle) {
+        // A new cache may name applications whose files changed too.
+        g_hash_table_remove_all(database->applications);
+        g_hash_table_remove_all(record->cache);
+        dravik_vfs_mime_database_read_list_file(database, handle_path, record->cache,
+                                                DRAVIK_VFS_MIME_LIST_CACHE_GROUP);
+        read = true;
+      }
     }
-    if (handle == record->cache_handle) {
-      // A new cache may name applications whose files changed too.
-      g_hash_table_remove_all(database->applications);
-      g_hash_table_remove_all(record->cache);
-      dravik_vfs_mime_database_read_list_file(database, handle_path, record->cache, DRAVIK_VFS_MIME_LIST_CACHE_GROUP);
-      return;
-    }
+    if (!read) return;
   }
+  _dravik_vfs_mime_database_applications_changed(database);
 }
 
 namespace {
@@ -169,12 +174,19 @@ void apps_list_folder_changed(DravikVfsMonitor*, DravikVfsMonitorHandle*, Dravik
                               DravikVfsPath* event_path, gpointer user_data) {
   auto* database = static_cast<DravikVfsMimeDatabase*>(user_data);
   if (event_path == nullptr) return;
-  MimeDatabaseLocker locker(database);
-  AppsState* state = state_of(database);
-  if (state == nullptr) return;
-  for (guint n = 0; n < state->n_lists; ++n)
-    if (state->lists[n].path != nullptr && dravik_vfs_path_equal(state->lists[n].path, event_path))
-      read_apps_list(database, &state->lists[n]);
+  {
+    MimeDatabaseLocker locker(database);
+    AppsState* state = state_of(database);
+    if (state == nullptr) return;
+    bool read = false;
+    for (guint n = 0; n < state->n_lists; ++n)
+      if (state->lists[n].path != nullptr && dravik_vfs_path_equal(state->lists[n].path, event_path)) {
+        read_apps_list(database, &state->lists[n]);
+        read = true;
+      }
+    if (!read) return;
+  }
+  _dravik_vfs_mime_database_applications_changed(database);
 }
 
 }  // namespace
@@ -454,6 +466,46 @@ bool write_file_atomically(const std::string& filename, const std::string& text,
   return ok;
 }
 
+// Writes the choice into the user's "mimeapps.list" and the tables.
+bool write_default_application(DravikVfsMimeDatabase* database, DravikVfsMimeInfo* info,
+                               DravikVfsMimeApplication* application, GError** error) {
+  const gchar* type = dravik_vfs_mime_info_get_name(info);
+  MimeDatabaseLocker locker(database);
+  dravik_vfs_mime_database_load_applications(database);
+  AppsState* state = state_of(database);
+
+  // The user's "mimeapps.list", where every desktop program looks first
+  // (after a desktop's own file) and writes the user's choices.
+  const std::string filename = dravik_vfs_mime_apps_list_user_file();
+  kal::GChars folder(g_path_get_dirname(filename.c_str()));
+  if (!g_path_is_absolute(folder.get())) {
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NOTDIR, g_strerror(ENOTDIR));
+    return false;
+  }
+  if (!velk_mkdirhier(folder.get(), 0700, error)) return false;
+
+  // Read again under the lock: another writer (another instance, the
+  // cleaner, another program) may have changed the file since the monitor
+  // last reported.
+  kal::MimeListFileLock file(filename);
+  GHashTable* current = new_list_table();
+  parse_list_text(database, file.text(), DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP, current, nullptr);
+  std::vector<std::string> ids = {application->desktop_id};
+  auto* old = static_cast<gchar**>(g_hash_table_lookup(current, info));
+  for (gchar** id = old; id != nullptr && *id != nullptr; ++id)
+    if (strcmp(*id, application->desktop_id) != 0) ids.emplace_back(*id);
+  g_hash_table_destroy(current);
+
+  std::string text = dravik_vfs_mime_apps_list_set(file.text(), DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP, type, ids);
+  if (!file.replace(text, error)) return false;
+  // The choice counts at once, not only when the monitor reports it.
+  auto user_path = kal::adopt(dravik_vfs_path_new(filename.c_str(), nullptr));
+  for (guint n = 0; user_path && n < state->n_lists; ++n)
+    if (state->lists[n].path != nullptr && dravik_vfs_path_equal(state->lists[n].path, user_path.get()))
+      parse_apps_list(database, &state->lists[n], text);
+  return true;
+}
+
 }  // namespace
 
 gboolean dravik_vfs_mime_database_set_default_application(DravikVfsMimeDatabase* database, DravikVfsMimeInfo* info,
@@ -479,39 +531,8 @@ gboolean dravik_vfs_mime_database_set_default_application(DravikVfsMimeDatabase*
     }
   }
 
-  MimeDatabaseLocker locker(database);
-  dravik_vfs_mime_database_load_applications(database);
-  AppsState* state = state_of(database);
-
-  // The user's "mimeapps.list", where every desktop program looks first
-  // (after a desktop's own file) and writes the user's choices.
-  const std::string filename = dravik_vfs_mime_apps_list_user_file();
-  kal::GChars folder(g_path_get_dirname(filename.c_str()));
-  if (!g_path_is_absolute(folder.get())) {
-    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_NOTDIR, g_strerror(ENOTDIR));
-    return FALSE;
-  }
-  if (!velk_mkdirhier(folder.get(), 0700, error)) return FALSE;
-
-  // Read again under the lock: another writer (another instance, the
-  // cleaner, another program) may have changed the file since the monitor
-  // last reported.
-  kal::MimeListFileLock file(filename);
-  GHashTable* current = new_list_table();
-  parse_list_text(database, file.text(), DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP, current, nullptr);
-  std::vector<std::string> ids = {application->desktop_id};
-  auto* old = static_cast<gchar**>(g_hash_table_lookup(current, info));
-  for (gchar** id = old; id != nullptr && *id != nullptr; ++id)
-    if (strcmp(*id, application->desktop_id) != 0) ids.emplace_back(*id);
-  g_hash_table_destroy(current);
-
-  std::string text = dravik_vfs_mime_apps_list_set(file.text(), DRAVIK_VFS_MIME_LIST_DEFAULTS_GROUP, type, ids);
-  if (!file.replace(text, error)) return FALSE;
-  // The choice counts at once, not only when the monitor reports it.
-  auto user_path = kal::adopt(dravik_vfs_path_new(filename.c_str(), nullptr));
-  for (guint n = 0; user_path && n < state->n_lists; ++n)
-    if (state->lists[n].path != nullptr && dravik_vfs_path_equal(state->lists[n].path, user_path.get()))
-      parse_apps_list(database, &state->lists[n], text);
+  if (!write_default_application(database, info, application, error)) return FALSE;
+  _dravik_vfs_mime_database_applications_changed(database);
   return TRUE;
 }
 
@@ -600,6 +621,8 @@ DravikVfsMimeApplication* dravik_vfs_mime_database_add_application(DravikVfsMime
   if (application == nullptr)
     g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_IO, _("Failed to load application from file %s"),
                 filename.c_str());
+  else
+    _dravik_vfs_mime_database_applications_changed(database);
   return application;
 }
 
@@ -627,7 +650,10 @@ gboolean dravik_vfs_mime_database_remove_application(DravikVfsMimeDatabase* data
     return FALSE;
   }
   if (!run_update_desktop_database(folder.get(), error)) return FALSE;
-  MimeDatabaseLocker locker(database);
-  g_hash_table_remove_all(database->applications);
+  {
+    MimeDatabaseLocker locker(database);
+    g_hash_table_remove_all(database->applications);
+  }
+  _dravik_vfs_mime_database_applications_changed(database);
   return TRUE;
 }

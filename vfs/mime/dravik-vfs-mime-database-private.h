@@ -58,6 +58,8 @@ GList* dravik_vfs_mime_database_get_infos_for_info_locked(DravikVfsMimeDatabase*
 
 // Releases what the applications half built (its tables and watches).
 void _dravik_vfs_mime_database_apps_finalize(DravikVfsMimeDatabase* database);
+// Emits "applications-changed"; never with the database's lock held.
+void _dravik_vfs_mime_database_applications_changed(DravikVfsMimeDatabase* database);
 
 // The layer's database and the well-known records of dravik-vfs-init.h,
 // made by dravik_vfs_init and released by its last dravik_vfs_shutdown.

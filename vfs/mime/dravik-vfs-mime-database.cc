@@ -95,8 +95,20 @@ static void dravik_vfs_mime_database_finalize(GObject* object) {
   G_OBJECT_CLASS(dravik_vfs_mime_database_parent_class)->finalize(object);
 }
 
+namespace {
+
+guint applications_changed_signal = 0;
+
+}  // namespace
+
 static void dravik_vfs_mime_database_class_init(DravikVfsMimeDatabaseClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = dravik_vfs_mime_database_finalize;
+  applications_changed_signal = g_signal_new("applications-changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0,
+                                             nullptr, nullptr, nullptr, G_TYPE_NONE, 0);
+}
+
+void _dravik_vfs_mime_database_applications_changed(DravikVfsMimeDatabase* database) {
+  g_signal_emit(database, applications_changed_signal, 0);
 }
 
 static void dravik_vfs_mime_database_init(DravikVfsMimeDatabase* database) {

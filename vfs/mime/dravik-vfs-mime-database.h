@@ -54,6 +54,12 @@ GList* dravik_vfs_mime_database_get_infos_for_info(DravikVfsMimeDatabase* databa
 // ones first) of the configuration folders and the data directories'
 // "applications" folders, then "defaults.list", then "mimeinfo.cache".
 // Setting a default writes the user's "mimeapps.list".
+//
+// Signal "applications-changed" (no arguments): the answers of the calls
+// below may differ from before: a default was set, an application added
+// or removed, or a list or cache file read again after a change on disk.
+// Emitted with the database's lock released, in the thread that made the
+// change (the main loop's for the file watches).
 typedef struct _DravikVfsMimeApplication DravikVfsMimeApplication;
 
 GList* dravik_vfs_mime_database_get_applications(DravikVfsMimeDatabase* database, DravikVfsMimeInfo* info);

@@ -14,6 +14,8 @@
 #include "app/window/dravik-window.h"
 #include "config/reloc.h"
 #include "tests/app/window/window-fixture.h"
+#include "vfs/apps/dravik-vfs-mime-application.h"
+#include "vfs/mime/dravik-vfs-mime-database.h"
 
 namespace kal::test {
 namespace {
@@ -247,6 +249,40 @@ TEST_F(LauncherTest, ApplicationsOfTheSelection) {
             (std::vector<std::string>{"p1", "p2", "p3", "---", "Open With Other Application..."}));
   EXPECT_EQ(items("/main-menu/file-menu"),
             (std::vector<std::string>{"painter", "Open With", "sendto-menu"}));
+}
+
+// A default chosen while the file stays selected (in the Open With
+// dialog, or by another program) names the menu's first entry at once;
+// "open" never keeps starting the application that was the default.
+TEST_F(LauncherTest, NewDefaultReachesTheMenuOfTheSameSelection) {
+  add_application("editor.desktop", "editor", "application/x-kaltest-doc;");
+  add_application("viewer.desktop", "viewer", "application/x-kaltest-doc;", "%f", false);
+  auto a = file_for(make_file("a.kdoc", "a"));
+  select({a});
+  ASSERT_EQ(label("open"), "editor");
+
+  auto database = adopt(dravik_vfs_mime_database_get_default());
+  auto viewer = adopt(dravik_vfs_mime_application_new_from_desktop_id("viewer.desktop"));
+  ASSERT_TRUE(viewer);
+  Error error;
+  ASSERT_TRUE(dravik_vfs_mime_database_set_default_application(database.get(), dravik_file_get_mime_info(a.get()),
+                                                               viewer.get(), error.out()))
+      << error.message();
+  run_until_idle();
+  gtk_ui_manager_ensure_update(ui_manager_.get());
+  EXPECT_EQ(label("open"), "viewer");
+  EXPECT_EQ(items("/file-context-menu").front(), "viewer");
+  gtk_action_activate(action("open"));
+  ASSERT_TRUE(wait_opened(1));
+  EXPECT_EQ(opened(), std::vector<std::string>{"viewer a.kdoc"});
+
+  // A default written by another program comes in through the monitor.
+  write_file("home/.config/mimeapps.list", "[Default Applications]\napplication/x-kaltest-doc=editor.desktop;\n");
+  for (int i = 0; i < 300 && label("open") != "editor"; ++i) {
+    run_until_idle(10);
+    gtk_ui_manager_ensure_update(ui_manager_.get());
+  }
+  EXPECT_EQ(label("open"), "editor");
 }
 
 TEST_F(LauncherTest, FilesOfDifferentTypes) {

@@ -23,8 +23,11 @@ class WindowPartTest : public FileTest {
     dravik_vfs_init();
     if (!ensure_gtk()) GTEST_SKIP() << "no display";
     log_ = path("opened.log");
-    recorder_ = write_file("bin/record", "#!/bin/sh\n{ echo \"$0\"; for a in \"$@\"; do echo \"$a\"; done; echo .; } >> '" +
-                                             log_ + "'\n",
+    // Each record goes to the log in one write: applications started
+    // together must not interleave their lines.
+    recorder_ = write_file("bin/record",
+                           "#!/bin/sh\nrecord=$(printf '%s\\n' \"$0\" \"$@\" .)\nprintf '%s\\n' \"$record\" >> '" + log_ +
+                               "'\n",
                            0755);
   }
 

@@ -132,9 +132,13 @@ std::string thumb_name(const gchar* uri) {
   return std::string(digest.get()) + ".png";
 }
 
+std::string cache_folder(gint width, gint height, gboolean failed) {
+  return thumbnails_dir() + (failed ? kFailFolder : size_folder(width, height, kStandardFolders));
+}
+
 gchar* thumb_path_for_uri(gint width, gint height, gboolean failed, gboolean temporary,
                           const gchar* uri, GError** error) {
-  std::string folder = thumbnails_dir() + (failed ? kFailFolder : size_folder(width, height, kStandardFolders));
+  std::string folder = cache_folder(width, height, failed);
   if (!velk_mkdirhier(folder.c_str(), 0700, error)) return nullptr;
   std::string path = folder + "/" + thumb_name(uri);
   if (!temporary) return g_strdup(path.c_str());
@@ -155,11 +159,11 @@ gchar* thumb_path_for_uri(gint width, gint height, gboolean failed, gboolean tem
 }
 
 // Where a thumbnail or failure record of URI is read from: the shared
-// cache, or the old one when only that has it. NULL when the shared
-// cache's folder cannot be made.
+// cache, or the old one when only that has it. Looking makes no folder: the
+// cache is shared, and browsing alone should leave it as it was.
 gchar* read_path_for_uri(gint width, gint height, gboolean failed, const gchar* uri) {
-  kal::GChars path(thumb_path_for_uri(width, height, failed, FALSE, uri, nullptr));
-  if (!path || g_file_test(path.get(), G_FILE_TEST_EXISTS)) return path.release();
+  kal::GChars path(g_strdup((cache_folder(width, height, failed) + "/" + thumb_name(uri)).c_str()));
+  if (g_file_test(path.get(), G_FILE_TEST_EXISTS)) return path.release();
   std::string old = old_thumbnails_dir() + (failed ? kFailFolder : size_folder(width, height, kOldStandardFolders)) +
                     "/" + thumb_name(uri);
   if (g_file_test(old.c_str(), G_FILE_TEST_EXISTS)) return g_strdup(old.c_str());

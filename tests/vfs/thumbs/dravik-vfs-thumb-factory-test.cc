@@ -570,5 +570,25 @@ TEST_F(ThumbTest, TheOldCacheIsReadWhereTheSharedOneHasNothing) {
   EXPECT_FALSE(dravik_vfs_thumb_factory_can_thumbnail(factory.get(), info(cache_file("normal", png)).get()));
 }
 
+// The cache is shared with the whole desktop: looking for thumbnails of
+// files that have none (browsing a folder) leaves it exactly as it was.
+TEST_F(ThumbTest, LookingForThumbnailsMakesNoFolder) {
+  const std::string png = image("look.png", 300, 200, kRed);
+  auto pi = info(png);
+  const std::string cache = home() + "/.cache/thumbnails";
+  for (gint side : {128, 256, 1920}) {
+    SCOPED_TRACE(side);
+    auto factory = kal::adopt(dravik_vfs_thumb_factory_new_at_size(side, side, FALSE));
+    kal::GChars found(dravik_vfs_thumb_factory_lookup_thumbnail(factory.get(), pi.get()));
+    EXPECT_FALSE(found);
+    kal::GChars computed(dravik_vfs_thumb_factory_get_thumbnail_path(factory.get(), pi.get()));
+    EXPECT_TRUE(computed);
+    EXPECT_FALSE(dravik_vfs_thumb_factory_has_failed_thumbnail(factory.get(), pi.get()));
+  }
+  EXPECT_FALSE(g_file_test(cache.c_str(), G_FILE_TEST_EXISTS)) << "names there: " << names_in(cache).size();
+}
+
 }  // namespace
+
 }  // namespace kal::test
+

@@ -10,7 +10,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/app/window/window-fixture.h"
 #include "tests/support/kal-test-env.h"
@@ -37,6 +39,51 @@ class ProgramWindowTest : public WindowPartTest {
     pid_ = 0;
   }
   bool alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+  // Starts the program with ARGS (ENV added to the environment, as
+  // "NAME=VALUE") and waits for its main window titled TITLE
+  // (" - File Manager" follows), which then has the focus.
+  void start(const std::vector<std::string>& args, const std::string& title,
+             const std::vector<std::string>& env = {}) {
+    std::vector<std::string> strings = {build_dir() + "/kalmora"};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<gchar*> argv;
+    for (auto& s : strings) argv.push_back(const_cast<gchar*>(s.c_str()));
+    argv.push_back(nullptr);
+    GStrv envp(g_get_environ());
+    for (const std::string& pair : env) {
+      std::string key = pair.substr(0, pair.find('='));
+      envp.reset(g_environ_setenv(envp.release(), key.c_str(), pair.substr(key.size() + 1).c_str(), TRUE));
+    }
+    Error error;
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), envp.get(), G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_,
+                              error.out()))
+        << error.message();
+    ASSERT_TRUE(wait_until_true([&] { return !(window_ = window_named(title + " - File Manager")).empty(); }))
+        << "no window " << title;
+    run_command({"xdotool", "windowfocus", "--sync", window_});
+  }
+  // The first visible window of that exact title, or "".
+  static std::string window_named(const std::string& name) {
+    std::vector<std::string> ids = windows_named(name);
+    return ids.empty() ? "" : ids[0];
+  }
+  static std::vector<std::string> windows_named(const std::string& name) {
+    CommandResult found = run_command({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"});
+    std::vector<std::string> ids;
+    GStrv lines(g_strsplit(found.out.c_str(), "\n", -1));
+    for (gchar** line = lines.get(); *line != nullptr; ++line)
+      if (**line != '\0') ids.push_back(*line);
+    return ids;
+  }
+  static bool wait_until_true(const std::function<bool()>& done, int seconds = 15) {
+    gint64 end = g_get_monotonic_time() + seconds * G_USEC_PER_SEC;
+    while (!done()) {
+      if (g_get_monotonic_time() > end) return false;
+      g_usleep(50000);
+    }
+    return true;
+  }
 
   std::string title() {
     CommandResult result = run_command({"xdotool", "getwindowname", window_});

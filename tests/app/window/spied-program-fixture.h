@@ -71,42 +71,13 @@ class SpiedProgramTest : public ProgramWindowTest {
     spy_log_ = path("spy.log");
   }
 
-  // Starts the program with ARGS and waits for its main window titled
-  // TITLE (" - File Manager" follows).
+  // Starts the program with ARGS and the spy, and waits for its main
+  // window titled TITLE (" - File Manager" follows).
   void start(const std::vector<std::string>& args, const std::string& title,
              const std::vector<std::string>& env = {}) {
-    std::vector<std::string> strings = {build_dir() + "/kalmora"};
-    strings.insert(strings.end(), args.begin(), args.end());
-    std::vector<gchar*> argv;
-    for (auto& s : strings) argv.push_back(const_cast<gchar*>(s.c_str()));
-    argv.push_back(nullptr);
-    GStrv envp(g_get_environ());
     std::vector<std::string> all = {"GTK_MODULES=" + build_dir() + "/libkal-window-spy.so", "KAL_SPY_LOG=" + spy_log_};
     all.insert(all.end(), env.begin(), env.end());
-    for (const std::string& pair : all) {
-      std::string key = pair.substr(0, pair.find('='));
-      envp.reset(g_environ_setenv(envp.release(), key.c_str(), pair.substr(key.size() + 1).c_str(), TRUE));
-    }
-    Error error;
-    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), envp.get(), G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_,
-                              error.out()))
-        << error.message();
-    ASSERT_TRUE(wait_until_true([&] {
-      CommandResult found =
-          run_command({"xdotool", "search", "--onlyvisible", "--name", "^" + title + " - File Manager$"});
-      window_ = found.out.substr(0, found.out.find('\n'));
-      return found.status == 0 && !window_.empty();
-    })) << "no window " << title;
-    run_command({"xdotool", "windowfocus", "--sync", window_});
-  }
-
-  static bool wait_until_true(const std::function<bool()>& done, int seconds = 15) {
-    gint64 end = g_get_monotonic_time() + seconds * G_USEC_PER_SEC;
-    while (!done()) {
-      if (g_get_monotonic_time() > end) return false;
-      g_usleep(50000);
-    }
-    return true;
+    ProgramWindowTest::start(args, title, all);
   }
 
   // Every window the spy wrote so far, in order.

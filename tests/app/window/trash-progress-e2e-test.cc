@@ -22,19 +22,6 @@ class TrashProgressTest : public ProgramWindowTest {
     ProgramWindowTest::TearDown();
     if (!shm_.empty()) remove_tree(shm_);
   }
-  static std::string window_named(const std::string& name) {
-    CommandResult found = run_command({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"});
-    std::string id = found.out.substr(0, found.out.find('\n'));
-    return id;
-  }
-  static bool wait_until_true(const std::function<bool()>& done, int seconds = 10) {
-    gint64 end = g_get_monotonic_time() + seconds * G_USEC_PER_SEC;
-    while (!done()) {
-      if (g_get_monotonic_time() > end) return false;
-      g_usleep(20000);
-    }
-    return true;
-  }
   static std::set<std::string> names_in(const std::string& folder) {
     std::set<std::string> names;
     GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);

@@ -15,9 +15,19 @@
 #include "tests/support/kal-gui.h"
 #include "tests/support/kal-test-env.h"
 #include "tests/tools/probe-process.h"
+#include "vfs/dravik-vfs-init.h"
 
 namespace kal::test {
 namespace {
+
+// The Size column's text for PATH: a folder's own size is the file
+// system's (4 kB on ext4, tens of bytes on tmpfs).
+std::string size_text(const std::string& path) {
+  GStatBuf st;
+  if (g_stat(path.c_str(), &st) != 0) return "?";
+  kal::GChars text(dravik_vfs_humanize_size(guint64(st.st_size), nullptr, 0));
+  return text.get();
+}
 
 class FolderWindowTest : public HomeTest {
  protected:
@@ -103,7 +113,8 @@ TEST_F(FolderWindowTest, TheWindowShowsBeforeALargeFolderIsReadAndItsRowsComeIn)
   ASSERT_TRUE(watch_->wait_for([&] { return watch_->out().find("mapped\t") != std::string::npos; }));
   EXPECT_EQ(watch_->out().substr(watch_->out().find("mapped\t"), 23), "mapped\t1\t0\twatch\n") << watch_->out();
   // Then every file, in the order of a sorted view, folders first.
-  EXPECT_TRUE(shows({"state\t0\t3001", "row\tFolder\t4.0 kB", "row\tfile-0000\t0 B", "row\tfile-0038\t0 B"}))
+  EXPECT_TRUE(shows({"state\t0\t3001", "row\tFolder\t" + size_text(path("big/Folder")), "row\tfile-0000\t0 B",
+                     "row\tfile-0038\t0 B"}))
       << report();
   EXPECT_EQ(rows().substr(0, 31), "Folder,file-0000,file-0001,file") << rows();
   EXPECT_EQ(report().find("Loading folder contents..."), std::string::npos) << report();
@@ -177,8 +188,10 @@ TEST_F(FolderWindowTest, AFolderTheUserMayNotReadCarriesItsEmblemAndSaysWhyItCan
   CommandResult parent =
       run_command_unprivileged({probe_program(), "window-watch", "--emblems", "--for", "3000", path("mine")}, env);
   EXPECT_EQ(parent.status, 0) << parent.err;
-  EXPECT_NE(parent.out.find("row\tlocked\t4.0 kB\temblem-noread\n"), std::string::npos) << parent.out;
-  EXPECT_NE(parent.out.find("row\tother\t4.0 kB\t\n"), std::string::npos) << parent.out;
+  const std::string locked = "row\tlocked\t" + size_text(path("mine/locked")) + "\temblem-noread\n";
+  EXPECT_NE(parent.out.find(locked), std::string::npos) << parent.out;
+  const std::string other = "row\tother\t" + size_text(path("mine/other")) + "\t\n";
+  EXPECT_NE(parent.out.find(other), std::string::npos) << parent.out;
 
   // Opened, it tells the folder and the reason, and shows nothing of it.
   CommandResult opened =

@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include "config/kal-io.h"
+
 namespace kal::bench {
 
 inline gint64 now_us() { return g_get_monotonic_time(); }
@@ -62,10 +64,7 @@ inline void populate(const std::string& dir, int count, bool varied_sizes = fals
   }
 }
 
-inline void remove_tree(const std::string& path) {
-  std::string command = "rm -rf '" + path + "'";
-  if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", path.c_str());
-}
+using kal::remove_tree;
 
 // BASE/NAME emptied, with a .config folder.
 inline std::string fresh_home(const std::string& base, const std::string& name) {

@@ -429,6 +429,27 @@ void _dravik_vfs_job_emit_valist(DravikVfsJob* job, guint signal_id, GQuark sign
   free_values(emission.values, emission.n_values);
 }
 
+namespace {
+
+// An answer to an overwrite question as the job body takes it: the "to
+// all" answers are remembered for the questions still to come.
+DravikVfsJobResponse settle_overwrite_answer(DravikVfsJob* job, DravikVfsJobResponse response) {
+  switch (response) {
+    case DRAVIK_VFS_JOB_RESPONSE_YES_ALL:
+      job->priv->answers |= ANSWER_OVERWRITE_ALL;
+      return DRAVIK_VFS_JOB_RESPONSE_YES;
+    case DRAVIK_VFS_JOB_RESPONSE_REPLACE:
+      return DRAVIK_VFS_JOB_RESPONSE_YES;
+    case DRAVIK_VFS_JOB_RESPONSE_NO_ALL:
+      job->priv->answers |= ANSWER_SKIP_ALL;
+      return DRAVIK_VFS_JOB_RESPONSE_NO;
+    default:
+      return response;
+  }
+}
+
+}  // namespace
+
 DravikVfsJobResponse _dravik_vfs_job_ask_overwrite(DravikVfsJob* job, const gchar* format, ...) {
   if (dravik_vfs_job_cancelled(job)) return DRAVIK_VFS_JOB_RESPONSE_CANCEL;
   if (job->priv->answers & ANSWER_OVERWRITE_ALL) return DRAVIK_VFS_JOB_RESPONSE_YES;
@@ -440,16 +461,7 @@ DravikVfsJobResponse _dravik_vfs_job_ask_overwrite(DravikVfsJob* job, const gcha
       _dravik_vfs_job_ask_valist(job, format, var_args, _("Do you want to overwrite it?"), kChoicesOverwrite);
   va_end(var_args);
 
-  switch (response) {
-    case DRAVIK_VFS_JOB_RESPONSE_YES_ALL:
-      job->priv->answers |= ANSWER_OVERWRITE_ALL;
-      return DRAVIK_VFS_JOB_RESPONSE_YES;
-    case DRAVIK_VFS_JOB_RESPONSE_NO_ALL:
-      job->priv->answers |= ANSWER_SKIP_ALL;
-      return DRAVIK_VFS_JOB_RESPONSE_NO;
-    default:
-      return response;
-  }
+  return settle_overwrite_answer(job, response);
 }
 
 DravikVfsJobResponse _dravik_vfs_job_ask_overwrite_explicitly(DravikVfsJob* job, gboolean several, const gchar* format,
@@ -465,15 +477,7 @@ DravikVfsJobResponse _dravik_vfs_job_ask_overwrite_explicitly(DravikVfsJob* job,
       _dravik_vfs_job_ask_valist(job, format, var_args, _("Do you want to overwrite it?"), choices);
   va_end(var_args);
 
-  switch (response) {
-    case DRAVIK_VFS_JOB_RESPONSE_REPLACE:
-      return DRAVIK_VFS_JOB_RESPONSE_YES;
-    case DRAVIK_VFS_JOB_RESPONSE_NO_ALL:
-      job->priv->answers |= ANSWER_SKIP_ALL;
-      return DRAVIK_VFS_JOB_RESPONSE_NO;
-    default:
-      return response;
-  }
+  return settle_overwrite_answer(job, response);
 }
 
 DravikVfsJobResponse _dravik_vfs_job_ask_replace(DravikVfsJob* job, DravikVfsPath* src_path,

@@ -24,26 +24,10 @@ class PreferencesSharingTest : public ProgramWindowTest {
   }
   std::string rc() { return read_file(path("home/.config/Dravik/dravikrc")); }
   bool holds(const std::string& line) { return rc().find("\n" + line + "\n") != std::string::npos; }
-  template <typename Pred>
-  static bool wait_for(Pred pred, int seconds = 10) {
-    gint64 end = g_get_monotonic_time() + gint64(seconds) * G_USEC_PER_SEC;
-    while (!pred() && g_get_monotonic_time() < end) g_usleep(20000);
-    return pred();
-  }
 };
 
 TEST_F(PreferencesSharingTest, AWindowAndAProcessChangingDifferentKeysAtOnceLoseNothing) {
-  std::string program = build_dir() + "/kalmora";
-  std::string folder = home() + "/docs";
-  std::vector<gchar*> argv = {const_cast<gchar*>(program.c_str()), const_cast<gchar*>(folder.c_str()), nullptr};
-  Error error;
-  ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_,
-                            error.out()))
-      << error.message();
-  CommandResult found = run_command({"timeout", "20", "xdotool", "search", "--sync", "--name", "^docs - File Manager$"});
-  window_ = found.out.substr(0, found.out.find('\n'));
-  ASSERT_FALSE(window_.empty()) << found.err;
-  run_command({"xdotool", "windowfocus", "--sync", window_});
+  ASSERT_NO_FATAL_FAILURE(start({home() + "/docs"}, "docs"));
 
   const std::string probe = probe_program();
   bool hidden = false;
@@ -58,7 +42,7 @@ TEST_F(PreferencesSharingTest, AWindowAndAProcessChangingDifferentKeysAtOnceLose
          probe, bar});
     ASSERT_EQ(both.status, 0) << both.err;
     const std::string shown = std::string("LastShowHidden=") + (hidden ? "TRUE" : "FALSE");
-    EXPECT_TRUE(wait_for([&] { return holds(shown) && holds("LastLocationBar=" + bar); })) << rc();
+    EXPECT_TRUE(wait_until_true([&] { return holds(shown) && holds("LastLocationBar=" + bar); })) << rc();
   }
   // Nothing comes back later either.
   g_usleep(800000);

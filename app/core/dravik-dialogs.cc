@@ -219,9 +219,7 @@ gboolean dravik_dialogs_show_rename_file(GtkWindow* parent, DravikFile* file) {
   kal::GChars new_name(run_rename_prompt(parent, file, old_name.c_str(), preselect));
   if (!new_name) return FALSE;
   kal::Error error;
-  if (dravik_file_check_new_name(file, new_name.get(), error.out()) &&
-      dravik_file_rename(file, new_name.get(), error.out()))
-    return TRUE;
+  if (dravik_file_rename(file, new_name.get(), error.out())) return TRUE;
   dravik_dialogs_show_error(parent, error.get(), _("Failed to rename \"%s\""), old_name.c_str());
   return FALSE;
 }

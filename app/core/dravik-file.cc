@@ -530,6 +530,9 @@ gboolean dravik_file_rename(DravikFile* file, const gchar* name, GError** error)
   kal_return_val_if_fail(DRAVIK_IS_FILE (file), FALSE);
   kal_return_val_if_fail(name != NULL, FALSE);
   kal_return_val_if_fail(error == NULL || *error == NULL, FALSE);
+  // Every rename, whoever asks for it, keeps the bytes of a name that is
+  // not text rather than writing the characters shown in their place.
+  if (!dravik_file_check_new_name(file, name, error)) return FALSE;
   auto old_path = kal::ref(file->info->path);
   if (!dravik_vfs_info_rename(file->info, name, error)) return FALSE;
 

@@ -257,8 +257,7 @@ gboolean rename_idle(gpointer data) {
   if (g_utf8_collate(text.c_str(), old_name.c_str()) != 0) {
     kal::Ref<DravikFile> hold = priv->file;
     kal::Error error;
-    if (!dravik_file_check_new_name(file, text.c_str(), error.out()) ||
-        !dravik_file_rename(file, text.c_str(), error.out())) {
+    if (!dravik_file_rename(file, text.c_str(), error.out())) {
       priv->entry_name = old_name;
       gtk_entry_set_text(GTK_ENTRY(priv->name_entry), old_name.c_str());
       dravik_dialogs_show_error(GTK_WIDGET(dialog), error.get(), _("Failed to rename \"%s\""), old_name.c_str());

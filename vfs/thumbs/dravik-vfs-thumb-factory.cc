@@ -850,14 +850,19 @@ GdkPixbuf* dravik_vfs_gdk_pixbuf_scale_ratio(GdkPixbuf* pixbuf, gint width, gint
 }
 
 gboolean _dravik_vfs_thumbnails_present(void) {
-  for (const char* folder : kStandardFolders) {
-    GDir* dir = g_dir_open((thumbnails_dir() + folder).c_str(), 0, nullptr);
-    if (dir == nullptr) continue;
-    gboolean any = g_dir_read_name(dir) != nullptr;
-    g_dir_close(dir);
-    if (any) return TRUE;
-  }
-  return FALSE;
+  // The folders the removal walks, in both caches: a thumbnail only the
+  // old cache holds must go with its file too.
+  auto any_in = [](const std::string& root, const auto& folders) {
+    for (const char* folder : folders) {
+      GDir* dir = g_dir_open((root + folder).c_str(), 0, nullptr);
+      if (dir == nullptr) continue;
+      gboolean any = g_dir_read_name(dir) != nullptr;
+      g_dir_close(dir);
+      if (any) return true;
+    }
+    return false;
+  };
+  return any_in(thumbnails_dir(), kRemovedFolders) || any_in(old_thumbnails_dir(), kOldRemovedFolders);
 }
 
 void _dravik_vfs_thumbnail_remove_for_path(const DravikVfsPath* path) {

@@ -101,6 +101,25 @@ TEST_F(DeleteJob, ACancelSaysHowManyItemsWent) {
 
 // Windows on a folder inside the tree hear of each removed file; nobody
 // else is told about every single file.
+// Deleted files lose their thumbnails in the shared cache and in the old
+// one, also when only the old cache holds any.
+TEST_F(DeleteJob, DeletedFilesLoseTheirThumbnailsInBothCaches) {
+  auto thumbnail_of = [&](const std::string& root, const std::string& file) {
+    kal::GChars uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
+    kal::GChars digest(g_compute_checksum_for_string(G_CHECKSUM_MD5, uri.get(), -1));
+    return home() + root + "/normal/" + digest.get() + ".png";
+  };
+  for (const char* root : {"/.thumbnails", "/.cache/thumbnails"}) {
+    SCOPED_TRACE(root);
+    put(w("t/picture.png"), "not really a picture");
+    const std::string thumbnail = thumbnail_of(root, w("t/picture.png"));
+    put(thumbnail, "a thumbnail");
+    remove(w("t"));
+    EXPECT_FALSE(exists(w("t")));
+    EXPECT_FALSE(exists(thumbnail));
+  }
+}
+
 TEST_F(DeleteJob, TheMonitorHearsWhatSomebodyWatches) {
   put(w("w/watched/a"), "a");
   put(w("w/watched/b"), "b");

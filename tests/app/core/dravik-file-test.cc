@@ -281,6 +281,21 @@ TEST_F(FileTest, RenamingKeepsTheWatchAndMovesTheCacheEntry) {
   EXPECT_EQ(g_object_get_data(G_OBJECT(file.get()), "dravik-file-watch-handle"), nullptr);
 }
 
+// Whoever renames (the prompt, the properties, the bulk renamer), a name
+// whose bytes are not text keeps them: a new name with the characters shown
+// in their place is refused, one without them renames.
+TEST_F(FileTest, RenamingNeverWritesTheCharactersShownForBytes) {
+  std::string name = make_file("bad\xff\xfe.txt", "x");
+  auto file = file_for(name);
+  kal::Error error;
+  EXPECT_FALSE(dravik_file_rename(file.get(), "bad\xef\xbf\xbd\xef\xbf\xbd.txtx", error.out()));
+  EXPECT_TRUE(error);
+  EXPECT_TRUE(g_file_test(name.c_str(), G_FILE_TEST_EXISTS));
+  error.reset();
+  ASSERT_TRUE(dravik_file_rename(file.get(), "good.txt", error.out())) << error.message();
+  EXPECT_TRUE(g_file_test((home() + "/good.txt").c_str(), G_FILE_TEST_EXISTS));
+}
+
 // The cache entry of a path belongs to the object it points to: an object
 // that lost its path to another (it was renamed away, or another was
 // renamed onto its name) must not take the other's entry when it goes.

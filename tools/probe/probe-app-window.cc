@@ -97,13 +97,13 @@ bool print_window_items(GtkWidget* window, bool watch, bool captions) {
     return file ? file->info->display_name : "";
   };
   for (const auto& [index, box] : item_boxes(icon_view)) {
-    std::string name = name_at(index);
+    auto file = file_at(index);
+    std::string name = file ? file->info->display_name : "";
     if (name.empty()) continue;
     gint x = 0, y = 0;
     gtk_widget_translate_coordinates(child, window, (box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, &x, &y);
     std::printf("item\t%s\t%d\t%d\n", name.c_str(), x, y);
     if (captions) {
-      auto file = file_at(index);
       GtkCellRenderer* meta = DRAVIK_STANDARD_VIEW(view)->meta_renderer;
       g_object_set(meta, "file", file.get(), nullptr);
       gchar* text = nullptr;

@@ -21,6 +21,7 @@
 #include "tools/support/kal-job-watch.h"
 #include "vfs/dravik-vfs-init.h"
 #include "vfs/io/dravik-vfs-io-trash-private.h"
+#include "vfs/io/dravik-vfs-xfer-private.h"
 #include "vfs/jobs/dravik-vfs-job-starters.h"
 #include "vfs/jobs/dravik-vfs-job.h"
 
@@ -105,6 +106,7 @@ struct Args {
   std::deque<std::string> answers;
   bool follow = false;
   bool recursive = false;
+  bool named_partials = false;  // copies written under a named partial file
   bool bad = false;
 };
 
@@ -118,6 +120,8 @@ Args parse(int argc, char** argv) {
       args.follow = true;
     else if (a == "--recursive" || a == "-R")
       args.recursive = true;
+    else if (a == "--named-partials")
+      args.named_partials = true;
     else if (a.rfind("--", 0) == 0)
       args.bad = true;
     else
@@ -180,6 +184,8 @@ int transfer(int argc, char** argv, int kind) {
   Args args = parse(argc, argv);
   if (args.bad || args.operands.size() < 2) return kal::probe::usage_error(argv[0]);
   dravik_vfs_init();
+  // As on a file system without unnamed files.
+  if (args.named_partials) _dravik_vfs_io_local_xfer_set_unnamed_files(FALSE);
   bool ok = true;
   size_t n = args.operands.size();
   GList* sources = paths_of(args.operands, 0, n - 1, &ok);
@@ -393,7 +399,7 @@ int cmd_empty_trash(int argc, char** argv) {
 
 }  // namespace
 
-KAL_PROBE_COMMAND("copy", "[--answer=NICK]... SRC... DEST", cmd_copy);
+KAL_PROBE_COMMAND("copy", "[--answer=NICK]... [--named-partials] SRC... DEST", cmd_copy);
 KAL_PROBE_COMMAND("move", "[--answer=NICK]... SRC... DEST", cmd_move);
 KAL_PROBE_COMMAND("link", "[--answer=NICK]... SRC... DEST", cmd_link);
 KAL_PROBE_COMMAND("trash", "[--answer=NICK]... PATH...", cmd_trash);

@@ -9,6 +9,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
+#include "config/kal-io.h"
 #include "tests/vfs/jobs/dravik-vfs-job-test-util.h"
 #include "vfs/io/dravik-vfs-io-ops-private.h"
 #include "vfs/io/dravik-vfs-io-scandir-private.h"
@@ -260,37 +264,51 @@ int entries_in(const std::string& folder) {
 // file's name: at most a partial copy that says what it is, which the next
 // copy of the file into that folder removes.
 TEST_F(Xfer, AKilledCopyLeavesNoFileUnderItsNameAndTheNextCopyCleansUp) {
-  // 2 GiB of holes: big enough to take a while to copy, cheap to make.
-  {
-    kal::Fd big(open(w("big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
-    ASSERT_EQ(ftruncate(big.get(), off_t(2) << 30), 0);
-  }
-  g_mkdir_with_parents(w("to").c_str(), 0755);
   std::string probe = kal::test::probe_program();
-  std::string big_arg = w("big"), to_arg = w("to");
-  gchar* argv[] = {const_cast<gchar*>(probe.c_str()), const_cast<gchar*>("copy"), const_cast<gchar*>(big_arg.c_str()),
-                   const_cast<gchar*>(to_arg.c_str()), nullptr};
-  GPid pid;
-  ASSERT_TRUE(g_spawn_async(nullptr, argv, nullptr,
-                            GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr,
-                            &pid, nullptr));
-  for (gint64 end = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-       !writes_into(pid, w("to")) && g_get_monotonic_time() < end;)
-    g_usleep(200);
-  g_usleep(20000);  // some of the data written
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  g_spawn_close_pid(pid);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the copy ended before it could be killed";
-  EXPECT_FALSE(exists(w("to/big"))) << "a part of the file under its name";
-  EXPECT_LE(entries_in(w("to")), 1);
+  // Unnamed files where the file system has them, and the named partial
+  // copy that file systems without them get.
+  for (const char* way : {"", "--named-partials"}) {
+    SCOPED_TRACE(*way ? way : "unnamed");
+    // 2 GiB of holes: big enough to take a while to copy, cheap to make.
+    {
+      kal::Fd big(open(w("big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+      ASSERT_EQ(ftruncate(big.get(), off_t(2) << 30), 0);
+    }
+    kal::remove_tree(w("to"));
+    g_mkdir_with_parents(w("to").c_str(), 0755);
+    std::string big_arg = w("big"), to_arg = w("to");
+    std::vector<gchar*> argv = {const_cast<gchar*>(probe.c_str()), const_cast<gchar*>("copy")};
+    if (*way) argv.push_back(const_cast<gchar*>(way));
+    argv.insert(argv.end(), {const_cast<gchar*>(big_arg.c_str()), const_cast<gchar*>(to_arg.c_str()), nullptr});
+    GPid pid;
+    ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr,
+                              GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr,
+                              &pid, nullptr));
+    for (gint64 end = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+         !writes_into(pid, w("to")) && g_get_monotonic_time() < end;)
+      g_usleep(200);
+    g_usleep(20000);  // some of the data written
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    g_spawn_close_pid(pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the copy ended before it could be killed";
+    EXPECT_FALSE(exists(w("to/big"))) << "a part of the file under its name";
+    // A named partial copy stays behind, and says what it is.
+    if (*way) {
+      EXPECT_EQ(entries_in(w("to")), 1) << "no partial copy: the way under test was not taken";
+    }
+    EXPECT_LE(entries_in(w("to")), 1);
 
-  put(w("big"), "whole");
-  auto again = kal::test::run_command({probe, "copy", w("big"), w("to")});
-  EXPECT_EQ(again.status, 0) << again.out << again.err;
-  EXPECT_EQ(slurp(w("to/big")), "whole");
-  EXPECT_EQ(entries_in(w("to")), 1) << "a partial copy was left";
+    std::vector<std::string> again_argv = {probe, "copy"};
+    if (*way) again_argv.push_back(way);
+    put(w("big"), "whole");
+    again_argv.insert(again_argv.end(), {w("big"), w("to")});
+    auto again = kal::test::run_command(again_argv);
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+    EXPECT_EQ(slurp(w("to/big")), "whole");
+    EXPECT_EQ(entries_in(w("to")), 1) << "a partial copy was left";
+  }
 }
 
 // Only a partial copy nobody writes any more goes: one that a live copier

@@ -36,8 +36,7 @@ class StockThemeProgramTest : public HomeTest {
     KAL_REQUIRE_PROGRAM("xdotool");
     KAL_REQUIRE_PROGRAM("import");
     prefix_ = path("prefix");
-    CommandResult installed = run_command({"cmake", "--install", build_dir(), "--prefix", prefix_});
-    ASSERT_EQ(installed.status, 0) << installed.err;
+    ASSERT_EQ(install_build(prefix_), "");
     for (const char* theme : {"Adwaita", "gnome", "hicolor"})
       ASSERT_TRUE(g_file_test((std::string("/usr/share/icons/") + theme + "/index.theme").c_str(), G_FILE_TEST_EXISTS))
           << theme << ": scripts/install-deps installs the stock themes";

@@ -331,7 +331,7 @@ TEST_F(UcaChooserTest, DrivenByPointerAndKeysEachChangeRewritesTheFile) {
 // the German name, and editing it changes that translation only.
 TEST_F(UcaChooserTest, AnEditKeepsTranslationsStartupNotifyAndUnknownElements) {
   const std::string saved_locale = setlocale(LC_MESSAGES, nullptr);
-  if (setlocale(LC_MESSAGES, "de_DE.utf8") == nullptr) GTEST_SKIP() << "no de_DE.utf8 locale";
+  ASSERT_NE(setlocale(LC_MESSAGES, "de_DE.utf8"), nullptr) << "scripts/install-deps generates the de_DE.utf8 locale";
   struct RestoreLocale {
     std::string name;
     ~RestoreLocale() { setlocale(LC_MESSAGES, name.c_str()); }

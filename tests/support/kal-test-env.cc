@@ -381,6 +381,15 @@ std::string require_program(const std::string& program) {
   return "";
 }
 
+std::set<std::string> names_in(const std::string& folder) {
+  std::set<std::string> names;
+  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  if (dir == nullptr) return names;
+  while (const gchar* name = g_dir_read_name(dir)) names.insert(name);
+  g_dir_close(dir);
+  return names;
+}
+
 std::string install_build(const std::string& prefix) {
   CommandResult installed = run_command({"cmake", "--install", build_dir(), "--prefix", prefix});
   if (installed.status == 0) return "";

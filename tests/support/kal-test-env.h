@@ -5,6 +5,7 @@
 #include <glib.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,10 @@ CommandResult run_command(const std::vector<std::string>& argv,
 // installs every program a test calls) and "" comes back: a test whose
 // program is missing fails, it is never skipped.
 std::string require_program(const std::string& program);
+
+// The names of the entries of FOLDER, in order (none when it cannot be
+// read).
+std::set<std::string> names_in(const std::string& folder);
 
 // Installs this build into PREFIX as a user does (`cmake --install`), for
 // tests of the installed program. Returns what went wrong, or "".

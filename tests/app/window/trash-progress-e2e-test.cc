@@ -22,14 +22,6 @@ class TrashProgressTest : public ProgramWindowTest {
     ProgramWindowTest::TearDown();
     if (!shm_.empty()) remove_tree(shm_);
   }
-  static std::set<std::string> names_in(const std::string& folder) {
-    std::set<std::string> names;
-    GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
-    if (dir == nullptr) return names;
-    while (const gchar* name = g_dir_read_name(dir)) names.insert(name);
-    g_dir_close(dir);
-    return names;
-  }
 
   std::string shm_;
 };

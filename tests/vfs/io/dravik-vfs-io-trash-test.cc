@@ -521,19 +521,7 @@ TEST_F(Trash, ThePollNoticesChangesMadeByOthers) {
 
 }  // namespace
 
-namespace {
-
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
-  if (dir == nullptr) return names;
-  while (const gchar* name = g_dir_read_name(dir)) names.emplace_back(name);
-  g_dir_close(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-}  // namespace
+using kal::test::names_in;
 
 // Many files go in with one sync of their records per batch, never one
 // per file, and each record is on disk before its file moves.
@@ -593,8 +581,8 @@ TEST_F(Trash, ACancelledTrashLeavesEveryFileInOnePlaceAndSaysHowMany) {
   EXPECT_TRUE(recorder.cancelled());
   EXPECT_EQ(recorder.count("error"), 0) << recorder.dump();
   EXPECT_EQ(recorder.count("new-files"), 0);
-  std::vector<std::string> trashed = names_in(trash("files"));
-  std::vector<std::string> left = names_in(w("c"));
+  std::set<std::string> trashed = names_in(trash("files"));
+  std::set<std::string> left = names_in(w("c"));
   // The batch under way when the cancel came was finished, nothing after.
   EXPECT_EQ(trashed.size(), 1024u);
   EXPECT_EQ(trashed.size() + left.size(), size_t(n));
@@ -636,7 +624,7 @@ TEST_F(Trash, LongNamesGoInUnderAShortenedIdAndComeBackWhole) {
     EXPECT_EQ(second.count("error"), 0) << second.dump();
     EXPECT_FALSE(exists(w(c.name)));
 
-    std::vector<std::string> records = names_in(trash("info"));
+    std::set<std::string> records = names_in(trash("info"));
     ASSERT_EQ(records.size(), 2u);
     for (const std::string& record : records) {
       EXPECT_LE(record.size(), 255u);
@@ -712,8 +700,8 @@ TEST_F(Trash, RecordsWithoutTheirFileAreLeftovers) {
   emptied.run(dravik_vfs_unlink_files(trash_root));
   dravik_vfs_path_list_free(trash_root);
   EXPECT_EQ(emptied.count("error") + emptied.count("ask"), 0) << emptied.dump();
-  EXPECT_EQ(names_in(trash("files")), std::vector<std::string>{});
-  EXPECT_EQ(names_in(trash("info")), std::vector<std::string>{"held.trashinfo"});
+  EXPECT_EQ(names_in(trash("files")), std::set<std::string>{});
+  EXPECT_EQ(names_in(trash("info")), std::set<std::string>{"held.trashinfo"});
   held.reset();
 
   KAL_REQUIRE_PROGRAM("trash-list");

@@ -73,8 +73,12 @@ int main(int argc, char** argv) {
     std::string cli_files = cli_home + "/files";
     g_mkdir_with_parents(cli_home.c_str(), 0700);
     make_tree(cli_files, trashed, trashed, 512);
-    into_trash.theirs.push_back(run_tool("cd '" + cli_files + "/d0' && find . -type f -print0 | " + env_for(cli_home) +
-                                         "xargs -0 trash-put"));
+    // The names are listed before the clock starts: the figure is trash-put's.
+    std::string list = cli_home + "/names";
+    if (system(("cd '" + cli_files + "/d0' && find . -type f -print0 > '" + list + "'").c_str()) != 0)
+      fprintf(stderr, "could not list %s\n", cli_files.c_str());
+    into_trash.theirs.push_back(
+        run_tool("cd '" + cli_files + "/d0' && " + env_for(cli_home) + "xargs -0 -a '" + list + "' trash-put"));
     remove_tree(cli_home);
 
     // Permanent delete of a tree, then rm -rf of the same tree.

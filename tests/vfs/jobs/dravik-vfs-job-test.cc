@@ -41,7 +41,12 @@ class JobEngine : public kal::test::VfsJobTest {};
 
 TEST_F(JobEngine, QueuedProgressMergesAndFinishedComesLast) {
   std::function<void(DravikVfsJob*)> body = [](DravikVfsJob* job) {
-    // Wait for a dispatch to pass so both notifications queue between two.
+    // A blocking emission returns once the main thread has taken it: the
+    // queued notifications that follow then come well before its next
+    // poll, so they queue between two dispatches.
+    GError* first = g_error_new_literal(G_FILE_ERROR, G_FILE_ERROR_IO, "first");
+    _dravik_vfs_job_error(job, first);
+    g_error_free(first);
     _dravik_vfs_job_percent(job, 10);
     _dravik_vfs_job_percent(job, 20);
     _dravik_vfs_job_info_message(job, "hello");
@@ -55,13 +60,15 @@ TEST_F(JobEngine, QueuedProgressMergesAndFinishedComesLast) {
   };
   JobRecorder recorder;
   recorder.run(launch(&body));
-  ASSERT_GE(recorder.events().size(), 4u) << recorder.dump();
-  // One merged "percent" (the newest value, clamped) and the message, the
-  // record made first delivered last, then the error.
-  EXPECT_EQ(recorder.events()[0].signal, "info-message") << recorder.dump();
-  EXPECT_EQ(recorder.events()[1].signal, "percent");
-  EXPECT_EQ(recorder.events()[1].text, std::to_string(0.0));
-  EXPECT_EQ(recorder.events()[2].signal, "error");
+  ASSERT_GE(recorder.events().size(), 5u) << recorder.dump();
+  // After the first error: one merged "percent" (the newest value,
+  // clamped) and the message, the record made first delivered last, then
+  // the error.
+  EXPECT_EQ(recorder.events()[0].signal, "error") << recorder.dump();
+  EXPECT_EQ(recorder.events()[1].signal, "info-message") << recorder.dump();
+  EXPECT_EQ(recorder.events()[2].signal, "percent");
+  EXPECT_EQ(recorder.events()[2].text, std::to_string(0.0));
+  EXPECT_EQ(recorder.events()[3].signal, "error");
   EXPECT_EQ(recorder.percents.back(), 100.0);
   EXPECT_EQ(recorder.events().back().signal, "finished");
   EXPECT_EQ(recorder.count("finished"), 1);
